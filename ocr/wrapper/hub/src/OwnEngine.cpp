@@ -199,8 +199,28 @@ char LatinLetter(int32_t code) {
     return code < 0x80 && std::isalpha(code) != 0 ? char(code) : 0;
 }
 
-int32_t SameWidth(int32_t like, char letter) {
-    return like >= 0xFF21 ? int32_t(letter) + (0xFF21 - 0x41) : int32_t(letter);
+bool IsOpeningBracket(int32_t code) {
+    return code == '[' || code == 0xFF3B || code == '|' || code == 0xFF5C;
+}
+
+// Makes the letter among the character's candidates its reading (the line's text with it); nothing
+// when it is not among them.
+void TakeLetter(_OcrLineResults& line, int32_t k, char letter) {
+    _OcrCharResults& ch = line.arrayCharResults[k];
+    int at = -1;
+    for (int i = 0; i < 10 && ch.candidates[i] != 0 && at < 0; ++i)
+        if (LatinLetter(ch.candidates[i]) == letter) at = i;
+    if (at < 0) return;
+    const int32_t code = ch.candidates[at];
+    const uint16_t score = ch.candidateScores[at];
+    for (int i = at; i > 0; --i) {
+        ch.candidates[i] = ch.candidates[i - 1];
+        ch.candidateScores[i] = ch.candidateScores[i - 1];
+    }
+    ch.candidates[0] = code;
+    ch.candidateScores[0] = score;
+    if (line.text != nullptr && line.text[k] == wchar_t(ch.code)) line.text[k] = wchar_t(code);
+    ch.code = code;
 }
 
 int32_t Median(std::vector<int32_t> v) {
@@ -208,18 +228,38 @@ int32_t Median(std::vector<int32_t> v) {
     return v[v.size() / 2];
 }
 
-// Capitals whose small letter has the same shape at x-height: in a Latin word the engine tells them
-// apart by size alone, and it reads the small letter as the capital when its box is taller than the
-// letter (the hook of an f reaching over it) or its shape is near (a y whose tail is short read as V).
-// A capital of a horizontal line whose top is at the word's x-height, or at the top of the f before
-// it, while its small letter is among its candidates, is the small letter: a y when it reaches below
-// the baseline.
+// The x-height line and the baseline of the Latin letters from..to of a line but the one at `skip`,
+// from the letters that stand between them; false without such letters.
+bool WordLines(const _OcrCharResults* c, int32_t from, int32_t to, int32_t skip, int32_t* xTop,
+               int32_t* baseline) {
+    static constexpr char kXHeight[] = "acemnorsuvwxz";
+    static constexpr char kOnBaseline[] = "abcdefhiklmnorstuvwxz";
+    std::vector<int32_t> tops, bottoms;
+    for (int32_t j = from; j < to; ++j) {
+        const char letter = LatinLetter(c[j].code);
+        if (j == skip || letter == 0) continue;
+        if (std::strchr(kXHeight, letter) != nullptr) tops.push_back(c[j].rect.top);
+        if (std::strchr(kOnBaseline, letter) != nullptr) bottoms.push_back(c[j].rect.bottom);
+    }
+    if (tops.empty() || bottoms.empty()) return false;
+    *xTop = Median(tops);
+    *baseline = Median(bottoms);
+    return *baseline > *xTop;
+}
+
+// Latin words in a horizontal line of the own engine, which tells some letters apart by their size
+// and place alone:
+// - capitals whose small letter has the same shape at x-height: the engine reads the small letter
+//   as the capital when its box is taller than the letter (the hook of a serif f reaching over it)
+//   or its shape is near (a y whose tail is short read as V). A capital whose top is at its word's
+//   x-height, or at the top of the f before it, is its small letter when that is among its
+//   candidates: a y when it reaches below the baseline.
+// - a word's first l read as an opening bracket or bar: the bracket reaches below the baseline, the
+//   l stands on it.
 void SmallLettersOfLatinWords(_OcrLineResults& line) {
     _OcrCharResults* c = line.arrayCharResults;
     const int32_t n = line.charCount;
     static constexpr char kSizePairs[] = "COSUVWXZ";
-    static constexpr char kXHeight[] = "acemnorsuvwxz";
-    static constexpr char kOnBaseline[] = "abcdefhiklmnorstuvwxz";
     for (int32_t start = 0; start < n;) {
         int32_t end = start;
         while (end < n && LatinLetter(c[end].code) != 0)
@@ -228,40 +268,26 @@ void SmallLettersOfLatinWords(_OcrLineResults& line) {
             ++start;
             continue;
         }
+        int32_t xTop = 0, baseline = 0;
         for (int32_t k = start; k < end; ++k) {
             const char letter = LatinLetter(c[k].code);
-            if (std::strchr(kSizePairs, letter) == nullptr) continue;
-            std::vector<int32_t> tops, bottoms;
-            for (int32_t j = start; j < end; ++j) {
-                const char other = LatinLetter(c[j].code);
-                if (j == k) continue;
-                if (std::strchr(kXHeight, other) != nullptr) tops.push_back(c[j].rect.top);
-                if (std::strchr(kOnBaseline, other) != nullptr) bottoms.push_back(c[j].rect.bottom);
-            }
-            if (tops.empty() || bottoms.empty()) continue;
-            const int32_t xTop = Median(tops), baseline = Median(bottoms), xHeight = baseline - xTop;
-            if (xHeight <= 0) continue;
+            if (std::strchr(kSizePairs, letter) == nullptr || !WordLines(c, start, end, k, &xTop, &baseline))
+                continue;
+            const int32_t xHeight = baseline - xTop;
             const _OcrRect& r = c[k].rect;
             const bool atXHeight = 4 * (xTop - r.top) <= xHeight;
             const bool underHook = k > start && LatinLetter(c[k - 1].code) == 'f' &&
                                    10 * std::abs(r.top - c[k - 1].rect.top) <= xHeight && r.top < xTop;
             if (!atXHeight && !underHook) continue;
-            const char small = char(std::tolower(letter));
-            const char wanted = letter == 'V' && 6 * (r.bottom - baseline) >= xHeight ? 'y' : small;
-            int at = -1;
-            for (int i = 0; i < 10 && c[k].candidates[i] != 0 && at < 0; ++i)
-                if (LatinLetter(c[k].candidates[i]) == wanted) at = i;
-            if (at < 0) continue;
-            const int32_t code = SameWidth(c[k].code, wanted);
-            const uint16_t score = c[k].candidateScores[at];
-            for (int i = at; i > 0; --i) {
-                c[k].candidates[i] = c[k].candidates[i - 1];
-                c[k].candidateScores[i] = c[k].candidateScores[i - 1];
-            }
-            c[k].candidates[0] = code;
-            c[k].candidateScores[0] = score;
-            if (line.text != nullptr && line.text[k] == wchar_t(c[k].code)) line.text[k] = wchar_t(code);
-            c[k].code = code;
+            const bool descends = 6 * (r.bottom - baseline) >= xHeight;
+            TakeLetter(line, k, letter == 'V' && descends ? 'y' : char(std::tolower(letter)));
+        }
+        if (start > 0 && end - start >= 2 && IsOpeningBracket(c[start - 1].code) &&
+            (start < 2 || LatinLetter(c[start - 2].code) == 0) &&
+            WordLines(c, start, end, -1, &xTop, &baseline)) {
+            const _OcrRect& r = c[start - 1].rect;
+            if (6 * std::abs(r.bottom - baseline) <= baseline - xTop && r.top < xTop)
+                TakeLetter(line, start - 1, 'l');
         }
         start = end;
     }

@@ -120,7 +120,7 @@ TEST_F(OwnEngine, EachLanguageStartsTheEngineOnceAndOnlyJapaneseConnectsThePlugI
 // Latin words in a Japanese line: a capital read where the word's small letter stands (at x-height,
 // or under the hook of an f) becomes the small letter among its candidates, a y when it reaches below
 // the baseline; a capital as tall as the word's capitals stays, and so does one without its small
-// letter among the candidates.
+// letter among the candidates. A bracket standing on the baseline before a word is its l.
 TEST_F(OwnEngine, SmallLettersOfLatinWordsInAJapaneseLine) {
     Set({8});
     // Capitals and ascenders from row 20, x-height from 30, the baseline at 50, descenders to 58.
@@ -128,10 +128,10 @@ TEST_F(OwnEngine, SmallLettersOfLatinWordsInAJapaneseLine) {
         std::vector<FakeChar> chars{C(0x93FA, 0, 20, 30, 50)};
         uint16_t x = 40;
         for (auto [letter, top] : letters) {
-            const bool descender = letter == 'p' || top < 0;
+            const bool descender = letter == 'p' || letter == 'g' || top < 0;
             FakeChar c =
                 C(uint16_t(letter), x, uint16_t(top < 0 ? -top : top), uint16_t(x + 12), descender ? 58 : 50);
-            if (std::isupper(letter)) c.alternative = alternative;
+            if (std::isupper(letter) || letter == '[') c.alternative = alternative;
             chars.push_back(c);
             x += 14;
         }
@@ -148,6 +148,9 @@ TEST_F(OwnEngine, SmallLettersOfLatinWordsInAJapaneseLine) {
         {word({{'A', 20}, {'p', 30}, {'p', 30}, {'S', 20}, {'t', 24}, {'r', 30}, {'e', 30}, {'a', 30}}, 's'),
          L"日AppStrea"},
         {word({{'s', 30}, {'O', 30}, {'n', 30}}, '0'), L"日sOn"},
+        // A word's first l read as a bracket, and a bracket that reaches below the baseline.
+        {word({{'[', 20}, {'o', 30}, {'n', 30}, {'g', -30}}, 'l'), L"日long"},
+        {word({{'[', -18}, {'o', 30}, {'n', 30}}, 'l'), L"日[on"},
     };
     for (const auto& c : cases) {
         FakePage page;
