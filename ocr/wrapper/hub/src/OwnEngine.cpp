@@ -260,6 +260,8 @@ void SmallLettersOfLatinWords(_OcrLineResults& line) {
     _OcrCharResults* c = line.arrayCharResults;
     const int32_t n = line.charCount;
     static constexpr char kSizePairs[] = "COSUVWXZ";
+    // Marks that stand inside or after Latin words as themselves.
+    static constexpr char kInWordMarks[] = "-'.,:;!?&/@_()]\"";
     for (int32_t start = 0; start < n;) {
         int32_t end = start;
         while (end < n && LatinLetter(c[end].code) != 0)
@@ -268,18 +270,51 @@ void SmallLettersOfLatinWords(_OcrLineResults& line) {
             ++start;
             continue;
         }
+        // A character that is no letter inside the word, or glued to its end before the next
+        // character, as tall as its letters: the letter among its candidates, which joins the word.
+        const auto gap = [&](int32_t k) {
+            const int32_t code = c[k].code;
+            // Signs and marks, never kana or kanji, which stand between words of their own.
+            const bool sign =
+                (code > ' ' && code < 0x3040 && code != 0x3000) || (code >= 0xFF01 && code <= 0xFF5E);
+            return sign && LatinLetter(code) == 0 && (code < '0' || code > '9') &&
+                   !(code < 0x80 && std::strchr(kInWordMarks, code) != nullptr);
+        };
+        while (end + 1 < n && gap(end) && LatinLetter(c[end + 1].code) != 0) {
+            ++end;
+            while (end < n && LatinLetter(c[end].code) != 0)
+                ++end;
+        }
+        if (end < n && end - start >= 2 && gap(end) && (end + 1 == n || c[end + 1].code >= 0x3000)) ++end;
         int32_t xTop = 0, baseline = 0;
         for (int32_t k = start; k < end; ++k) {
-            const char letter = LatinLetter(c[k].code);
-            if (std::strchr(kSizePairs, letter) == nullptr || !WordLines(c, start, end, k, &xTop, &baseline))
-                continue;
+            if (!WordLines(c, start, end, k, &xTop, &baseline)) continue;
             const int32_t xHeight = baseline - xTop;
             const _OcrRect& r = c[k].rect;
-            const bool atXHeight = 4 * (xTop - r.top) <= xHeight;
+            const char letter = LatinLetter(c[k].code);
+            if (letter == 0) {
+                if (5 * (r.bottom - r.top) < 4 * xHeight) continue;
+                for (int i = 0; i < 10 && c[k].candidates[i] != 0; ++i)
+                    if (const char candidate = LatinLetter(c[k].candidates[i]); candidate != 0) {
+                        TakeLetter(line, k, candidate);
+                        break;
+                    }
+                continue;
+            }
+            const bool descends = 6 * (r.bottom - baseline) >= xHeight;
+            if (letter == 'j' && !descends) {
+                TakeLetter(line, k, 'i');
+                continue;
+            }
             const bool underHook = k > start && LatinLetter(c[k - 1].code) == 'f' &&
                                    10 * std::abs(r.top - c[k - 1].rect.top) <= xHeight && r.top < xTop;
+            if (letter == 'b' && underHook) {
+                TakeLetter(line, k, 'o');
+                continue;
+            }
+            if (std::strchr(kSizePairs, letter) == nullptr) continue;
+            const bool atXHeight = 4 * (xTop - r.top) <= xHeight;
             if (!atXHeight && !underHook) continue;
-            const bool descends = 6 * (r.bottom - baseline) >= xHeight;
             TakeLetter(line, k, letter == 'V' && descends ? 'y' : char(std::tolower(letter)));
         }
         if (start > 0 && end - start >= 2 && IsOpeningBracket(c[start - 1].code) &&

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <cwchar>
 #include <future>
 #include <thread>
@@ -120,7 +121,8 @@ TEST_F(OwnEngine, EachLanguageStartsTheEngineOnceAndOnlyJapaneseConnectsThePlugI
 // Latin words in a Japanese line: a capital read where the word's small letter stands (at x-height,
 // or under the hook of an f) becomes the small letter among its candidates, a y when it reaches below
 // the baseline; a capital as tall as the word's capitals stays, and so does one without its small
-// letter among the candidates. A bracket standing on the baseline before a word is its l.
+// letter among the candidates. A bracket standing on the baseline before a word is its l, a sign as
+// tall as the letters at its end its letter, a j on the baseline an i.
 TEST_F(OwnEngine, SmallLettersOfLatinWordsInAJapaneseLine) {
     Set({8});
     // Capitals and ascenders from row 20, x-height from 30, the baseline at 50, descenders to 58.
@@ -131,7 +133,7 @@ TEST_F(OwnEngine, SmallLettersOfLatinWordsInAJapaneseLine) {
             const bool descender = letter == 'p' || letter == 'g' || top < 0;
             FakeChar c =
                 C(uint16_t(letter), x, uint16_t(top < 0 ? -top : top), uint16_t(x + 12), descender ? 58 : 50);
-            if (std::isupper(letter) || letter == '[') c.alternative = alternative;
+            if (std::isupper(letter) || std::strchr("[{jb", letter) != nullptr) c.alternative = alternative;
             chars.push_back(c);
             x += 14;
         }
@@ -151,6 +153,13 @@ TEST_F(OwnEngine, SmallLettersOfLatinWordsInAJapaneseLine) {
         // A word's first l read as a bracket, and a bracket that reaches below the baseline.
         {word({{'[', 20}, {'o', 30}, {'n', 30}, {'g', -30}}, 'l'), L"日long"},
         {word({{'[', -18}, {'o', 30}, {'n', 30}}, 'l'), L"日[on"},
+        // A sign as tall as the letters at a word's end is its letter; a small one stays.
+        {word({{'u', 30}, {'s', 30}, {'e', 30}, {'f', 20}, {'u', 30}, {'{', 20}}, 'l'), L"日useful"},
+        {word({{'u', 30}, {'s', 30}, {'e', 30}, {'f', 20}, {'u', 30}, {'{', 45}}, 'l'), L"日usefu{"},
+        // A j that does not reach below the baseline is an i; an o under an f's hook read as b.
+        {word({{'v', 30}, {'e', 30}, {'r', 30}, {'s', 30}, {'j', 22}, {'o', 30}, {'n', 30}}, 'i'),
+         L"日version"},
+        {word({{'f', 20}, {'b', 21}, {'r', 30}}, 'o'), L"日for"},
     };
     for (const auto& c : cases) {
         FakePage page;
