@@ -194,6 +194,10 @@ void JudgeLangSetting(int32_t requested, int32_t country, int32_t second, int32_
     ConsiderOCRPackInfo(&out->secondCount, out->secondList, pack);
 }
 
+int32_t ReceiptFieldsLanguage(int32_t detected, int32_t machine) {
+    return (detected == 9 || detected == 10 || detected == 11) && detected != machine ? 8 : detected;
+}
+
 void JudgeLangAllSettings(int32_t detected, LangAllSettings* all, const KindOcrSetting kinds[5],
                           QC_OCRPACK_INFO pack) {
     all->detected = detected;
@@ -201,6 +205,17 @@ void JudgeLangAllSettings(int32_t detected, LangAllSettings* all, const KindOcrS
     for (int k = 0; k < 5; ++k)
         JudgeLangSetting(kinds[k].language, kinds[k].country, kinds[k].second, detected, kSingle[k],
                          &all->kinds[k], pack);
+    // The fields of a receipt that names no language of its own are read in the language judged from
+    // its few short lines, where a single line of digits can outweigh the others as Chinese or Korean.
+    LangSetting& receipt = all->kinds[kLangReceipt];
+    const int32_t fields = ReceiptFieldsLanguage(detected, all->initial);
+    if (receipt.requested == 0 && fields != detected) {
+        receipt.effective = fields;
+        SettingLangageTable(0, fields, kSingle[kLangReceipt], &receipt.count, receipt.list);
+        ConsiderOCRPackInfo(&receipt.count, receipt.list, pack);
+        SettingReceiptCountryTable(receipt.requestedCountry, fields, &receipt.countryCount,
+                                   receipt.countries);
+    }
     all->valid = 1;
 }
 

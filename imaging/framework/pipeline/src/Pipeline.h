@@ -46,6 +46,10 @@ struct KindOcrSetting {
 };
 
 int32_t JudgeOCRLang(int32_t code, int32_t keep);
+// The language a receipt's fields are read in when its settings name none: the judged one, except that
+// Chinese and Korean are taken only on a machine of that language and are read in Japanese otherwise,
+// whose reading keeps Latin letters as printed where the Chinese and Korean ones give full-width forms.
+int32_t ReceiptFieldsLanguage(int32_t detected, int32_t machine);
 void SettingLangageTable(int32_t requested, int32_t fallback, bool single, int32_t* count, int32_t* list);
 void ConsiderOCRPackInfo(int32_t* count, int32_t* list, QC_OCRPACK_INFO pack);
 // The OCR language-package handler (libQvSvcOCRHandler.so in the library folder): loaded once,

@@ -93,6 +93,29 @@ TEST(PipelineTables, LanguagesOfTheRecognitions) {
     EXPECT_EQ(list[0], 1); // not a language code
     EXPECT_EQ(list[1], 2);
 
+    // A receipt's fields: Chinese and Korean only when its settings or the machine's language name
+    // them; documents keep the judged language.
+    struct ReceiptCase {
+        int32_t detected, machine, requested, fields, country, document;
+    };
+    const ReceiptCase receipts[] = {
+        {11, 1, 0, 8, 7, 11},   {10, 1, 0, 8, 7, 10},    {9, 8, 0, 8, 7, 9}, {11, 11, 0, 11, 11, 11},
+        {10, 10, 0, 10, 3, 10}, {11, 1, 11, 11, 11, 11}, {8, 1, 0, 8, 7, 8}, {9, 9, 0, 9, 13, 9},
+    };
+    for (const ReceiptCase& c : receipts) {
+        qvfw::LangAllSettings lang{};
+        lang.initial = c.machine;
+        qvfw::KindOcrSetting kinds[5] = {};
+        kinds[qvfw::kLangReceipt].language = c.requested;
+        qvfw::JudgeLangAllSettings(c.detected, &lang, kinds, all);
+        const qvfw::LangSetting& r = lang.kinds[qvfw::kLangReceipt];
+        EXPECT_EQ(std::vector<int32_t>(r.list, r.list + r.count), std::vector<int32_t>{c.fields})
+            << c.detected << " on machine " << c.machine;
+        EXPECT_EQ(r.countries[0], c.country) << c.detected << " on machine " << c.machine;
+        EXPECT_EQ(lang.kinds[qvfw::kLangDocument].list[0], c.document) << c.detected;
+        EXPECT_EQ(lang.detected, c.detected);
+    }
+
     int32_t countries[11] = {};
     qvfw::SettingReceiptCountryTable(20, 1, &count, countries);
     EXPECT_EQ(countries[0], 15);
@@ -115,7 +138,7 @@ TEST(PipelineTables, TheInstalledPacksAreTheHandlersLanguages) {
         std::string libraryDir;
         std::vector<int> installedSlots;
     };
-    const Case cases[] = {{handlerDir, {0, 1, 2, 7}}, {handlerDir + "/no-such-folder", {}}};
+    const Case cases[] = {{handlerDir, {0, 1, 2, 7, 9, 10}}, {handlerDir + "/no-such-folder", {}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.libraryDir);
         ::setenv("QV_LIBRARY_DIR", c.libraryDir.c_str(), 1);

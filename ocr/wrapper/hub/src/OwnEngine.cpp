@@ -8,6 +8,7 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -46,6 +47,11 @@ void* g_pJPDLLModule = nullptr;
 void* g_loader[kLoaderFunctionCount] = {};
 int32_t m_recogLangID_TNOCR = -1;
 int32_t m_recogLangID_TNOCR_LastTime = -1;
+// The language this thread last started the engine in, and whether with the plug-in: a sheet's two
+// sides are read on two threads, each in its own language, and the other thread may have started the
+// engine in its own in between (-1: this thread never chose one).
+thread_local int32_t t_ownLanguage = -1;
+thread_local bool t_ownPlugin = true;
 
 template <typename Fn> Fn Loader(LoaderFunction f) {
     return reinterpret_cast<Fn>(g_loader[f]);
@@ -187,6 +193,141 @@ void Widen(_OcrRect& box, const _OcrRect& r) {
     box.bottom = std::max(box.bottom, r.bottom);
 }
 
+// A Latin letter of a line, half-width or full-width, as its ASCII form; 0 for any other character.
+char LatinLetter(int32_t code) {
+    if (code >= 0xFF21 && code <= 0xFF5A) code -= 0xFF21 - 0x41;
+    return code < 0x80 && std::isalpha(code) != 0 ? char(code) : 0;
+}
+
+bool IsOpeningBracket(int32_t code) {
+    return code == '[' || code == 0xFF3B || code == '|' || code == 0xFF5C;
+}
+
+// Makes the letter among the character's candidates its reading (the line's text with it); nothing
+// when it is not among them.
+void TakeLetter(_OcrLineResults& line, int32_t k, char letter) {
+    _OcrCharResults& ch = line.arrayCharResults[k];
+    int at = -1;
+    for (int i = 0; i < 10 && ch.candidates[i] != 0 && at < 0; ++i)
+        if (LatinLetter(ch.candidates[i]) == letter) at = i;
+    if (at < 0) return;
+    const int32_t code = ch.candidates[at];
+    const uint16_t score = ch.candidateScores[at];
+    for (int i = at; i > 0; --i) {
+        ch.candidates[i] = ch.candidates[i - 1];
+        ch.candidateScores[i] = ch.candidateScores[i - 1];
+    }
+    ch.candidates[0] = code;
+    ch.candidateScores[0] = score;
+    if (line.text != nullptr && line.text[k] == wchar_t(ch.code)) line.text[k] = wchar_t(code);
+    ch.code = code;
+}
+
+int32_t Median(std::vector<int32_t> v) {
+    std::nth_element(v.begin(), v.begin() + ptrdiff_t(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+// The x-height line and the baseline of the Latin letters from..to of a line but the one at `skip`,
+// from the letters that stand between them; false without such letters.
+bool WordLines(const _OcrCharResults* c, int32_t from, int32_t to, int32_t skip, int32_t* xTop,
+               int32_t* baseline) {
+    static constexpr char kXHeight[] = "acemnorsuvwxz";
+    static constexpr char kOnBaseline[] = "abcdefhiklmnorstuvwxz";
+    std::vector<int32_t> tops, bottoms;
+    for (int32_t j = from; j < to; ++j) {
+        const char letter = LatinLetter(c[j].code);
+        if (j == skip || letter == 0) continue;
+        if (std::strchr(kXHeight, letter) != nullptr) tops.push_back(c[j].rect.top);
+        if (std::strchr(kOnBaseline, letter) != nullptr) bottoms.push_back(c[j].rect.bottom);
+    }
+    if (tops.empty() || bottoms.empty()) return false;
+    *xTop = Median(tops);
+    *baseline = Median(bottoms);
+    return *baseline > *xTop;
+}
+
+// Latin words in a horizontal line of the own engine, which tells some letters apart by their size
+// and place alone:
+// - capitals whose small letter has the same shape at x-height: the engine reads the small letter
+//   as the capital when its box is taller than the letter (the hook of a serif f reaching over it)
+//   or its shape is near (a y whose tail is short read as V). A capital whose top is at its word's
+//   x-height, or at the top of the f before it, is its small letter when that is among its
+//   candidates: a y when it reaches below the baseline.
+// - a word's first l read as an opening bracket or bar: the bracket reaches below the baseline, the
+//   l stands on it.
+void SmallLettersOfLatinWords(_OcrLineResults& line) {
+    _OcrCharResults* c = line.arrayCharResults;
+    const int32_t n = line.charCount;
+    static constexpr char kSizePairs[] = "COSUVWXZ";
+    // Marks that stand inside or after Latin words as themselves.
+    static constexpr char kInWordMarks[] = "-'.,:;!?&/@_()]\"";
+    for (int32_t start = 0; start < n;) {
+        int32_t end = start;
+        while (end < n && LatinLetter(c[end].code) != 0)
+            ++end;
+        if (end == start) {
+            ++start;
+            continue;
+        }
+        // A character that is no letter inside the word, or glued to its end before the next
+        // character, as tall as its letters: the letter among its candidates, which joins the word.
+        const auto gap = [&](int32_t k) {
+            const int32_t code = c[k].code;
+            // Signs and marks, never kana or kanji, which stand between words of their own.
+            const bool sign =
+                (code > ' ' && code < 0x3040 && code != 0x3000) || (code >= 0xFF01 && code <= 0xFF5E);
+            return sign && LatinLetter(code) == 0 && (code < '0' || code > '9') &&
+                   !(code < 0x80 && std::strchr(kInWordMarks, code) != nullptr);
+        };
+        while (end + 1 < n && gap(end) && LatinLetter(c[end + 1].code) != 0) {
+            ++end;
+            while (end < n && LatinLetter(c[end].code) != 0)
+                ++end;
+        }
+        if (end < n && end - start >= 2 && gap(end) && (end + 1 == n || c[end + 1].code >= 0x3000)) ++end;
+        int32_t xTop = 0, baseline = 0;
+        for (int32_t k = start; k < end; ++k) {
+            if (!WordLines(c, start, end, k, &xTop, &baseline)) continue;
+            const int32_t xHeight = baseline - xTop;
+            const _OcrRect& r = c[k].rect;
+            const char letter = LatinLetter(c[k].code);
+            if (letter == 0) {
+                if (5 * (r.bottom - r.top) < 4 * xHeight) continue;
+                for (int i = 0; i < 10 && c[k].candidates[i] != 0; ++i)
+                    if (const char candidate = LatinLetter(c[k].candidates[i]); candidate != 0) {
+                        TakeLetter(line, k, candidate);
+                        break;
+                    }
+                continue;
+            }
+            const bool descends = 6 * (r.bottom - baseline) >= xHeight;
+            if (letter == 'j' && !descends) {
+                TakeLetter(line, k, 'i');
+                continue;
+            }
+            const bool underHook = k > start && LatinLetter(c[k - 1].code) == 'f' &&
+                                   10 * std::abs(r.top - c[k - 1].rect.top) <= xHeight && r.top < xTop;
+            if (letter == 'b' && underHook) {
+                TakeLetter(line, k, 'o');
+                continue;
+            }
+            if (std::strchr(kSizePairs, letter) == nullptr) continue;
+            const bool atXHeight = 4 * (xTop - r.top) <= xHeight;
+            if (!atXHeight && !underHook) continue;
+            TakeLetter(line, k, letter == 'V' && descends ? 'y' : char(std::tolower(letter)));
+        }
+        if (start > 0 && end - start >= 2 && IsOpeningBracket(c[start - 1].code) &&
+            (start < 2 || LatinLetter(c[start - 2].code) == 0) &&
+            WordLines(c, start, end, -1, &xTop, &baseline)) {
+            const _OcrRect& r = c[start - 1].rect;
+            if (6 * std::abs(r.bottom - baseline) <= baseline - xTop && r.top < xTop)
+                TakeLetter(line, start - 1, 'l');
+        }
+        start = end;
+    }
+}
+
 // Converts one text domain into lines; false when memory runs out.
 bool ConvertDomain(const uint8_t* domain, int scale, int32_t language, int32_t resolution, bool vertical,
                    std::vector<_OcrLineResults>& lines) {
@@ -231,6 +372,7 @@ bool ConvertDomain(const uint8_t* domain, int scale, int32_t language, int32_t r
                 sum += c.confidence;
             }
             line.confidence = double(sum / int64_t(taken.size()));
+            if (!vertical && text.size() == taken.size()) SmallLettersOfLatinWords(line);
             lines.push_back(line);
         }
         buffer.clear();
@@ -332,13 +474,28 @@ int32_t initialize_TNOCR() {
 
 int32_t setLanguage_TNOCR(const int32_t* id) {
     std::lock_guard<std::recursive_mutex> g(g_ownLock);
+    t_ownLanguage = id != nullptr ? *id : 8;
+    t_ownPlugin = true;
     return StartEngine(id, true);
 }
 
 int32_t setLanguage_TNOCR_PDFExport(const int32_t* id) {
     std::lock_guard<std::recursive_mutex> g(g_ownLock);
+    t_ownLanguage = id != nullptr ? *id : 8;
+    t_ownPlugin = false;
     return StartEngine(id, false);
 }
+
+namespace {
+
+// Before a recognition, under the engine's lock: the engine runs in this thread's language.
+int32_t StartInThreadsLanguage() {
+    const int32_t id = t_ownLanguage >= 0 ? t_ownLanguage : m_recogLangID_TNOCR;
+    if (id == m_recogLangID_TNOCR_LastTime) return WRP_OK;
+    return StartEngine(&id, t_ownLanguage >= 0 ? t_ownPlugin : true);
+}
+
+} // namespace
 
 int32_t finalize_TNOCR() {
     std::lock_guard<std::recursive_mutex> g(g_ownLock);
@@ -369,10 +526,7 @@ int32_t getText_TNOCR(const _KELVAIMG* image, _OcrLineResults* line) {
         ErrorLog("getText_TNOCR", 0, "Param Error");
         return WRP_ERR_ARGUMENT;
     }
-    if (m_recogLangID_TNOCR != m_recogLangID_TNOCR_LastTime) {
-        const int32_t id = m_recogLangID_TNOCR;
-        if (const int32_t rc = StartEngine(&id, true); rc != WRP_OK) return rc;
-    }
+    if (const int32_t rc = StartInThreadsLanguage(); rc != WRP_OK) return rc;
     // The area lies inside the image (the engine's edges are inclusive).
     _OcrRect a = line->rect;
     a.right = std::min(a.right, image->nWidth - 1);
@@ -464,12 +618,9 @@ int32_t getALLText_TNOCR(const _KELVAIMG* image, _OcrPageResults* page) {
         ErrorLog(name, rc, "KELVAImg2BMPData failed!");
         return finish(rc);
     }
-    if (m_recogLangID_TNOCR != m_recogLangID_TNOCR_LastTime) {
-        const int32_t id = m_recogLangID_TNOCR;
-        if (const int32_t rc = StartEngine(&id, true); rc != WRP_OK) {
-            std::free(bitmap);
-            return finish(rc);
-        }
+    if (const int32_t rc = StartInThreadsLanguage(); rc != WRP_OK) {
+        std::free(bitmap);
+        return finish(rc);
     }
     void* layout = nullptr;
     const int32_t answer = Loader<ocrloader_ExecRecognition_t>(kLoaderExecRecognition)(bitmap, &layout, 0);

@@ -7,6 +7,13 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <cwchar>
+#include <future>
+#include <thread>
+
 using namespace ocrhub;
 
 namespace {
@@ -109,6 +116,100 @@ TEST_F(OwnEngine, EachLanguageStartsTheEngineOnceAndOnlyJapaneseConnectsThePlugI
     EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"ExitInstance", "InitInstance 2052"}));
     EXPECT_EQ(wrpFinalize(), 0);
     EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"ExitInstance"}));
+}
+
+// Latin words in a Japanese line: a capital read where the word's small letter stands (at x-height,
+// or under the hook of an f) becomes the small letter among its candidates, a y when it reaches below
+// the baseline; a capital as tall as the word's capitals stays, and so does one without its small
+// letter among the candidates. A bracket standing on the baseline before a word is its l, a sign as
+// tall as the letters at its end its letter, a j on the baseline an i.
+TEST_F(OwnEngine, SmallLettersOfLatinWordsInAJapaneseLine) {
+    Set({8});
+    // Capitals and ascenders from row 20, x-height from 30, the baseline at 50, descenders to 58.
+    const auto word = [](std::vector<std::pair<char, int>> letters, uint16_t alternative = 0) {
+        std::vector<FakeChar> chars{C(0x93FA, 0, 20, 30, 50)};
+        uint16_t x = 40;
+        for (auto [letter, top] : letters) {
+            const bool descender = letter == 'p' || letter == 'g' || top < 0;
+            FakeChar c =
+                C(uint16_t(letter), x, uint16_t(top < 0 ? -top : top), uint16_t(x + 12), descender ? 58 : 50);
+            if (std::isupper(letter) || std::strchr("[{jb", letter) != nullptr) c.alternative = alternative;
+            chars.push_back(c);
+            x += 14;
+        }
+        chars.push_back(End());
+        return chars;
+    };
+    const struct {
+        std::vector<FakeChar> chars;
+        const wchar_t* text;
+    } cases[] = {
+        {word({{'f', 20}, {'O', 21}, {'r', 30}, {'m', 30}}, 'o'), L"日form"},
+        {word({{'l', 20}, {'i', 22}, {'k', 20}, {'e', 30}, {'l', 20}, {'V', -30}}, 'y'), L"日likely"},
+        {word({{'h', 20}, {'a', 30}, {'V', 30}, {'e', 30}}, 'v'), L"日have"},
+        {word({{'A', 20}, {'p', 30}, {'p', 30}, {'S', 20}, {'t', 24}, {'r', 30}, {'e', 30}, {'a', 30}}, 's'),
+         L"日AppStrea"},
+        {word({{'s', 30}, {'O', 30}, {'n', 30}}, '0'), L"日sOn"},
+        // A word's first l read as a bracket, and a bracket that reaches below the baseline.
+        {word({{'[', 20}, {'o', 30}, {'n', 30}, {'g', -30}}, 'l'), L"日long"},
+        {word({{'[', -18}, {'o', 30}, {'n', 30}}, 'l'), L"日[on"},
+        // A sign as tall as the letters at a word's end is its letter; a small one stays.
+        {word({{'u', 30}, {'s', 30}, {'e', 30}, {'f', 20}, {'u', 30}, {'{', 20}}, 'l'), L"日useful"},
+        {word({{'u', 30}, {'s', 30}, {'e', 30}, {'f', 20}, {'u', 30}, {'{', 45}}, 'l'), L"日usefu{"},
+        // A j that does not reach below the baseline is an i; an o under an f's hook read as b.
+        {word({{'v', 30}, {'e', 30}, {'r', 30}, {'s', 30}, {'j', 22}, {'o', 30}, {'n', 30}}, 'i'),
+         L"日version"},
+        {word({{'f', 20}, {'b', 21}, {'r', 30}}, 'o'), L"日for"},
+    };
+    for (const auto& c : cases) {
+        FakePage page;
+        page.domains.push_back(Domain(c.chars));
+        script->pages = {page};
+        Image image(800, 600, 24, 300);
+        PageGuard out;
+        ASSERT_EQ(wrpGetAllText(&image.img, 0, &out.page, nullptr), WRP_OK);
+        ASSERT_EQ(out.page.blockCount, 1u);
+        ASSERT_EQ(out.page.arrayBlockResults[0].lineCount, 1);
+        const _OcrLineResults& l = out.page.arrayBlockResults[0].arrayLineResults[0];
+        ASSERT_NE(l.text, nullptr);
+        EXPECT_EQ(std::wstring(l.text), c.text);
+        ASSERT_EQ(size_t(l.charCount), std::wcslen(c.text));
+        for (int32_t i = 0; i < l.charCount; ++i)
+            EXPECT_EQ(l.arrayCharResults[i].code, int32_t(c.text[i])) << i;
+    }
+}
+
+// A sheet's two sides are read on two threads: each page is read in its own thread's language, even
+// when the other thread started the engine in another one after it.
+TEST_F(OwnEngine, EachThreadReadsInItsOwnLanguage) {
+    FakePage page;
+    page.domains.push_back(Domain({C(0x41, 10, 20, 40, 70), End()}));
+    script->pages = {page};
+    Image image(800, 600, 24, 300);
+    std::promise<void> koreanSet, japaneseSet;
+    int32_t koreanRead = -1, koreanLanguage = -1;
+    std::thread korean([&] {
+        const int32_t ids[] = {11};
+        koreanRead = wrpSetLanguage(1, ids, 0);
+        koreanSet.set_value();
+        japaneseSet.get_future().wait();
+        PageGuard out;
+        if (koreanRead == WRP_OK) koreanRead = wrpGetAllText(&image.img, 0, &out.page, nullptr);
+        koreanLanguage = out.page.language;
+    });
+    koreanSet.get_future().wait();
+    Set({8});
+    japaneseSet.set_value();
+    korean.join();
+    EXPECT_EQ(koreanRead, WRP_OK);
+    EXPECT_EQ(koreanLanguage, 11);
+    PageGuard out;
+    ASSERT_EQ(wrpGetAllText(&image.img, 0, &out.page, nullptr), WRP_OK);
+    EXPECT_EQ(out.page.language, 8);
+    const std::vector<std::string> calls = TakeCalls();
+    const auto starts = std::count_if(calls.begin(), calls.end(),
+                                      [](const std::string& c) { return c.starts_with("InitInstance"); });
+    EXPECT_EQ(starts, 4) << "Korean, Japanese, Korean again for its page, Japanese again for this one";
 }
 
 TEST_F(OwnEngine, AnEngineThatCannotStartLeavesItsLanguagesToTheOutsideEngine) {

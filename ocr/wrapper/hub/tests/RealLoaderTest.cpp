@@ -7,6 +7,7 @@
 #include "Outside.h"
 
 #include "qv/pagegen/PageGen.h"
+#include "qv/pagegen/ScanPage.h"
 #include "qv/plist/Plist.h"
 
 #include <dlfcn.h>
@@ -27,6 +28,8 @@ protected:
         folder.addLibrary(OCRHUB_TEST_LOADER);
         folder.addLibrary(OCRHUB_TEST_LOADER_SETTINGS);
         folder.addLibrary(OCRHUB_TEST_DICTIONARY_DIR);
+        folder.addLibrary(OCRHUB_TEST_GBK_DICTIONARY_DIR);
+        folder.addLibrary(OCRHUB_TEST_EUCKR_DICTIONARY_DIR);
     }
     void TearDown() override {
         finalize_TNOCR();
@@ -314,4 +317,138 @@ TEST_F(RealLoader, RenderedJapaneseReceiptsAndCardsGiveTheirFieldsThroughTheReal
             fields.push_back({b.arrayLineResults[l].type, b.arrayLineResults[l].text});
         EXPECT_EQ(fields, c.fields);
     }
+}
+
+// Simplified Chinese and Korean pages go to the own engine too, each started with its own profile and
+// dictionary set (the GBK and EUC-KR sets), and read close to their truth.
+TEST_F(RealLoader, RenderedChineseAndKoreanPagesAreReadByTheRealEngineWithTheirOwnSets) {
+    folder.addLibrary(OCRHUB_TEST_ENGINE);
+    ASSERT_TRUE(qv::paths::ensureDir(qv::paths::preferencesDir()));
+    ASSERT_TRUE(qv::plist::writeFile(
+        SettingsPath(), qv::plist::Value(qv::plist::Dict{{"Log", qv::plist::Dict{{"TraceLog", 1}}}}),
+        qv::plist::Format::Xml));
+    const struct {
+        const char* name;
+        int32_t language;
+        qv::pagegen::Script script;
+        double bound;
+    } kinds[] = {{"simplified Chinese", 10, qv::pagegen::Script::Cjk, 0.05},
+                 {"Korean", 11, qv::pagegen::Script::Korean, 0.05}};
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        qv::pagegen::PageLayout layout;
+        layout.dpi = 300;
+        layout.widthPx = 2480;
+        layout.heightPx = 3508;
+        layout.script = kind.script;
+        layout.cjkText = qv::pagegen::CjkText::Chinese;
+        layout.fontPt = 10.5;
+        layout.lineCount = 12;
+        layout.seed = 211;
+        std::string error;
+        const auto rendered = qv::pagegen::render(layout, &error);
+        ASSERT_TRUE(rendered) << error;
+        ocrhubtest::LogCapture log;
+        Set({kind.language});
+        ASSERT_EQ(g_recogEngineID, kEngineOwn);
+        std::vector<uint8_t> grey = rendered->grey;
+        _KELVAIMG img{};
+        img.pData = grey.data();
+        img.nDepth = 8;
+        img.nWidth = rendered->width;
+        img.nHeight = rendered->height;
+        img.nLineBytes = rendered->width;
+        img.nImageSize = int32_t(grey.size());
+        img.nXReso = img.nYReso = 300;
+        img.nEndX = rendered->width - 1;
+        img.nEndY = rendered->height - 1;
+        PageGuard out;
+        ASSERT_EQ(wrpGetAllText(&img, 0, &out.page, nullptr), WRP_OK);
+        EXPECT_EQ(out.page.engineKind, 1);
+        EXPECT_TRUE(log.contains("page  - read by the own engine (TNOCR)"));
+        EXPECT_FALSE(log.contains("read by the outside engine"));
+        std::u32string read, truth;
+        for (uint32_t b = 0; b < out.page.blockCount; ++b)
+            for (int32_t l = 0; l < out.page.arrayBlockResults[b].lineCount; ++l)
+                if (const wchar_t* text = out.page.arrayBlockResults[b].arrayLineResults[l].text)
+                    for (; *text != 0; ++text)
+                        read += char32_t(*text);
+        for (const auto& line : rendered->lines)
+            truth += FromUtf8(line.text);
+        read = Characters(read);
+        truth = Characters(truth);
+        ASSERT_GT(truth.size(), 100u);
+        const double cer = double(EditDistance(truth, read)) / double(truth.size());
+        EXPECT_LE(cer, kind.bound) << "character error rate " << cer << "\n"
+                                   << Utf8(read) << "\n"
+                                   << Utf8(truth);
+    }
+    std::filesystem::remove(SettingsPath());
+}
+
+// Japanese rows with Latin words among their phrases, in sans and serif faces at 9 to 12 pt, read by
+// the real engine at the shipped settings: nearly every row keeps its Latin words whole, with their
+// letters and no more, small letters included (a serif f reaches over the letter after it).
+TEST_F(RealLoader, LatinWordsInJapaneseRowsAreReadWhole) {
+    folder.addLibrary(OCRHUB_TEST_ENGINE);
+    Set({8});
+    ASSERT_EQ(g_recogEngineID, kEngineOwn);
+    int rows = 0, whole = 0;
+    std::string missed;
+    // The Japanese rows with Latin words of the quality benchmark's text set.
+    for (int n = 5; n < 6 * 6; n += 6) {
+        const qv::pagegen::ScanLayout layout = qv::pagegen::textSetLayout(n, 1);
+        ASSERT_EQ(layout.kind, qv::pagegen::ScanKind::JapaneseLatin);
+        std::string error;
+        auto page = qv::pagegen::uprightPage(layout, &error);
+        ASSERT_TRUE(page) << error;
+        _KELVAIMG img{};
+        img.pData = page->grey.data();
+        img.nDepth = 8;
+        img.nWidth = page->width;
+        img.nHeight = page->height;
+        img.nLineBytes = page->width;
+        img.nImageSize = int32_t(page->grey.size());
+        img.nXReso = img.nYReso = 300;
+        img.nEndX = page->width - 1;
+        img.nEndY = page->height - 1;
+        PageGuard out;
+        ASSERT_EQ(wrpGetAllText(&img, 0, &out.page, nullptr), WRP_OK);
+        std::u32string read;
+        for (uint32_t b = 0; b < out.page.blockCount; ++b)
+            for (int32_t l = 0; l < out.page.arrayBlockResults[b].lineCount; ++l)
+                if (const wchar_t* text = out.page.arrayBlockResults[b].arrayLineResults[l].text) {
+                    for (; *text != 0; ++text)
+                        read += char32_t(*text);
+                    read += U'\n';
+                }
+        const auto latin = [](char32_t c) { return c < 0x80 && std::isalpha(int(c)) != 0; };
+        for (const auto& line : page->lines) {
+            const std::u32string row = FromUtf8(line.text);
+            bool any = false, ok = true;
+            for (size_t i = 0; i < row.size();) {
+                if (!latin(row[i])) {
+                    ++i;
+                    continue;
+                }
+                size_t e = i;
+                while (e < row.size() && latin(row[e]))
+                    ++e;
+                const std::u32string word = row.substr(i, e - i);
+                bool found = false;
+                for (size_t at = read.find(word); at != std::u32string::npos && !found;
+                     at = read.find(word, at + 1))
+                    found = !(at > 0 && latin(read[at - 1])) &&
+                            !(at + word.size() < read.size() && latin(read[at + word.size()]));
+                if (!found) missed += Utf8(word) + " ";
+                any = true;
+                ok = ok && found;
+                i = e;
+            }
+            rows += any;
+            whole += any && ok;
+        }
+    }
+    ASSERT_GT(rows, 200);
+    EXPECT_GE(whole, 0.97 * rows) << whole << " of " << rows << " rows whole; missed: " << missed;
 }
