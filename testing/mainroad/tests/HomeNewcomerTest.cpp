@@ -21,6 +21,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 namespace qv::mainroad {
@@ -89,6 +90,7 @@ public:
         }
     }
     bool found() const { return window_ != XCB_NONE; }
+    xcb_window_t id() const { return window_; }
     void click(QPoint at) {
         std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> onScreen(
             xcb_translate_coordinates_reply(
@@ -175,10 +177,34 @@ protected:
     }
 };
 
+// The set-up wizard's process while it is registered on the bus, else 0.
+pid_t runningWizard() {
+    const pid_t pid = QVXPCService::registeredProcessID(QStringLiteral("QVXPC_PROCESS_DAZU_WIZARD"));
+    if (pid <= 0 || ::kill(pid, 0) != 0) return 0;
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    return comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "QVDazuWizard" ? pid : 0;
+}
+
+// Ends the registration engine and the scan daemon that the home application started.
+void endEngineAndDaemon() {
+    for (const char* name : {"QVXPC_PROCESS_DBREGISTE", "QVXPC_PROCESS_DEVICE"})
+        if (const pid_t pid = QVXPCService::registeredProcessID(QString::fromLatin1(name)); pid > 0) {
+            ::kill(pid, SIGTERM);
+            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartBoundMs);
+            while (::kill(pid, 0) == 0 && std::chrono::steady_clock::now() < end)
+                std::this_thread::yield();
+            ASSERT_NE(::kill(pid, 0), 0) << name << " did not end";
+        }
+}
+
 TEST_F(HomeNewcomer, TheWindowShowsTheTwoScansOfTheRoadInWords) {
+    // A fresh home: each run scans first, then its home application hands the first start to the
+    // set-up wizard, which the run ends with its programs.
     for (const char* sheet : {"sheet-001", "sheet-002"}) {
         const QByteArray report = runRoad(QString::fromLatin1(sheet));
         ASSERT_TRUE(report.contains("Stored: ")) << report.constData();
+        EXPECT_TRUE(report.contains("the set-up wizard is open")) << report.constData();
+        EXPECT_EQ(runningWizard(), 0);
     }
     const QString count = sqlite(store, "SELECT count(*) FROM Content WHERE isInTrash = 0;");
     ASSERT_EQ(count, "2");
@@ -187,15 +213,76 @@ TEST_F(HomeNewcomer, TheWindowShowsTheTwoScansOfTheRoadInWords) {
     const QStringList folders =
         sqlite(store, "SELECT name FROM Folder WHERE isTopLevel = 1 AND isInTrash = 0;").split('\n');
 
-    // No set-up wizard is installed: the window opens all the same.
     const QString texts = path(qv::paths::cachesDir()) + "/window-texts.txt";
     const QString alerts = path(qv::paths::cachesDir()) + "/alerts.txt";
     QFile::remove(texts);
     QFile::remove(alerts);
     const QStringList recorded = {"QV_WINDOW_TEXTS_RECORD=" + texts, "QV_ALERT_RECORD=" + alerts};
+    // The home application's first start starts the set-up wizard and quits.
+    auto home = std::make_unique<Program>("QuvindraDazuMain", environment + recorded);
+    ASSERT_TRUE(home->started());
+    pid_t wizard = 0;
+    for (const auto end = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(qv::testing::programBoundMs(kStartBoundMs));
+         (home->running() || !wizard) && std::chrono::steady_clock::now() < end;) {
+        home->readOutput(100);
+        wizard = runningWizard();
+    }
+    ASSERT_NE(wizard, 0) << "the set-up wizard did not join the bus:\n" << home->output().constData();
+    ASSERT_FALSE(home->running()) << "the home application did not quit for the set-up wizard";
+    // The user closes the wizard's window and ends the set-up (its question is answered with its
+    // first button): the wizard tells the scan daemon that it has ended, and quits.
+    std::optional<WindowOfProgram> wizardWindow;
+    for (const auto end = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(qv::testing::programBoundMs(kStartBoundMs));
+         std::chrono::steady_clock::now() < end;
+         std::this_thread::sleep_for(std::chrono::milliseconds(100))) {
+        wizardWindow.emplace(wizard);
+        if (wizardWindow->found()) break;
+    }
+    ASSERT_TRUE(wizardWindow->found()) << "the set-up wizard shows no window";
+    ASSERT_TRUE(runTool("python3", {QStringLiteral(QV_SOURCE_DIR "/testing/mainroad/tests/wm_close.py"),
+                                    QString::number(wizardWindow->id())})
+                    .has_value());
+    for (const auto end = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(qv::testing::programBoundMs(kStartBoundMs));
+         ::kill(wizard, 0) == 0 && std::chrono::steady_clock::now() < end;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_NE(::kill(wizard, 0), 0) << "the set-up wizard did not end";
+    const QStringList asked = linesOf(alerts);
+    ASSERT_EQ(asked.size(), 1) << asked.join('\n').toStdString();
+    EXPECT_TRUE(asked.first().contains("The scanner is not set up yet.")) << asked.first().toStdString();
+    QFile::remove(alerts);
+    // The engine and daemon the first start left running end, so that the home window below starts
+    // its own as on any start.
+    endEngineAndDaemon();
+    // The set-up is done once the wizard has connected a scanner (its own tests work its pages).
+    const QString notices = path(qv::paths::suiteSupportDir()) + "/ResidentNotices";
+    ASSERT_TRUE(QDir().mkpath(notices));
+    ASSERT_TRUE(qv::plist::writePlist(notices + "/WizardStatus.plist", QVariantMap{{"WizardLaunched", 1}},
+                                      qv::plist::Format::Xml));
+    // The wizard's End opens the home window, which the user looks at and quits; it opens again
+    // below, on the layout it kept.
+    {
+        Program first("QuvindraDazuMain", environment + recorded);
+        ASSERT_TRUE(first.started());
+        const auto shown = [&] {
+            const QStringList lines = linesOf(texts);
+            for (const QString& title : titles)
+                if (!lines.contains(title)) return false;
+            return true;
+        };
+        for (const auto end = std::chrono::steady_clock::now() +
+                              std::chrono::milliseconds(qv::testing::programBoundMs(kStartBoundMs * 2));
+             !shown() && first.running() && std::chrono::steady_clock::now() < end;)
+            first.readOutput(100);
+        ASSERT_TRUE(shown()) << first.output().constData();
+        first.quit(15000);
+        QFile::remove(texts);
+    }
     QElapsedTimer started;
     started.start();
-    auto home = std::make_unique<Program>("QuvindraDazuMain", environment + recorded);
+    home = std::make_unique<Program>("QuvindraDazuMain", environment + recorded);
     ASSERT_TRUE(home->started());
     // Waits until the window's texts pass `check`.
     auto showsWithin = [&](const std::function<bool(const QStringList&)>& check, int ms) {
@@ -218,7 +305,7 @@ TEST_F(HomeNewcomer, TheWindowShowsTheTwoScansOfTheRoadInWords) {
         << linesOf(texts).join('\n').toStdString();
     std::printf("the window showed the store's %s contents %lld ms after its start\n", qPrintable(count),
                 static_cast<long long>(started.elapsed()));
-    EXPECT_TRUE(home->output().contains("the first-run wizard is not available"));
+    EXPECT_FALSE(home->output().contains("the first-run wizard is not available"));
 
     // The sidebar's branches are loaded and every text is words, not a key; each row tells its
     // content's page count.
@@ -294,14 +381,7 @@ TEST_F(HomeNewcomer, TheWindowShowsTheTwoScansOfTheRoadInWords) {
          sqlite(store, unrecognised) != "0" && std::chrono::steady_clock::now() < end;)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ASSERT_EQ(sqlite(store, unrecognised), "0") << "the recognition after storing did not end";
-    for (const char* name : {"QVXPC_PROCESS_DBREGISTE", "QVXPC_PROCESS_DEVICE"})
-        if (const pid_t pid = QVXPCService::registeredProcessID(QString::fromLatin1(name)); pid > 0) {
-            ::kill(pid, SIGTERM);
-            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartBoundMs);
-            while (::kill(pid, 0) == 0 && std::chrono::steady_clock::now() < end)
-                std::this_thread::yield();
-            ASSERT_NE(::kill(pid, 0), 0) << name << " did not end";
-        }
+    endEngineAndDaemon();
     // 5 March 2024, 09:30 UTC and five minutes later, in seconds since 2001.
     ASSERT_TRUE(sqliteWrite(store, "UPDATE Content SET createDate = 731323800 + 300 * (Z_PK - 1), "
                                    "fileCreateDate = 731323800 + 300 * (Z_PK - 1), "
