@@ -1,8 +1,10 @@
 // The home window a newcomer meets: a fresh home, the run script's road scanning two sheets with a
-// display (the test's virtual X server), then the real home application against the real engine. The
-// window's texts (written by the program to the file QV_WINDOW_TEXTS_RECORD names) are checked
-// against the store as sqlite3 reads it, also after the user's clicks on the sidebar's rows, and a
-// picture of the screen, with the contents' dates fixed, against its golden.
+// display (the test's virtual X server), then the real home application, whose first start hands the
+// set-up to the wizard, worked through its USB road against the road's no-device daemon, and the home
+// window that the wizard's End opens, against the real engine. The window's texts (written by the
+// program to the file QV_WINDOW_TEXTS_RECORD names) are checked against the store as sqlite3 reads it, also
+// after the user's clicks on the sidebar's rows, and a picture of the screen, with the contents' dates fixed,
+// against its golden.
 #include "RoadPrograms.h"
 
 #include "QVDBManager/Entities.h"
@@ -185,16 +187,21 @@ pid_t runningWizard() {
     return comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "QVDazuWizard" ? pid : 0;
 }
 
+// Ends the program registered on the bus as `name`, which one of the test's programs started.
+void endRegistered(const char* name) {
+    if (const pid_t pid = QVXPCService::registeredProcessID(QString::fromLatin1(name)); pid > 0) {
+        ::kill(pid, SIGTERM);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartBoundMs);
+        while (::kill(pid, 0) == 0 && std::chrono::steady_clock::now() < end)
+            std::this_thread::yield();
+        ASSERT_NE(::kill(pid, 0), 0) << name << " did not end";
+    }
+}
+
 // Ends the registration engine and the scan daemon that the home application started.
 void endEngineAndDaemon() {
     for (const char* name : {"QVXPC_PROCESS_DBREGISTE", "QVXPC_PROCESS_DEVICE"})
-        if (const pid_t pid = QVXPCService::registeredProcessID(QString::fromLatin1(name)); pid > 0) {
-            ::kill(pid, SIGTERM);
-            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartBoundMs);
-            while (::kill(pid, 0) == 0 && std::chrono::steady_clock::now() < end)
-                std::this_thread::yield();
-            ASSERT_NE(::kill(pid, 0), 0) << name << " did not end";
-        }
+        endRegistered(name);
 }
 
 TEST_F(HomeNewcomer, TheWindowShowsTheTwoScansOfTheRoadInWords) {
@@ -218,6 +225,14 @@ TEST_F(HomeNewcomer, TheWindowShowsTheTwoScansOfTheRoadInWords) {
     QFile::remove(texts);
     QFile::remove(alerts);
     const QStringList recorded = {"QV_WINDOW_TEXTS_RECORD=" + texts, "QV_ALERT_RECORD=" + alerts};
+    startAccessibility();
+    if (HasFatalFailure() || IsSkipped()) return;
+    // The daemon that the first start starts is the road's, in its no-device mode, whose stand-in
+    // scanner the wizard connects.
+    ASSERT_TRUE(qv::plist::writePlist(
+        testMode + "/QueltQvTestMode.plist",
+        QVariantMap{{"NoDeviceMode", 1}, {"RawFolderPath", pages}, {"SerialNo", "NODEV000001"}},
+        qv::plist::Format::Xml));
     // The home application's first start starts the set-up wizard and quits.
     auto home = std::make_unique<Program>("QuvindraDazuMain", environment + recorded);
     ASSERT_TRUE(home->started());
@@ -230,8 +245,7 @@ TEST_F(HomeNewcomer, TheWindowShowsTheTwoScansOfTheRoadInWords) {
     }
     ASSERT_NE(wizard, 0) << "the set-up wizard did not join the bus:\n" << home->output().constData();
     ASSERT_FALSE(home->running()) << "the home application did not quit for the set-up wizard";
-    // The user closes the wizard's window and ends the set-up (its question is answered with its
-    // first button): the wizard tells the scan daemon that it has ended, and quits.
+    // The wizard's window shows.
     std::optional<WindowOfProgram> wizardWindow;
     for (const auto end = std::chrono::steady_clock::now() +
                           std::chrono::milliseconds(qv::testing::programBoundMs(kStartBoundMs));
@@ -241,45 +255,71 @@ TEST_F(HomeNewcomer, TheWindowShowsTheTwoScansOfTheRoadInWords) {
         if (wizardWindow->found()) break;
     }
     ASSERT_TRUE(wizardWindow->found()) << "the set-up wizard shows no window";
-    ASSERT_TRUE(runTool("python3", {QStringLiteral(QV_SOURCE_DIR "/testing/mainroad/tests/wm_close.py"),
-                                    QString::number(wizardWindow->id())})
-                    .has_value());
+    // The user sets up a Plover over USB: picks it and begins, follows the cable and the
+    // open-the-scanner pages, waits on the connection page for the no-device daemon's stand-in to
+    // connect as the Plover, and ends on the connected and completion pages. The pages are read and
+    // their controls pressed as an assistive tool does.
+    QStringList wizardTexts;
+    const auto step = [&](const QString& page, const QString& role, const QString& name,
+                          const QString& action = {}) {
+        QStringList press{
+            QStringLiteral(QV_ATSPI_PRESS), "--pid", QString::number(wizard), "--role", role, "--name", name};
+        if (!action.isEmpty()) press << "--action" << action;
+        std::optional<QStringList> shown;
+        bool pressed = false;
+        for (const auto end = std::chrono::steady_clock::now() +
+                              std::chrono::milliseconds(qv::testing::programBoundMs(kScanBoundMs));
+             !pressed && ::kill(wizard, 0) == 0 && std::chrono::steady_clock::now() < end;
+             std::this_thread::sleep_for(std::chrono::milliseconds(100))) {
+            shown = accessibleNames(wizard, QStringLiteral("label"));
+            if (shown) wizardTexts << *shown;
+            pressed = shown && shown->contains(page) && runTool("python3", press).has_value();
+        }
+        EXPECT_TRUE(pressed) << "the wizard's page \"" << page.toStdString() << "\" with its "
+                             << role.toStdString() << " \"" << name.toStdString()
+                             << "\" did not show; it shows:\n"
+                             << (shown ? shown->join('\n').toStdString() : std::string("nothing"));
+        return pressed;
+    };
+    ASSERT_TRUE(step("Select your scanner", "table cell", "Plover", "toggle"));
+    ASSERT_TRUE(step("Select your scanner", "push button", "Begin the setup"));
+    ASSERT_TRUE(step("Connect the scanner to the computer.", "push button", "Next"));
+    ASSERT_TRUE(step("Open the scanner and turn it on", "push button", "Next"));
+    ASSERT_TRUE(step("The scanner is connected.", "push button", "Next"));
+    ASSERT_TRUE(step("The scanner is ready to use.", "push button", "Close"));
+    // The wizard ends; the set-up is done.
     for (const auto end = std::chrono::steady_clock::now() +
                           std::chrono::milliseconds(qv::testing::programBoundMs(kStartBoundMs));
          ::kill(wizard, 0) == 0 && std::chrono::steady_clock::now() < end;)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_NE(::kill(wizard, 0), 0) << "the set-up wizard did not end";
-    const QStringList asked = linesOf(alerts);
-    ASSERT_EQ(asked.size(), 1) << asked.join('\n').toStdString();
-    EXPECT_TRUE(asked.first().contains("The scanner is not set up yet.")) << asked.first().toStdString();
+    const QString status = path(qv::paths::suiteSupportDir()) + "/ResidentNotices/WizardStatus.plist";
+    EXPECT_EQ(readWithPlistutil(status).value("WizardLaunched"), QVariant(1)) << status.toStdString();
+    EXPECT_EQ(linesOf(alerts), QStringList()) << linesOf(alerts).join('\n').toStdString();
+    EXPECT_EQ(wizardTexts.filter(QStringLiteral("IDS_")), QStringList());
     QFile::remove(alerts);
+    // The wizard's End opened the home window, which the user looks at and quits; it opens again
+    // below, on the layout it kept.
+    const auto shown = [&] {
+        const QStringList lines = linesOf(texts);
+        for (const QString& title : titles)
+            if (!lines.contains(title)) return false;
+        return true;
+    };
+    for (const auto end = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(qv::testing::programBoundMs(kStartBoundMs * 2));
+         !shown() && std::chrono::steady_clock::now() < end;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(shown()) << "the wizard's End opened no home window:\n"
+                         << linesOf(texts).join('\n').toStdString();
+    ASSERT_GT(QVXPCService::registeredProcessID(QStringLiteral("QVXPC_PROCESS_DAZU")), 0)
+        << "the home application that the wizard's End opened is not on the bus";
+    endRegistered("QVXPC_PROCESS_DAZU");
+    if (HasFatalFailure()) return;
+    QFile::remove(texts);
     // The engine and daemon the first start left running end, so that the home window below starts
     // its own as on any start.
     endEngineAndDaemon();
-    // The set-up is done once the wizard has connected a scanner (its own tests work its pages).
-    const QString notices = path(qv::paths::suiteSupportDir()) + "/ResidentNotices";
-    ASSERT_TRUE(QDir().mkpath(notices));
-    ASSERT_TRUE(qv::plist::writePlist(notices + "/WizardStatus.plist", QVariantMap{{"WizardLaunched", 1}},
-                                      qv::plist::Format::Xml));
-    // The wizard's End opens the home window, which the user looks at and quits; it opens again
-    // below, on the layout it kept.
-    {
-        Program first("QuvindraDazuMain", environment + recorded);
-        ASSERT_TRUE(first.started());
-        const auto shown = [&] {
-            const QStringList lines = linesOf(texts);
-            for (const QString& title : titles)
-                if (!lines.contains(title)) return false;
-            return true;
-        };
-        for (const auto end = std::chrono::steady_clock::now() +
-                              std::chrono::milliseconds(qv::testing::programBoundMs(kStartBoundMs * 2));
-             !shown() && first.running() && std::chrono::steady_clock::now() < end;)
-            first.readOutput(100);
-        ASSERT_TRUE(shown()) << first.output().constData();
-        first.quit(15000);
-        QFile::remove(texts);
-    }
     QElapsedTimer started;
     started.start();
     home = std::make_unique<Program>("QuvindraDazuMain", environment + recorded);
