@@ -136,9 +136,8 @@ struct Decisions {
     std::string colourMode;
 };
 
-// The framework's language codes of the languages of the pages (the Chinese pages are simplified
-// Chinese: 9 is traditional Chinese).
-constexpr int kEnglishCode = 1, kJapaneseCode = 8, kChineseCode = 10, kKoreanCode = 11;
+// The framework's language codes of the languages of the pages.
+constexpr int kEnglishCode = 1, kJapaneseCode = 8, kChineseCode = 9, kKoreanCode = 11;
 
 // What one side made of one page.
 struct Outcome {

@@ -6,15 +6,12 @@
 // Mqdf.h). One font is held out: it and sizes left out of training measure the set, through the
 // engine's own loader and matcher, without and with the MQDF refinement.
 //
-//   qvrecogdic <output folder> [--codes small|full] [--code-page sjis|gbk|euckr] [--cache <folder>]
+//   qvrecogdic <output folder> [--codes small|full] [--code-page sjis|gbk] [--cache <folder>]
 //              [--key <file>]... [--jobs N] [--goals]
 //
 // --code-page gbk makes the Chinese set instead: the GB2312 hanzi with the letters, digits and
 // symbols of GBK in the codes of the code page 936, from Debian's simplified Chinese fonts (again
 // with one held out). The engine reads GBK without the MQDF refinement, so that set has none.
-// --code-page euckr makes the Korean set: the Hangul syllables of KS X 1001 with the letters, digits
-// and symbols of EUC-KR in the codes of the code page 949, from the Korean faces of Debian's CJK
-// fonts, also without an eigenspace.
 //
 // --goals makes the run fail when the measured figures fall short of the set's accuracy goals.
 #include "CodePage.h"
@@ -986,7 +983,7 @@ int generate(const fs::path& out, const std::string& which, int jobs, bool goals
         setMargins(chosen);
         writeSet(out, codes, entries, projection, margins);
     }
-    if (gCodePage == SetCodePage::ShiftJis) {
+    if (!gGbk) {
         const auto started = std::chrono::steady_clock::now();
         const auto maker = makeMqdf(codes, samples, kMqdfAxes, jobs);
         writeMqdf(out, *maker, kMqdfAxes, kMqdfMinorScale);
@@ -1077,10 +1074,9 @@ int generate(const fs::path& out, const std::string& which, int jobs, bool goals
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr,
-                     "usage: qvrecogdic <output folder> [--codes small|full] [--code-page sjis|gbk|euckr] "
-                     "[--cache <folder>] "
-                     "[--key <file>]... [--jobs N] [--goals]\n");
+        std::fprintf(stderr, "usage: qvrecogdic <output folder> [--codes small|full] [--code-page sjis|gbk] "
+                             "[--cache <folder>] "
+                             "[--key <file>]... [--jobs N] [--goals]\n");
         return 2;
     }
     const fs::path out = argv[1];
@@ -1118,23 +1114,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qvrecogdic: unknown code set %s\n", which.c_str());
         return 2;
     }
-    if (codePage != "sjis" && codePage != "gbk" && codePage != "euckr") {
+    if (codePage != "sjis" && codePage != "gbk") {
         std::fprintf(stderr, "qvrecogdic: unknown code page %s\n", codePage.c_str());
         return 2;
     }
-    gCodePage = codePage == "gbk"     ? SetCodePage::Gbk
-                : codePage == "euckr" ? SetCodePage::EucKr
-                                      : SetCodePage::ShiftJis;
+    gGbk = codePage == "gbk";
     // The matcher's candidate lists follow the engine's code page.
-    glyphread::gCharSet = gCodePage == SetCodePage::Gbk     ? glyphread::kCharSetGbk
-                          : gCodePage == SetCodePage::EucKr ? glyphread::kCharSetEucKr
-                                                            : glyphread::kCharSetShiftJis;
-    // Files of the set: the GBK and EUC-KR sets have no MQDF eigenspace.
+    glyphread::gCharSet = gGbk ? glyphread::kCharSetGbk : glyphread::kCharSetShiftJis;
+    // Files of the set: the GBK set has no MQDF eigenspace.
     std::vector<std::string> files(std::begin(kFileNames), std::end(kFileNames));
-    if (gCodePage == SetCodePage::ShiftJis) files.push_back(kMqdfFileName);
-    const std::string setName = gCodePage == SetCodePage::Gbk     ? "gbk-" + which
-                                : gCodePage == SetCodePage::EucKr ? "euckr-" + which
-                                                                  : which;
+    if (!gGbk) files.push_back(kMqdfFileName);
+    const std::string setName = gGbk ? "gbk-" + which : which;
     try {
         fs::path cached;
         if (!cache.empty()) {

@@ -18,7 +18,7 @@
 
 namespace qv::recogdic {
 
-SetCodePage gCodePage = SetCodePage::ShiftJis;
+bool gGbk = false;
 
 namespace {
 
@@ -54,18 +54,6 @@ const Font kChineseFonts[] = {
     {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", true, false, false},
 };
 
-// Debian's Korean fonts (the KR faces of fonts-noto-cjk); the lightest serif is held out.
-const Font kKoreanFonts[] = {
-    {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", false, false, true},
-    {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc", false, true, true},
-    {"/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc", false, false, true, true},
-    {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Bold.ttc", false, true, true},
-    {"/usr/share/fonts/opentype/noto/NotoSansCJK-Medium.ttc", false, false, false, true},
-    {"/usr/share/fonts/opentype/noto/NotoSansCJK-Light.ttc", false, false, false},
-    {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Medium.ttc", false, true, false},
-    {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Light.ttc", true, true, false},
-};
-
 // Shift-JIS to Unicode (0 when the code has no character).
 class Sjis {
 public:
@@ -78,12 +66,11 @@ private:
     qv::recogdic::CodePage codes_;
 };
 
-// GBK to Unicode through the code page 936, or EUC-KR through the code page 949 (0 when the code
-// has no character).
-class DoubleByte {
+// GBK to Unicode, through the code page 936 (0 when the code has no character).
+class Gbk {
 public:
-    explicit DoubleByte(const char* name) : codes_(name) {
-        if (!codes_.ok()) throw std::runtime_error(std::string("no ") + name + " converter");
+    Gbk() : codes_("CP936") {
+        if (!codes_.ok()) throw std::runtime_error("no CP936 converter");
     }
     char32_t toUnicode(uint16_t code) { return codes_.unicodeOf(code); }
 
@@ -102,22 +89,14 @@ const char32_t kSmallHanzi[] =
     U"南北山川田口目耳手足力学校先生名会社电话号码地址时间分秒今天气国语英数理科读书"
     U"新闻雨空海花见行来出入说吃喝买卖高安长短明暗的是了在有这我们他你们";
 
-// The characters of the small Korean set's syllable block.
-const char32_t kSmallHangul[] =
-    U"문서스캐너페이지모든줄을읽고순서를지킵니다종이가급지대통과합청구번호계금액기한"
-    U"삼십일내회의메모프로젝트획다음분예산검토명사본요전에돌려주세소거리도시화한민국"
-    U"울학교람간오늘감안녕하우는께새로운정보결확인고객약날짜름부담당자연락처무실은행영수증";
-
-// The GBK and EUC-KR sets: the half-width letters, digits and symbols, the GB2312 hanzi (rows 16
-// to 87) or the Hangul syllables of KS X 1001 (rows 16 to 40), the full-width digits and letters and
-// the full-width symbols of rows 1 and 3. Neither has half-width kana nor vertical forms of its own;
-// the kana of GBK's rows 4 and 5, the jamo of EUC-KR's row 4 and its hanja are not read.
-std::vector<Code> doubleByteCodeSet(const std::string& which) {
-    const bool korean = gCodePage == SetCodePage::EucKr;
-    DoubleByte page(korean ? "CP949" : "CP936");
+// The GBK set: the half-width letters, digits and symbols, the GB2312 hanzi (rows 16 to 87), the
+// full-width digits and letters and the full-width symbols of rows 1 and 3. GBK has no half-width
+// kana and no vertical forms of its own; the kana of rows 4 and 5 are not read in Chinese text.
+std::vector<Code> gbkCodeSet(const std::string& which) {
+    Gbk gbk;
     std::vector<Code> codes;
     auto add = [&](uint16_t code, int block) {
-        const char32_t u = page.toUnicode(code);
+        const char32_t u = gbk.toUnicode(code);
         // The converter maps the unassigned cells of GB2312 into the private use area.
         if (u && !(u >= 0xE000 && u <= 0xF8FF)) codes.push_back(Code{code, u, block});
     };
@@ -127,18 +106,13 @@ std::vector<Code> doubleByteCodeSet(const std::string& which) {
         add(uint16_t(c), kAlphUpperH);
     for (int c = 'a'; c <= 'z'; ++c)
         add(uint16_t(c), kAlphLowerH);
-    // Korean text is read without the vertical bars, whose shape is the vowel stroke of a syllable
-    // (a syllable's stroke read apart from it).
-    auto bar = [&](int c) { return korean && (c == '|' || c == 0xA3FC); };
     for (int c = 0x21; c <= 0x7E; ++c)
-        if (!std::isalnum(c) && !bar(c)) add(uint16_t(c), kSymbolH);
-    const std::u32string small = korean ? std::u32string(std::begin(kSmallHangul), std::end(kSmallHangul) - 1)
-                                        : std::u32string(std::begin(kSmallHanzi), std::end(kSmallHanzi) - 1);
-    for (int lead = 0xB0; lead <= (korean ? 0xC8 : 0xF7); ++lead)
+        if (!std::isalnum(c)) add(uint16_t(c), kSymbolH);
+    const std::u32string small(std::begin(kSmallHanzi), std::end(kSmallHanzi) - 1);
+    for (int lead = 0xB0; lead <= 0xF7; ++lead)
         for (int trail = 0xA1; trail <= 0xFE; ++trail) {
             const uint16_t code = uint16_t(lead << 8 | trail);
-            if (which == "full" || small.find(page.toUnicode(code)) != std::u32string::npos)
-                add(code, kKanji);
+            if (which == "full" || small.find(gbk.toUnicode(code)) != std::u32string::npos) add(code, kKanji);
         }
     for (int c = 0xA3B0; c <= 0xA3B9; ++c)
         add(uint16_t(c), kNumF);
@@ -153,12 +127,12 @@ std::vector<Code> doubleByteCodeSet(const std::string& which) {
     // colon), the small accents and the mathematical signs that are letters' shapes.
     static const std::u32string placeTwins = U"ˉˇ¨—‖‘’∶∧∨∑∏∪∩∈∷⊥∥∠⌒⊙∫∮≡≌∽∝≮≯°′″〓＇＿｀￣";
     auto addSymbol = [&](int c) {
-        if (placeTwins.find(page.toUnicode(uint16_t(c))) == std::u32string::npos) add(uint16_t(c), kSymbolF);
+        if (placeTwins.find(gbk.toUnicode(uint16_t(c))) == std::u32string::npos) add(uint16_t(c), kSymbolF);
     };
     for (int c = 0xA1A2; c <= 0xA1FE; ++c)
         addSymbol(c);
     for (int c = 0xA3A1; c <= 0xA3FE; ++c)
-        if (!std::isalnum(c - 0xA380) && !bar(c)) addSymbol(c);
+        if (!std::isalnum(c - 0xA380)) addSymbol(c);
     std::stable_sort(codes.begin(), codes.end(),
                      [](const Code& a, const Code& b) { return a.block < b.block; });
     return codes;
@@ -167,18 +141,12 @@ std::vector<Code> doubleByteCodeSet(const std::string& which) {
 } // namespace
 
 FontList fonts() {
-    switch (gCodePage) {
-    case SetCodePage::Gbk:
-        return FontList{std::begin(kChineseFonts), std::end(kChineseFonts)};
-    case SetCodePage::EucKr:
-        return FontList{std::begin(kKoreanFonts), std::end(kKoreanFonts)};
-    default:
-        return FontList{std::begin(kJapaneseFonts), std::end(kJapaneseFonts)};
-    }
+    return gGbk ? FontList{std::begin(kChineseFonts), std::end(kChineseFonts)}
+                : FontList{std::begin(kJapaneseFonts), std::end(kJapaneseFonts)};
 }
 
 std::vector<Code> codeSet(const std::string& which) {
-    if (gCodePage != SetCodePage::ShiftJis) return doubleByteCodeSet(which);
+    if (gGbk) return gbkCodeSet(which);
     Sjis sjis;
     std::vector<Code> codes;
     auto add = [&](uint16_t code, int block) {
@@ -264,8 +232,8 @@ std::vector<Code> codeSet(const std::string& which) {
 
 // The same character in the other width (the engine's width conversion picks between them).
 uint16_t widthTwin(uint16_t code) {
-    // GBK's and EUC-KR's full-width forms of the ASCII characters are row 3 in ASCII order.
-    if (gCodePage != SetCodePage::ShiftJis) {
+    // GBK's full-width forms of the ASCII characters are row 3 in ASCII order.
+    if (gGbk) {
         if (code >= 0x21 && code <= 0x7E) return uint16_t(code + 0xA380);
         if (code >= 0xA3A1 && code <= 0xA3FE) return uint16_t(code - 0xA380);
         return code;
@@ -311,9 +279,7 @@ bool appendMark(FT_Face face, char32_t mark, const Placement& place, std::vector
     for (int i = 0; i < 2; ++i) {
         if (i == 1) {
             const FT_UInt glyph = FT_Get_Char_Index(face, mark);
-            if (!glyph ||
-                FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP))
-                return false;
+            if (!glyph || FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT | FT_LOAD_NO_HINTING)) return false;
             place.apply(face->glyph);
             if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL)) return false;
         }
@@ -353,8 +319,7 @@ bool appendMark(FT_Face face, char32_t mark, const Placement& place, std::vector
 } // namespace
 
 // The face of a font file read into memory (one copy for every thread): of a collection, the
-// Japanese face, or for the GBK set the simplified Chinese one and for the EUC-KR set the Korean one
-// (else the first face).
+// Japanese face, or for the GBK set the simplified Chinese one (else the first face).
 FT_Face openFace(FT_Library lib, const std::string& file) {
     const auto* bytes = reinterpret_cast<const FT_Byte*>(file.data());
     FT_Face face = nullptr;
@@ -366,11 +331,9 @@ FT_Face openFace(FT_Library lib, const std::string& file) {
             if (FT_New_Memory_Face(lib, bytes, FT_Long(file.size()), i, &face)) return nullptr;
         }
         const char* family = face->family_name ? face->family_name : "";
-        const bool wanted = gCodePage == SetCodePage::Gbk
-                                ? std::strstr(family, " SC") || std::strstr(family, " CN") != nullptr
-                            : gCodePage == SetCodePage::EucKr ? std::strstr(family, " KR") != nullptr
-                                                              : std::strstr(family, " JP") != nullptr;
-        if (faces == 1 || wanted) return face;
+        if (faces == 1 || (gGbk ? std::strstr(family, " SC") || std::strstr(family, " CN") != nullptr
+                                : std::strstr(family, " JP") != nullptr))
+            return face;
     }
     FT_Done_Face(face);
     if (FT_New_Memory_Face(lib, bytes, FT_Long(file.size()), 0, &face)) return nullptr;
@@ -400,8 +363,7 @@ bool renderInk(FT_Face face, char32_t u, char32_t mark, bool vertical, int em, c
     if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(em))) return false;
     const FT_UInt glyph = glyphOf(face, u, vertical);
     if (!glyph) return false;
-    // From the outline always: a font's embedded bitmaps come as one bit a pixel, not as grey.
-    if (FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP)) return false;
+    if (FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT | FT_LOAD_NO_HINTING)) return false;
     place.apply(face->glyph);
     if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL)) return false;
     std::vector<uint8_t> ink;

@@ -23,10 +23,8 @@ struct Font {
     bool heavy = false; // heavy gothic strokes get entries of their own
 };
 
-// The code page of the set being made: Shift JIS (Japanese), GBK (simplified Chinese) or EUC-KR
-// (Korean).
-enum class SetCodePage { ShiftJis, Gbk, EucKr };
-extern SetCodePage gCodePage;
+// The code page of the set being made (the engine's bits: kCharSetShiftJis or kCharSetGbk).
+extern bool gGbk;
 
 struct FontList {
     const Font* first;
@@ -35,7 +33,7 @@ struct FontList {
     const Font* end() const { return last; }
 };
 
-// The fonts of the code page of gCodePage; one is held out.
+// The fonts of the code page of gGbk; one is held out.
 FontList fonts();
 
 // Grey renders thresholded at three levels: thin, regular and heavy strokes.
@@ -81,7 +79,7 @@ struct Code {
     char32_t mark = 0; // drawn after the first character in the same cell (voiced half-width kana)
 };
 
-// The codes of the small or the full set of the code page of gCodePage, in block order.
+// The codes of the small or the full set of the code page of gGbk, in block order.
 std::vector<Code> codeSet(const std::string& which);
 // The same character in the other width (the engine's width conversion picks between them).
 uint16_t widthTwin(uint16_t code);

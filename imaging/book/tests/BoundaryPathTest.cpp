@@ -3,6 +3,7 @@
 #include "BoundaryPath.h"
 #include "BookTestSupport.h"
 #include "Frame.h"
+#include "ThrownCode.h"
 
 namespace {
 
@@ -13,16 +14,7 @@ struct Costs {
     unsigned char& at(int x, int y) { return px[size_t(y) * w + x]; }
 };
 
-int codeOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (dewarp::BookException* e) {
-        const int code = e->code;
-        delete e;
-        return code;
-    }
-    return 0;
-}
+using booktest::codeOf;
 
 } // namespace
 

@@ -3,22 +3,14 @@
 #include "CornerSearch.h"
 #include "BookTestSupport.h"
 #include "Frame.h"
+#include "ThrownCode.h"
 
 #include <cstring>
 #include <tuple>
 
 namespace {
 
-int codeOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (dewarp::BookException* e) {
-        const int code = e->code;
-        delete e;
-        return code;
-    }
-    return 0;
-}
+using booktest::codeOf;
 
 } // namespace
 

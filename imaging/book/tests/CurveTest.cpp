@@ -3,21 +3,13 @@
 #include "BookTestSupport.h"
 #include "Frame.h"
 #include "Model.h"
+#include "ThrownCode.h"
 
 #include <cmath>
 
 namespace {
 
-int codeOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (dewarp::BookException* e) {
-        const int code = e->code;
-        delete e;
-        return code;
-    }
-    return 0;
-}
+using booktest::codeOf;
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "FineCorner.h"
 #include "BookTestSupport.h"
 #include "Frame.h"
+#include "ThrownCode.h"
 
 #include "qv/pagegen/BookSpread.h"
 
@@ -12,16 +13,7 @@ using namespace booktest;
 
 namespace {
 
-int codeOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (dewarp::BookException* e) {
-        const int code = e->code;
-        delete e;
-        return code;
-    }
-    return 0;
-}
+using booktest::codeOf;
 
 } // namespace
 

@@ -2,19 +2,11 @@
 #include "GrayMorph.h"
 #include "BookTestSupport.h"
 #include "Frame.h"
+#include "ThrownCode.h"
 
 namespace {
 
-int codeOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (dewarp::BookException* e) {
-        const int code = e->code;
-        delete e;
-        return code;
-    }
-    return 0;
-}
+using booktest::codeOf;
 
 } // namespace
 

@@ -5,20 +5,12 @@
 
 #include "BookTestSupport.h"
 #include "Frame.h"
+#include "ThrownCode.h"
 #include <cmath>
 
 namespace {
 
-int codeOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (dewarp::BookException* e) {
-        const int code = e->code;
-        delete e;
-        return code;
-    }
-    return 0;
-}
+using booktest::codeOf;
 
 // A colour picture: the mat above row `edge` (and in every column), a bright page below it.
 std::vector<unsigned char> matOverPage(int w, int h, int edge) {

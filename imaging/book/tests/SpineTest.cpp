@@ -2,21 +2,13 @@
 #include "Spine.h"
 #include "BookTestSupport.h"
 #include "Frame.h"
+#include "ThrownCode.h"
 
 #include <cstdlib>
 
 namespace {
 
-int codeOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (dewarp::BookException* e) {
-        const int code = e->code;
-        delete e;
-        return code;
-    }
-    return 0;
-}
+using booktest::codeOf;
 
 // A bright spread on a dark mat with a dark crease at column `crease`; the bottom edge rises towards it.
 struct Spread {

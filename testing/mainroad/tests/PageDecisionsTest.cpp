@@ -83,16 +83,6 @@ double cjkShare(const QString& text) {
     return all ? double(cjk) / all : 0;
 }
 
-double hangulShare(const QString& text) {
-    int hangul = 0, all = 0;
-    for (const QChar c : text) {
-        if (c.isSpace()) continue;
-        ++all;
-        hangul += c.unicode() >= 0xAC00 && c.unicode() <= 0xD7A3;
-    }
-    return all ? double(hangul) / all : 0;
-}
-
 double characterErrors(const Truth& truth, const QString& read, bool japanese) {
     const auto score = qv::quality::scoreText(truth.text.toStdString(), read.toStdString(), japanese);
     return score.chars ? double(score.charErrors) / double(score.chars) : 1;
@@ -196,8 +186,7 @@ TEST_F(PageDecisions, EachSideIsReadInItsLanguageAndStoredInItsColourMode) {
 // Sheets scanned as a flatbed or feeder hands them over (grey, turned, askew, unevenly lit, blurred,
 // noisy JPEG): an English front and a Japanese back are stored with each side's text in its own
 // script; a front of vertical Japanese columns in two blocks keeps its reading order, the columns of
-// each block right to left and the top block first; a simplified Chinese front and a Korean back are
-// each read in their own language.
+// each block right to left and the top block first.
 TEST_F(PageDecisions, EachSideKeepsItsScriptAndVerticalBlocksTheirOrder) {
     pages = path(qv::paths::cachesDir()) + "/scripts-pages";
     const QString truths = path(qv::paths::cachesDir()) + "/scripts-truths",
@@ -245,23 +234,6 @@ TEST_F(PageDecisions, EachSideKeepsItsScriptAndVerticalBlocksTheirOrder) {
         << order.followed << " of " << order.pairs << "\n"
         << read.toStdString();
     EXPECT_EQ(cjkShare(pageText(columns, 2)), 0.0);
-
-    // A simplified Chinese front and a Korean back, each read by the own engine with its own set.
-    for (const QString& folder : {pages, truths})
-        for (const QString& f : QDir(folder).entryList(QDir::Files))
-            QFile::remove(folder + "/" + f);
-    ASSERT_TRUE(side("sheet-001-1", {"--kind", "chinese", "--seed", "9"}));
-    ASSERT_TRUE(side("sheet-001-2", {"--kind", "korean", "--seed", "10"}));
-    const Truth chinese = truthOf(truths + "/sheet-001-1.json"),
-                korean = truthOf(truths + "/sheet-001-2.json");
-    const QString eastAsian = scanOneContent();
-    ASSERT_FALSE(eastAsian.isEmpty());
-    const QString hanzi = pageText(eastAsian, 1), hangul = pageText(eastAsian, 2);
-    // Its full-width commas and full stops count outside the share.
-    EXPECT_GT(cjkShare(hanzi), 0.8) << hanzi.toStdString();
-    EXPECT_LT(characterErrors(chinese, hanzi, true), 0.1) << hanzi.toStdString();
-    EXPECT_GT(hangulShare(hangul), 0.9) << hangul.toStdString();
-    EXPECT_LT(characterErrors(korean, hangul, true), 0.1) << hangul.toStdString();
     EXPECT_TRUE(daemon->quit(30000)) << daemon->output().constData();
     EXPECT_TRUE(engine->quit(30000)) << engine->output().constData();
 }

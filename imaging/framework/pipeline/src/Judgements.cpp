@@ -73,8 +73,6 @@ int32_t MeasureContentsSkew(QVIMG* grey, ImageDescriptionExHandle desc, double* 
 // The tilts of a page's contents, in degrees, from which the orientation engine is given a levelled
 // copy, and up to which the measure is taken as a tilt.
 constexpr double kLevelledFromDegrees = 1.0;
-// A CJK page is Korean when more than this share of its CJK lines (in thousandths) are Korean.
-constexpr int32_t kKoreanFromShare = 500;
 constexpr double kLevelledUpToDegrees = 15.0;
 // The turn, in degrees, of the copies of a page whose lines the measure does not find.
 constexpr double kTurnedCopyDegrees = 5.0;
@@ -258,12 +256,10 @@ int32_t ExtnXferQvImgCorrectDirection(QVIMG** image, ImageDescriptionExHandle de
     // and the turn found is made on the side itself. Most pages lie level, so the engine judges the
     // page as it lies on a thread of its own while the tilt is measured here; a tilted page is judged
     // again on its levelled copy and the first answer dropped. Both only read the grey page.
-    int result[4] = {0, 0, -1, 0};
+    int result[4] = {};
     auto judge = [](QVIMG* page, ImageDescriptionExHandle pageDesc, int* answer) {
         KELVAIMG view{};
         QVIMG2KELVAIMG(page, pageDesc, &view);
-        if (&ZarnIpunitProcess_DetectOrientationScript_YRMA != nullptr)
-            return ZarnIpunitProcess_DetectOrientationScript_YRMA(&view, answer);
         return &ZarnIpunitProcess_DetectOrientation_YRMA != nullptr
                    ? ZarnIpunitProcess_DetectOrientation_YRMA(&view, answer)
                    : -1;
@@ -285,7 +281,6 @@ int32_t ExtnXferQvImgCorrectDirection(QVIMG** image, ImageDescriptionExHandle de
     DisposeHandle(levelledDesc);
     const int32_t answer = rc != 0 ? 1 : result[0];
     const int32_t s = rc != 0 ? 0 : result[1];
-    const int32_t koreanShare = rc != 0 ? -1 : result[2]; // -1: a plug-in that does not tell
     const int32_t L = settings->initial;
     if (s < 0)
         // The orientation engine gave no script: the page keeps the initial language, else English.
@@ -298,13 +293,6 @@ int32_t ExtnXferQvImgCorrectDirection(QVIMG** image, ImageDescriptionExHandle de
         *language = LatinOrOther(L, false) ? L : 1;
     else if (s > 13)
         *language = LatinOrOther(L, true) ? L : 1;
-    else if (koreanShare > kKoreanFromShare)
-        // Mostly Korean lines: the page is Korean whatever the initial language.
-        *language = 11;
-    else if (koreanShare >= 0)
-        // Chinese and Japanese lines are one class; the reading tells them apart (a Chinese page
-        // read as Japanese holds no kana).
-        *language = L >= 8 && L <= 10 ? L : 8;
     else
         *language = L >= 8 && L <= 11 ? L : 8;
 

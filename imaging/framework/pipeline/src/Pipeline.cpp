@@ -50,11 +50,7 @@ constexpr int kSparseLetters = 12;
 // over the other when its mean confidence is higher by this share of the engine's full confidence.
 constexpr double kClearlyMoreConfident = 0.02;
 // The orientation engine's language codes of the two scripts a sparse side may be read in.
-constexpr int32_t kEnglishLanguage = 1, kJapaneseLanguage = 8, kChineseLanguage = 10;
-// A side read in Japanese is Chinese when its reading holds this many CJK characters or more, and
-// fewer than one kana in this many of them (running Japanese text is a third kana or more).
-constexpr int kChineseFromCharacters = 20;
-constexpr int kKanaOfJapanese = 50;
+constexpr int32_t kEnglishLanguage = 1, kJapaneseLanguage = 8;
 
 // The thread that reads a sheet's second side while the page's own thread reads the first: one for
 // the process, started on first use and kept, so that no thread is started and ended a page (the OCR
@@ -297,10 +293,6 @@ private:
     // When the final reading of a side kept for the word of its inked area holds no word, the area
     // is read cut out and its reading, moved to its place on the side, becomes the side's.
     void readWordArea(Side& s, int32_t kindIndex, int32_t request);
-    // The orientation engine counts Chinese and Japanese lines as one script: a side read in Japanese
-    // whose reading holds Han characters and next to no kana is read again in simplified Chinese, and
-    // kept so when that reading holds at least as many characters read with confidence.
-    void readChinese(Side& s, int32_t kindIndex, int32_t request);
     // What was decided for a side, kept for its decision line.
     struct Decided {
         bool present;
@@ -1085,10 +1077,6 @@ int PaperLevel(const QVIMG& image) {
 struct Confident {
     int letters = 0, cjk = 0;
 };
-// The CJK characters of a reading, and of them the kana, whatever their confidence.
-struct HanAndKana {
-    int cjk = 0, kana = 0;
-};
 // Calls `each` with every character of a reading, block by block and line by line.
 template <class Each> void ForEachChar(const _OcrPageResults& text, Each each) {
     for (uint32_t b = 0; text.arrayBlockResults != nullptr && b < text.blockCount; ++b) {
@@ -1101,18 +1089,7 @@ template <class Each> void ForEachChar(const _OcrPageResults& text, Each each) {
     }
 }
 bool IsCjk(const _OcrCharResults& ch) {
-    return (ch.code >= 0x3040 && ch.code <= 0x9FFF) || (ch.code >= 0xAC00 && ch.code <= 0xD7A3);
-}
-bool IsKana(const _OcrCharResults& ch) {
-    return ch.code >= 0x3041 && ch.code <= 0x30FF && ch.code != 0x30FB; // not the middle dot
-}
-HanAndKana HanAndKanaOf(const _OcrPageResults& text) {
-    HanAndKana found;
-    ForEachChar(text, [&](const _OcrCharResults& ch) {
-        found.cjk += IsCjk(ch);
-        found.kana += IsKana(ch);
-    });
-    return found;
+    return ch.code >= 0x3040 && ch.code <= 0x9FFF;
 }
 bool IsLetterDigitOrCjk(const _OcrCharResults& ch) {
     return IsCjk(ch) || std::iswalnum(wint_t(ch.code)) != 0;
@@ -1423,33 +1400,6 @@ uint32_t Page::uprightSparse(Side& s, const KindOcrSetting kinds[5]) {
     return 0;
 }
 
-void Page::readChinese(Side& s, int32_t kindIndex, int32_t request) {
-    const HanAndKana read = HanAndKanaOf(s.text);
-    if (read.cjk < kChineseFromCharacters || read.kana * kKanaOfJapanese >= read.cjk) return;
-    KindOcrSetting kinds[5];
-    KindSettingsOf(p_, kinds);
-    LangAllSettings chinese = s.lang.valid ? s.lang : lang_;
-    JudgeLangAllSettings(kChineseLanguage, &chinese, kinds, p_->stCfgCommon.stOCRPack);
-    const LangSetting& own = chinese.kinds[kindIndex];
-    if (own.secondCount <= 0 || own.secondList[0] != kChineseLanguage) return;
-    _OcrPageResults layout{}, text{};
-    if (ExtnXferQvImgGetSearchableOCR(s.image, s.desc, &chinese, own.secondCount, own.secondList, 300, 0,
-                                      request, &layout, &text, s.res, nullptr, nullptr) == 0 &&
-        ConfidentLetters(text).cjk >= ConfidentLetters(s.text).cjk) {
-        std::swap(s.layout, layout);
-        std::swap(s.text, text);
-        s.lang = chinese;
-        s.judged = kChineseLanguage;
-        s.readIn = own.secondList[0];
-        s.res->nLang = JudgeOCRLang(kChineseLanguage, 1);
-        QVFW_LOG(kFn, 0,
-                 &s == &face_ ? "the front reads as Chinese text: it is read in simplified Chinese"
-                              : "the back reads as Chinese text: it is read in simplified Chinese");
-    }
-    DelResults(layout);
-    DelResults(text);
-}
-
 void Page::readWordArea(Side& s, int32_t kindIndex, int32_t request) {
     if (s.wordArea.right <= s.wordArea.left || s.wordArea.bottom <= s.wordArea.top || !s.present() ||
         s.wordAreaWidth <= 0 || s.wordAreaHeight <= 0)
@@ -1690,7 +1640,6 @@ uint32_t Page::finish() {
                 const int32_t err =
                     ExtnXferQvImgGetSearchableOCR(s.image, s.desc, &all, own.secondCount, own.secondList, 300,
                                                   0, request, &s.layout, &s.text, s.res, nullptr, nullptr);
-                if (err == 0 && s.judged == kJapaneseLanguage) readChinese(s, kindIndex, request);
                 if (err != 0 || s.otherJudged < 0 || !s.other.valid) return err;
                 const Confident found = ConfidentLetters(s.text);
                 if (found.letters >= kSparseLetters) return err;

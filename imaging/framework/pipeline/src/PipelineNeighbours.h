@@ -51,8 +51,6 @@ int ZarnIpunitProcess_DetectBlankPage_YRMA(KELVAIMG* face, KELVAIMG* back, int* 
                                            DetectBlankPageParam param) QVFW_WEAK;
 // Orientation plug-in.
 int ZarnIpunitProcess_DetectOrientation_YRMA(KELVAIMG* image, int* result) QVFW_WEAK;
-// The same with the share of Korean lines among the page's CJK lines in result[2], in thousandths.
-int ZarnIpunitProcess_DetectOrientationScript_YRMA(KELVAIMG* image, int* result) QVFW_WEAK;
 // Streak library: colour border and image merge.
 int RobinColorBorder(KELVAIMG* image) QVFW_WEAK;
 int MergeImageAPI(KELVAIMG* out, int type, bool turnSecond, KELVAIMG first, KELVAIMG second) QVFW_WEAK;

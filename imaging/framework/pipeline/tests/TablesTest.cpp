@@ -115,7 +115,7 @@ TEST(PipelineTables, TheInstalledPacksAreTheHandlersLanguages) {
         std::string libraryDir;
         std::vector<int> installedSlots;
     };
-    const Case cases[] = {{handlerDir, {0, 1, 2, 7, 9, 10}}, {handlerDir + "/no-such-folder", {}}};
+    const Case cases[] = {{handlerDir, {0, 1, 2, 7}}, {handlerDir + "/no-such-folder", {}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.libraryDir);
         ::setenv("QV_LIBRARY_DIR", c.libraryDir.c_str(), 1);

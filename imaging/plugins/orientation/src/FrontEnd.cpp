@@ -265,11 +265,6 @@ int32_t auto_orientation_Helvo_v2(const STRONGCLASSIFIER* detector, CnnEngine* n
     out->v[kAdFirstDirection] = slots[0].direction;
     out->v[kAdSecondDirection] = passes >= 2 ? slots[1].direction : -1;
     out->v[kAdLanguage] = calc_mode_language(histogram, true);
-    // The language above counts Korean lines with the Chinese and Japanese ones: the share of Korean
-    // lines among them tells the three apart, in thousandths.
-    const int32_t korean = histogram[8] + histogram[9];
-    const int32_t han = histogram[2] + histogram[3] + histogram[4] + histogram[5];
-    out->v[kAdKoreanShare] = korean + han > 0 ? int32_t(1000LL * korean / (korean + han)) : 0;
     return answer;
 }
 
@@ -277,15 +272,13 @@ int32_t auto_page_direction_detection_Helvo3(const STRONGCLASSIFIER* detector, C
                                              void*, const uint8_t* grey, const uint8_t* second, int32_t width,
                                              int32_t height, int32_t rowBytes, int32_t, float, int32_t*,
                                              int32_t* direction, int32_t* confidence, float*, uint64_t,
-                                             const char* a, const char* b, int32_t c, int32_t* language,
-                                             int32_t* koreanShare) {
+                                             const char* a, const char* b, int32_t c, int32_t* language) {
     AD_OUTPUT out{};
     const int32_t rc = auto_orientation_Helvo_v2(detector, nets[0], nets[1], nullptr, nets[2], nets[3], grey,
                                                  second, width, height, rowBytes, 0, 8, &out, a, b, c);
     *direction = out.v[kAdDirection];
     *confidence = out.v[kAdConfidence];
     *language = out.v[kAdLanguage];
-    if (koreanShare) *koreanShare = out.v[kAdKoreanShare];
     return rc;
 }
 

@@ -58,7 +58,6 @@ enum AdOutputIndex : int {
     kAdFirstResult1 = 9,
     kAdFirstResult2 = 10,
     kAdFirstResult3 = 11,
-    kAdKoreanShare = 13,
     kAdLanguage = 14,
 };
 
@@ -78,7 +77,6 @@ int32_t auto_page_direction_detection_Helvo3(const STRONGCLASSIFIER* detector, C
                                              void*, const uint8_t* grey, const uint8_t* second, int32_t width,
                                              int32_t height, int32_t rowBytes, int32_t, float, int32_t*,
                                              int32_t* direction, int32_t* confidence, float*, uint64_t,
-                                             const char*, const char*, int32_t, int32_t* language,
-                                             int32_t* koreanShare = nullptr);
+                                             const char*, const char*, int32_t, int32_t* language);
 
 } // namespace zarn

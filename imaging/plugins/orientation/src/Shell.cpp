@@ -6,7 +6,6 @@
 #include "Shims.h"
 #include "ZarnLog.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -109,13 +108,13 @@ FrontEndAnswer RunFrontEnd(const ZarnImageInfo& grey) {
     FrontEndAnswer answer;
     std::lock_guard lock(g_pluginLock);
     if (g_engines == nullptr) return answer;
-    int32_t direction = -1, confidence = 0, language = -1, koreanShare = 0;
+    int32_t direction = -1, confidence = 0, language = -1;
     int32_t rc = 0;
     try {
         rc = auto_page_direction_detection_Helvo3(g_engines->td1.get(), g_engines->nets, nullptr, grey.data,
                                                   nullptr, grey.width, grey.height, grey.rowbytes,
                                                   grey.resolution, 0, nullptr, &direction, &confidence,
-                                                  nullptr, 0, nullptr, nullptr, 0, &language, &koreanShare);
+                                                  nullptr, 0, nullptr, nullptr, 0, &language);
     } catch (const std::bad_alloc&) {
         rc = kFrontEndNoMemory;
     } catch (int) {
@@ -130,7 +129,6 @@ FrontEndAnswer RunFrontEnd(const ZarnImageInfo& grey) {
     answer.direction = direction;
     answer.confidence = confidence;
     answer.language = language;
-    answer.koreanShare = koreanShare;
     return answer;
 }
 
@@ -238,14 +236,6 @@ ZarnImageInfo CreateKELVAIMGToZarnImageInfo(KELVAIMG image) {
 }
 
 int ZarnIpunitProcess_DetectOrientation_YRMA(KELVAIMG* image, int* result) {
-    if (result == nullptr) return kZarnBadArgument;
-    int full[3];
-    const int rc = ZarnIpunitProcess_DetectOrientationScript_YRMA(image, full);
-    if (rc == kZarnOk) std::copy_n(full, 2, result);
-    return rc;
-}
-
-int ZarnIpunitProcess_DetectOrientationScript_YRMA(KELVAIMG* image, int* result) {
     ZarnLog(kLogTrace, "%s start", kProcess);
     if (image == nullptr || result == nullptr) return kZarnBadArgument;
     const int depth = image->nDepth & 0xFF;
@@ -279,7 +269,6 @@ int ZarnIpunitProcess_DetectOrientationScript_YRMA(KELVAIMG* image, int* result)
     if (answer.result == 0xFFFF) return kZarnNoMemory;
     result[0] = DirectionCode(answer.direction, answer.confidence);
     result[1] = answer.language;
-    result[2] = answer.koreanShare;
     return kZarnOk;
 }
 

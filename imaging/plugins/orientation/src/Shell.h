@@ -36,7 +36,6 @@ struct FrontEndAnswer {
     int direction = -1; // 0 to 3, -1 for none
     int confidence = 0; // confidence x 1000
     int language = -1;
-    int koreanShare = 0; // Korean lines among the CJK ones, in thousandths
 };
 FrontEndAnswer RunFrontEnd(const ZarnImageInfo& grey);
 

@@ -101,17 +101,13 @@ TEST_F(Models, RenderedPagesOfEveryScriptInFourTurnsGiveTheirDirectionAndScript)
                            0,
                            turned.width - 1,
                            turned.height - 1};
-            int result[3] = {-9, -9, -9};
-            ASSERT_EQ(ZarnIpunitProcess_DetectOrientationScript_YRMA(&image, result), kZarnOk);
+            int result[2] = {-9, -9};
+            ASSERT_EQ(ZarnIpunitProcess_DetectOrientation_YRMA(&image, result), kZarnOk);
             // The direction is the count of clockwise quarter turns that bring the page upright
             // (the crop of a vertical line is turned clockwise and its direction moved on by one).
             const int expected = (4 - quarters) % 4 + 1;
             const bool direction = result[0] == expected;
-            // Of a CJK page, the Korean share of its lines also tells Korean from Chinese and Japanese.
-            const bool cjk = kind.language == 2;
-            const bool korean = kind.script == Script::Korean;
-            const bool script = (result[1] == kind.language || result[1] == kind.turnedLanguage) &&
-                                (!cjk || (result[2] > 500) == korean);
+            const bool script = result[1] == kind.language || result[1] == kind.turnedLanguage;
             ++pages;
             ++kind.pages;
             directions += direction;
@@ -119,9 +115,8 @@ TEST_F(Models, RenderedPagesOfEveryScriptInFourTurnsGiveTheirDirectionAndScript)
             scripts += script;
             kind.scripts += script;
             if (!direction || !script)
-                std::printf("  %s, seed %u, turned %d: direction code %d (expected %d), script class %d, "
-                            "Korean share %d\n",
-                            kind.name, seed, quarters * 90, result[0], expected, result[1], result[2]);
+                std::printf("  %s, seed %u, turned %d: direction code %d (expected %d), script class %d\n",
+                            kind.name, seed, quarters * 90, result[0], expected, result[1]);
         }
     }
     for (const Kind& kind : kinds)

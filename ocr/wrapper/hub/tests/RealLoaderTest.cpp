@@ -27,8 +27,6 @@ protected:
         folder.addLibrary(OCRHUB_TEST_LOADER);
         folder.addLibrary(OCRHUB_TEST_LOADER_SETTINGS);
         folder.addLibrary(OCRHUB_TEST_DICTIONARY_DIR);
-        folder.addLibrary(OCRHUB_TEST_GBK_DICTIONARY_DIR);
-        folder.addLibrary(OCRHUB_TEST_EUCKR_DICTIONARY_DIR);
     }
     void TearDown() override {
         finalize_TNOCR();
@@ -316,71 +314,4 @@ TEST_F(RealLoader, RenderedJapaneseReceiptsAndCardsGiveTheirFieldsThroughTheReal
             fields.push_back({b.arrayLineResults[l].type, b.arrayLineResults[l].text});
         EXPECT_EQ(fields, c.fields);
     }
-}
-
-// Simplified Chinese and Korean pages go to the own engine too, each started with its own profile and
-// dictionary set (the GBK and EUC-KR sets), and read close to their truth.
-TEST_F(RealLoader, RenderedChineseAndKoreanPagesAreReadByTheRealEngineWithTheirOwnSets) {
-    folder.addLibrary(OCRHUB_TEST_ENGINE);
-    ASSERT_TRUE(qv::paths::ensureDir(qv::paths::preferencesDir()));
-    ASSERT_TRUE(qv::plist::writeFile(
-        SettingsPath(), qv::plist::Value(qv::plist::Dict{{"Log", qv::plist::Dict{{"TraceLog", 1}}}}),
-        qv::plist::Format::Xml));
-    const struct {
-        const char* name;
-        int32_t language;
-        qv::pagegen::Script script;
-        double bound;
-    } kinds[] = {{"simplified Chinese", 10, qv::pagegen::Script::Cjk, 0.05},
-                 {"Korean", 11, qv::pagegen::Script::Korean, 0.05}};
-    for (const auto& kind : kinds) {
-        SCOPED_TRACE(kind.name);
-        qv::pagegen::PageLayout layout;
-        layout.dpi = 300;
-        layout.widthPx = 2480;
-        layout.heightPx = 3508;
-        layout.script = kind.script;
-        layout.cjkText = qv::pagegen::CjkText::Chinese;
-        layout.fontPt = 10.5;
-        layout.lineCount = 12;
-        layout.seed = 211;
-        std::string error;
-        const auto rendered = qv::pagegen::render(layout, &error);
-        ASSERT_TRUE(rendered) << error;
-        ocrhubtest::LogCapture log;
-        Set({kind.language});
-        ASSERT_EQ(g_recogEngineID, kEngineOwn);
-        std::vector<uint8_t> grey = rendered->grey;
-        _KELVAIMG img{};
-        img.pData = grey.data();
-        img.nDepth = 8;
-        img.nWidth = rendered->width;
-        img.nHeight = rendered->height;
-        img.nLineBytes = rendered->width;
-        img.nImageSize = int32_t(grey.size());
-        img.nXReso = img.nYReso = 300;
-        img.nEndX = rendered->width - 1;
-        img.nEndY = rendered->height - 1;
-        PageGuard out;
-        ASSERT_EQ(wrpGetAllText(&img, 0, &out.page, nullptr), WRP_OK);
-        EXPECT_EQ(out.page.engineKind, 1);
-        EXPECT_TRUE(log.contains("page  - read by the own engine (TNOCR)"));
-        EXPECT_FALSE(log.contains("read by the outside engine"));
-        std::u32string read, truth;
-        for (uint32_t b = 0; b < out.page.blockCount; ++b)
-            for (int32_t l = 0; l < out.page.arrayBlockResults[b].lineCount; ++l)
-                if (const wchar_t* text = out.page.arrayBlockResults[b].arrayLineResults[l].text)
-                    for (; *text != 0; ++text)
-                        read += char32_t(*text);
-        for (const auto& line : rendered->lines)
-            truth += FromUtf8(line.text);
-        read = Characters(read);
-        truth = Characters(truth);
-        ASSERT_GT(truth.size(), 100u);
-        const double cer = double(EditDistance(truth, read)) / double(truth.size());
-        EXPECT_LE(cer, kind.bound) << "character error rate " << cer << "\n"
-                                   << Utf8(read) << "\n"
-                                   << Utf8(truth);
-    }
-    std::filesystem::remove(SettingsPath());
 }

@@ -205,7 +205,7 @@ TEST_F(Handler, TheShippedBasePackageAnswersTheInterface) {
     p.description = *description;
     EXPECT_TRUE(p.answersInterface());
     EXPECT_EQ(p.packageID(), 0);
-    EXPECT_EQ(p.languageCount(), 6u);
+    EXPECT_EQ(p.languageCount(), 4u);
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <utility>
 
 namespace {
 
@@ -23,9 +22,9 @@ TEST(HandlerLibrary, AnswersTheBasePackagesLanguagesByName) {
         reinterpret_cast<void* (*)(int, int*, size_t*)>(dlsym(lib, "QvSvcOCRHandler_languageInfoWithID"));
     auto release = reinterpret_cast<void (*)(void*)>(dlsym(lib, "QvSvcOCRHandler_freeInfo"));
     ASSERT_TRUE(count && font && info && release);
-    EXPECT_EQ(count(), 6);
+    EXPECT_EQ(count(), 4);
     int err = 99;
-    // The suite's language ids: 10 English, 1 Japanese, 2 simplified Chinese, 4 Korean.
+    // The suite's language ids: 10 English, 1 Japanese.
     EXPECT_STREQ(font(10, &err), "Helvetica");
     EXPECT_EQ(err, 0);
     EXPECT_EQ(font(42, &err), nullptr);
@@ -39,15 +38,6 @@ TEST(HandlerLibrary, AnswersTheBasePackagesLanguagesByName) {
     EXPECT_EQ(parsed->integerFor("LIBOCR_ID"), 0x411);
     EXPECT_EQ(parsed->integerFor("SDKLanguageID"), 119);
     EXPECT_FALSE(parsed->boolFor("bTUNGSTENEngine", true));
-    // Simplified Chinese and Korean are read by the own engine, with their own dictionary sets.
-    for (const auto& [id, engineId] : {std::pair{2, 0x804}, std::pair{4, 0x412}}) {
-        void* other = info(id, &err, &length);
-        ASSERT_NE(other, nullptr) << id;
-        const auto record = qv::plist::parse(other, length);
-        release(other);
-        ASSERT_TRUE(record.has_value());
-        EXPECT_EQ(record->integerFor("LIBOCR_ID"), engineId);
-    }
     EXPECT_EQ(dlsym(lib, "_ZN12qvocrhandler10Controller6sharedEv"), nullptr); // internals stay hidden
 }
 

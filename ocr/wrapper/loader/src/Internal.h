@@ -39,7 +39,6 @@ struct IniParams {
     uint32_t dictBig5 = 0x8001FFFF;
     uint32_t dictNoDefault = 0x8001FFFF;
     int64_t useExtOcr = 1;
-    int64_t divTouchDistanceTh = -1; // -1: the engine's own threshold
 };
 extern IniParams g_iniparam;
 void ReadSettings(const std::string& plist);

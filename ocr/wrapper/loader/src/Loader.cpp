@@ -119,7 +119,6 @@ void ReadSettings(const std::string& plist) {
     p.dictBig5 = uint32_t(read("DictType_BIG5", 0x8001FFFF));
     p.dictNoDefault = uint32_t(read("DictType_NODEFAULT", 0x8001FFFF));
     p.useExtOcr = read("Use_ExtOcr", 1);
-    p.divTouchDistanceTh = read("DivTouchDistanceTh", -1);
     g_iniparam = p;
 }
 
@@ -367,12 +366,6 @@ int32_t CRecognize::InitInstance(uint16_t language, VUMOOCR_CALLBACK charCallbac
     e.setEngineParam("BigCharTh", bigChar.c_str());
     e.setEngineParam("UseThread", g_iniparam.useThread != 0 ? "true" : "false");
     e.setEngineParam("ChangeHalfFullByOrient", g_iniparam.modeAsciiCode == 1 ? "true" : "false");
-    // The distance from which the touching letters of a Japanese line are separated again, when the
-    // settings give one (the engine keeps its own otherwise, and for the other languages).
-    if (language == 1041 && g_iniparam.divTouchDistanceTh >= 0 && g_iniparam.divTouchDistanceTh <= 0xFFFF) {
-        const std::string divTouch = std::to_string(g_iniparam.divTouchDistanceTh);
-        e.setEngineParam("DivTouchDistanceTh", divTouch.c_str());
-    }
     FreeDicName_Local();
     ClogKKK.writeLogMsg(3, "out: CRecognize::InitInstance\n", false);
     return 0;

@@ -327,26 +327,15 @@ TEST(LoaderStart, SettingsReachTheEngine) {
         EXPECT_EQ(f.param("ChangeHalfFullByOrient"), "true");
         EXPECT_EQ(f.param("UseLayoutStructure2OnSegmentColorRecognition"), "true");
         EXPECT_EQ(f.param("BigCharTh"), "100");
-        EXPECT_EQ(f.param("DivTouchDistanceTh"), "(unset)"); // the engine keeps its own
     }
     {
-        LoaderFolder f(EngineKind::Shim, {{"Mode_Ascii_Code", Int(2)},
-                                          {"Th_GigChar", Int(80)},
-                                          {"Use_Thread", Int(0)},
-                                          {"DivTouchDistanceTh", Int(400)}});
+        LoaderFolder f(EngineKind::Shim,
+                       {{"Mode_Ascii_Code", Int(2)}, {"Th_GigChar", Int(80)}, {"Use_Thread", Int(0)}});
         ASSERT_EQ(f.init(1041), 0);
         EXPECT_EQ(recognise(f), 0xF147Fu);
         EXPECT_EQ(f.param("ChangeHalfFullByOrient"), "false");
         EXPECT_EQ(f.param("BigCharTh"), "80");
-        EXPECT_EQ(f.param("DivTouchDistanceTh"), "400");
         EXPECT_EQ(f.param("UseThread"), "false");
-    }
-    {
-        // Korean keeps the engine's own distance.
-        LoaderFolder f(EngineKind::Shim, {{"DivTouchDistanceTh", Int(400)}});
-        f.writeProfile("DicEUCKR.prf", Profile(kJapanese));
-        ASSERT_EQ(f.init(1042), 0);
-        EXPECT_EQ(f.param("DivTouchDistanceTh"), "(unset)");
     }
     {
         LoaderFolder f(EngineKind::Shim,

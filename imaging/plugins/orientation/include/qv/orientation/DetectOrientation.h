@@ -64,9 +64,6 @@ typedef struct ZarnPageInfo {
 QV_ORIENT_EXPORT int InitializeDetectOrientation_YRMA(void);
 // result[0]: direction code 1 to 4, result[1]: language class or -1; written only on 0.
 QV_ORIENT_EXPORT int ZarnIpunitProcess_DetectOrientation_YRMA(KELVAIMG* image, int* result);
-// The same, and result[2]: the share of Korean lines among the page's CJK lines in thousandths (0
-// when it has none), which the language class counts together.
-QV_ORIENT_EXPORT int ZarnIpunitProcess_DetectOrientationScript_YRMA(KELVAIMG* image, int* result);
 QV_ORIENT_EXPORT int FinalizeDetectOrientation_YRMA(void);
 
 QV_ORIENT_EXPORT int zarnColorSmoothing(ZarnImageInfo* source, int level, bool whitenBackground,
