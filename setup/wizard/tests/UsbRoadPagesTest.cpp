@@ -10,6 +10,7 @@
 #include "qv/testing/WaitUntil.h"
 #include "qv/wizard/SettingsFiles.h"
 #include "qv/wizard/WizardConstants.h"
+#include "qv/wizard/controls/ListViews.h"
 
 #include <QApplication>
 #include <QFile>
@@ -156,6 +157,35 @@ TEST_F(UsbRoad, APloverGoesFromTheModelListToTheEnd) {
     EXPECT_EQ(lastAction(), "ACTION_DAZU_WIZARD_STATE");
     EXPECT_EQ(client->lastRequest().value("WindowState").toLongLong(), 0);
     EXPECT_EQ(client->lastRequest().value("SetupType").toLongLong(), 0);
+}
+
+// Each row of the model list shows its model's closed and opened pictures whole, inside the row
+// beside the name; a model without a picture (the Osprey's closed one) shows none.
+TEST_F(UsbRoad, TheModelListShowsEachModelsPicturesInsideItsRow) {
+    start("-setup");
+    auto* first = c->qvDeviceSelectViewController();
+    QTableView* list = first->tableDeviceList;
+    QCoreApplication::processEvents();
+    const QList<DeviceType>& models = QVDeviceSelectViewController::arrDeviceData();
+    for (int row = 0; row < int(models.size()); ++row) {
+        list->scrollTo(list->model()->index(row, 0));
+        QCoreApplication::processEvents();
+        auto* cell = qobject_cast<QVDeviceListCellView*>(list->indexWidget(list->model()->index(row, 0)));
+        ASSERT_NE(cell, nullptr) << row;
+        const std::string model = getDeviceName(models.at(row)).toStdString();
+        EXPECT_EQ(cell->txtName->text().toStdString(), model);
+        EXPECT_EQ(cell->height(), list->rowHeight(row)) << model;
+        for (const auto& [label, name] : {std::pair{cell->imgClose, getDeviceIcon(models.at(row))},
+                                          std::pair{cell->imgOPen, getDeviceOpen(models.at(row))}}) {
+            EXPECT_EQ(pictureOf(label), name) << model;
+            EXPECT_EQ(label->pixmap().isNull(), name.isEmpty()) << model << " " << name.toStdString();
+            EXPECT_TRUE(cell->rect().contains(label->geometry()))
+                << model << " " << name.toStdString() << ": the picture lies outside its row";
+            EXPECT_EQ(label->size(), QVDeviceListCellView::kPictureSize) << model;
+            EXPECT_FALSE(label->geometry().intersects(cell->txtName->geometry())) << model;
+        }
+    }
+    EXPECT_TRUE(getDeviceIcon(DeviceType::Device_Osprey).isEmpty());
 }
 
 TEST_F(UsbRoad, NextOnTheModelListLeadsEachModelItsWay) {
