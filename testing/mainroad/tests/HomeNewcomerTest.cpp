@@ -1,7 +1,8 @@
 // The home window a newcomer meets: a fresh home, the run script's road scanning two sheets with a
 // display (the test's virtual X server), then the real home application, whose first start hands the
 // set-up to the wizard, worked through its USB road against the road's no-device daemon, and the home
-// window that the wizard's End opens, against the real engine. The window's texts (written by the
+// window that the wizard's End opens, against the real engine. The wizard's model list, connected and
+// completion pages are compared with their goldens. The window's texts (written by the
 // program to the file QV_WINDOW_TEXTS_RECORD names) are checked against the store as sqlite3 reads it, also
 // after the user's clicks on the sidebar's rows, and a picture of the screen, with the contents' dates fixed,
 // against its golden.
@@ -260,8 +261,13 @@ TEST_F(HomeNewcomer, TheWindowShowsTheTwoScansOfTheRoadInWords) {
     // connect as the Plover, and ends on the connected and completion pages. The pages are read and
     // their controls pressed as an assistive tool does.
     QStringList wizardTexts;
+    // The wizard's window as the screen shows it.
+    const auto wizardPicture = [&] {
+        return QGuiApplication::primaryScreen()->grabWindow(WId(wizardWindow->id())).toImage();
+    };
+    // On the pages named with a golden, the window is compared with it before the control is pressed.
     const auto step = [&](const QString& page, const QString& role, const QString& name,
-                          const QString& action = {}) {
+                          const QString& action = {}, const char* golden = nullptr) {
         QStringList press{
             QStringLiteral(QV_ATSPI_PRESS), "--pid", QString::number(wizard), "--role", role, "--name", name};
         if (!action.isEmpty()) press << "--action" << action;
@@ -273,7 +279,13 @@ TEST_F(HomeNewcomer, TheWindowShowsTheTwoScansOfTheRoadInWords) {
              std::this_thread::sleep_for(std::chrono::milliseconds(100))) {
             shown = accessibleNames(wizard, QStringLiteral("label"));
             if (shown) wizardTexts << *shown;
-            pressed = shown && shown->contains(page) && runTool("python3", press).has_value();
+            if (!shown || !shown->contains(page)) continue;
+            if (golden) {
+                qv::testing::compareWithGoldenOnceSettled(wizardPicture, QStringLiteral(QV_GOLDEN_DIR),
+                                                          golden, kStartBoundMs);
+                golden = nullptr;
+            }
+            pressed = runTool("python3", press).has_value();
         }
         EXPECT_TRUE(pressed) << "the wizard's page \"" << page.toStdString() << "\" with its "
                              << role.toStdString() << " \"" << name.toStdString()
@@ -281,12 +293,12 @@ TEST_F(HomeNewcomer, TheWindowShowsTheTwoScansOfTheRoadInWords) {
                              << (shown ? shown->join('\n').toStdString() : std::string("nothing"));
         return pressed;
     };
-    ASSERT_TRUE(step("Select your scanner", "table cell", "Plover", "toggle"));
+    ASSERT_TRUE(step("Select your scanner", "table cell", "Plover", "toggle", "wizard-page-0"));
     ASSERT_TRUE(step("Select your scanner", "push button", "Begin the setup"));
     ASSERT_TRUE(step("Connect the scanner to the computer.", "push button", "Next"));
     ASSERT_TRUE(step("Open the scanner and turn it on", "push button", "Next"));
-    ASSERT_TRUE(step("The scanner is connected.", "push button", "Next"));
-    ASSERT_TRUE(step("The scanner is ready to use.", "push button", "Close"));
+    ASSERT_TRUE(step("The scanner is connected.", "push button", "Next", {}, "wizard-page-5"));
+    ASSERT_TRUE(step("The scanner is ready to use.", "push button", "Close", {}, "wizard-page-7"));
     // The wizard ends; the set-up is done.
     for (const auto end = std::chrono::steady_clock::now() +
                           std::chrono::milliseconds(qv::testing::programBoundMs(kStartBoundMs));
