@@ -1831,4 +1831,123 @@ void QVInitializeSetController::viewDidAppear() {
     btnCancel->setFocus(Qt::OtherFocusReason);
 }
 
+// ---------------------------------------------------------------- page 16: the startup mode
+
+QVSelectStartupModeController::QVSelectStartupModeController(QObject* parent)
+    : QVWizardPage(WindowIndex::SelectStartupModeView, parent) {}
+
+QWidget* QVSelectStartupModeController::loadView() {
+    QWidget* view = QVWizardPage::loadView();
+    txtSubTitle = addText("txtSubTitle");
+    btnRadioFast = new QRadioButton(view);
+    btnRadioFast->setObjectName(QStringLiteral("btnRadioFast"));
+    content()->addWidget(btnRadioFast);
+    txtRadioFast = addText("txtRadioFast");
+    btnRadioNormal = new QRadioButton(view);
+    btnRadioNormal->setObjectName(QStringLiteral("btnRadioNormal"));
+    content()->addWidget(btnRadioNormal);
+    txtRadioNormal = addText("txtRadioNormal");
+    txtChangeMode = addText("txtChangeMode");
+    for (QRadioButton* radio : {btnRadioFast.data(), btnRadioNormal.data()})
+        connect(radio, &QAbstractButton::clicked, this, [this] { btnRadioAction(); });
+    connect(btnNext, &QAbstractButton::clicked, this, [this] { btnNextAction(); });
+    return view;
+}
+
+void QVSelectStartupModeController::initView() {
+    view();
+    btnNext->setEnabled(true);
+    btnRadioNormal->setChecked(true);
+    btnBack->hide();
+    btnCancel->hide();
+    qvGaryButtons = {};
+    qvBlueButtons = {btnNext};
+    txtTitle->setText(text("IDS_TITLE_STARTUPMODE"));
+    txtSubTitle->setText(text("IDS_SUBTITLE_STARTUPMODE"));
+    btnRadioFast->setText(text("IDS_BUTTON_RADIOFAST"));
+    btnRadioNormal->setText(text("IDS_BUTTON_RADIONORMAL"));
+    txtRadioFast->setText(text("IDS_TITLE_TXTRADIOFAST"));
+    txtRadioNormal->setText(text("IDS_TITLE_TXTRADIONORMAL"));
+    btnNext->setText(text(IDS_BTN_NEXT));
+    txtChangeMode->setText(text("IDS_TXT_PLOVER_CHANGE_MODE"));
+    // No base set-up: the page keeps its own look and places.
+}
+
+void QVSelectStartupModeController::viewDidAppear() {
+    QWidget::setTabOrder(btnRadioFast, btnRadioNormal);
+    QWidget::setTabOrder(btnRadioNormal, btnNext);
+    setDefault(btnNext);
+}
+
+void QVSelectStartupModeController::btnRadioAction() {
+    if (btnRadioFast->isChecked()) {
+        btnRadioNormal->setChecked(false);
+        startupMode = 1;
+    } else if (btnRadioNormal->isChecked()) {
+        btnRadioFast->setChecked(false);
+        startupMode = 0;
+    }
+}
+
+void QVSelectStartupModeController::btnNextAction() {
+    QVWizardWindowController* w = wnd();
+    if (!w) return;
+    w->setWizardWinodw(WindowIndex::ConnectSuccessedView);
+    const QVDevice& device = w->connectedDeviceInfo;
+    w->client().XPCDeviceSelectStartupMode(
+        startupMode, device.DeviceType, device.DeviceSerialNo, {}, [](const QVXPCError& error) {
+            QVLOG_ERROR("the startup mode did not reach the scan daemon: %d", error.code);
+        });
+}
+
+// ---------------------------------------------------------------- page 6: the USB cable
+
+QVUSBConnectViewController::QVUSBConnectViewController(QObject* parent)
+    : QVWizardPage(WindowIndex::UsbConnectView, parent) {}
+
+QWidget* QVUSBConnectViewController::loadView() {
+    QWidget* view = QVWizardPage::loadView();
+    txtSubtitle = addText("txtSubtitle");
+    connect(btnNext, &QAbstractButton::clicked, this, [this] { btnSetupStartAction(); });
+    return view;
+}
+
+void QVUSBConnectViewController::initView() {
+    view();
+    txtTitle->setText(text("IDS_TITLE_USB_CABLE_CONNECT"));
+    txtSubtitle->setText(text("IDS_TITLE_USB_CONNECT_WITH_PC"));
+    btnCancel->setText(text(IDS_BTN_CANCEL));
+    btnNext->setText(text(IDS_BTN_NEXT));
+    btnBack->setText(text(IDS_BTN_BACK));
+    qvGaryButtons = {btnCancel, btnBack};
+    qvBlueButtons = {btnNext};
+    QVBaseViewController::initView();
+}
+
+void QVUSBConnectViewController::setWindowTabOrder() {
+    QWidget::setTabOrder(btnCancel, btnBack);
+    QWidget::setTabOrder(btnBack, btnNext);
+}
+
+void QVUSBConnectViewController::viewDidAppear() {
+    setWindowTabOrder();
+    // A Wi-Fi connection the scan daemon may still be making goes.
+    if (QVWizardWindowController* w = wnd())
+        w->client().XPCDeviceBrackenCancel(ConnectMode::WifiConnectMode, {}, [](const QVXPCError& error) {
+            QVLOG_ERROR("the Wi-Fi cancel did not reach the scan daemon: %d", error.code);
+        });
+}
+
+void QVUSBConnectViewController::btnSetupStartAction() {
+    QVWizardWindowController* w = wnd();
+    if (!w) return;
+    w->setWizardWinodw(WindowIndex::ConnectWattingView);
+    QVConnectWaittingController* waiting = w->qvConnectWaittingController();
+    waiting->wattingConnectType = WattingMode::WattingMode_USB;
+    waiting->initView();
+    // The connection starts in a later turn of the main loop, once the waiting page shows.
+    QTimer::singleShot(0, w,
+                       [w] { w->connectBrackenFromXPC(QVariant(qint64(ConnectMode::UsbConnectMode))); });
+}
+
 } // namespace qv::wizard

@@ -188,6 +188,67 @@ TEST_F(UsbRoad, TheModelListShowsEachModelsPicturesInsideItsRow) {
     EXPECT_TRUE(getDeviceIcon(DeviceType::Device_Osprey).isEmpty());
 }
 
+// The startup-mode page sends the mode of the radio that is on, for the connected scanner, once the
+// connected page shows.
+TEST_F(UsbRoad, TheStartupModePageSendsTheChosenModeOnNext) {
+    start("-setup");
+    c->connectedDeviceInfo.DeviceType = qint64(DeviceType::Device_PLOVER);
+    c->connectedDeviceInfo.DeviceSerialNo = "NODEV000001";
+    struct Case {
+        const char* clicks; // f: the fast radio, n: the normal radio
+        qint64 mode;
+    };
+    // The first row takes the page as it first shows (normal on); later showings keep the last choice.
+    for (const Case& k : {Case{"", 0}, Case{"fn", 0}, Case{"nf", 1}, Case{"", 1}, Case{"n", 0}}) {
+        c->setWizardWinodw(WindowIndex::SelectStartupModeView);
+        auto* page = static_cast<QVSelectStartupModeController*>(c->page(WindowIndex::SelectStartupModeView));
+        ASSERT_EQ(c->getWindowIndex(), WindowIndex::SelectStartupModeView);
+        EXPECT_EQ(page->txtTitle->text(), text("IDS_TITLE_STARTUPMODE"));
+        EXPECT_TRUE(page->btnCancel->isHidden());
+        EXPECT_TRUE(page->btnBack->isHidden());
+        for (const char* click = k.clicks; *click; ++click)
+            (*click == 'f' ? page->btnRadioFast : page->btnRadioNormal)->click();
+        EXPECT_NE(page->btnRadioFast->isChecked(), page->btnRadioNormal->isChecked()) << k.clicks;
+        page->btnNext->click();
+        EXPECT_EQ(c->getWindowIndex(), WindowIndex::ConnectSuccessedView) << k.clicks;
+        const QVariantMap sent = client->lastRequest();
+        EXPECT_EQ(sent.value("ACTION"), "ACTION_DEVICE_SELECT_STARTUP_MODE") << k.clicks;
+        EXPECT_EQ(sent.value("StartupMode"), k.mode) << k.clicks;
+        EXPECT_EQ(sent.value("DeviceType"), qint64(DeviceType::Device_PLOVER)) << k.clicks;
+        EXPECT_EQ(sent.value("DeviceSerialNo"), "NODEV000001") << k.clicks;
+    }
+}
+
+// The USB cable page cancels the daemon's Wi-Fi connection at each showing; Next shows the waiting
+// page in its USB mode and the USB connection starts after that.
+TEST_F(UsbRoad, TheUsbCablePageCancelsWifiAndConnectsOverUsbOnNext) {
+    start("-setup");
+    QStringList sessions;
+    for (int showing = 0; showing < 2; ++showing) {
+        c->setWizardWinodw(WindowIndex::UsbConnectView);
+        const QVariantMap sent = client->lastRequest();
+        EXPECT_EQ(sent.value("ACTION"), "ACTION_DEVICE_WIFI_CANCEL");
+        EXPECT_EQ(sent.value("ConnectionType"), qint64(1));
+        sessions << sent.value("SESSIONID").toString();
+    }
+    EXPECT_NE(sessions.at(0), sessions.at(1)) << "one cancel for each showing";
+    auto* page = c->page(WindowIndex::UsbConnectView);
+    EXPECT_EQ(page->txtTitle->text(), text("IDS_TITLE_USB_CABLE_CONNECT"));
+    c->willConnectDevice = DeviceType::Device_PLOVER;
+    page->btnNext->click();
+    EXPECT_EQ(c->getWindowIndex(), WindowIndex::ConnectWattingView);
+    EXPECT_EQ(c->qvConnectWaittingController()->wattingConnectType, WattingMode::WattingMode_USB);
+    EXPECT_EQ(client->lastRequest().value("ACTION"), "ACTION_DEVICE_WIFI_CANCEL") << "not connected yet";
+    EXPECT_TRUE(qv::testing::waitUntil(
+        [&] {
+            QCoreApplication::processEvents();
+            return client->lastRequest().value("ACTION") == "ACTION_DEVICE_WIFI_CONNECT";
+        },
+        5000))
+        << client->lastRequest().value("ACTION").toString().toStdString();
+    EXPECT_EQ(client->lastRequest().value("ConnectionType"), qint64(ConnectMode::UsbConnectMode));
+}
+
 TEST_F(UsbRoad, NextOnTheModelListLeadsEachModelItsWay) {
     struct Case {
         int row;
