@@ -9,9 +9,11 @@
 #include "qv/appkit/AppKit.h"
 #include "qv/appkit/Appearance.h"
 #include "qv/profiles/UserColors.h"
+#include "qv/profiles/main/QVHelp.h"
 #include "qv/strings/LocalizedString.h"
 #include "qv/wizard/Help.h"
 #include "qv/wizard/SettingsFiles.h"
+#include "qv/wizard/SystemQueries.h"
 #include "qv/wizard/WizardConstants.h"
 #include "qv/wizard/controls/ButtonStyling.h"
 #include "qv/wizard/controls/ListViews.h"
@@ -1126,6 +1128,7 @@ QWidget* QVConnectCompleteController::loadView() {
             QVHelp::openURLInBrowser(qint64(wnd()->willConnectDevice), QStringLiteral("top"), 0, true,
                                      QString(), QString());
     };
+    txtWatchVideo->action = [this](qv::dazu::QVLinkedTextField*) { watchVideoAction(); };
     return view;
 }
 
@@ -1144,7 +1147,7 @@ void QVConnectCompleteController::initView() {
     btnEnd->setText(text(IDS_BTN_END));
     btnUse->setText(text("IDS_BTN_LETUSUSE"));
     txtHelpURL->setStringValue(text("IDS_HELP_LINK_ONLINE_HELP"));
-    // The tutorial video's link is offered with the video tutorial's pages.
+    // The tutorial video's link is offered to the Harrier and the Merlin where the video exists.
     txtWatchVideo->setStringValue(text("IDS_TAMARACK_VIDEO_PLAY"));
     txtWatchVideo->hide();
     txtHawthornJAM->setText(text("IDS_TXT_HAWTHORN_JAM"));
@@ -1221,8 +1224,23 @@ void QVConnectCompleteController::presentation() {
     makeDefaultButton(btnEnd, false);
     btnEnd->show();
     if (type == DeviceType::Device_HARRIER || type == DeviceType::Device_MERLIN) {
+        if (!hasShowMsg && d.CreateDefaultProfile == 1) {
+            QTimer::singleShot(200, this, [this] { showProfileSyncMsg(); });
+            hasShowMsg = true;
+        }
         if (w->connectedDeviceInfo.IsSync == 1 && w->connectedDeviceInfo.TamarackCount > 1)
             txtProfileSync->show();
+        txtWatchVideo->hide();
+        if (iShowVideo == qint64(QVShowVideo::GetCode)) {
+            const QLocale locale;
+            const QString region = locale.territory() == QLocale::AnyTerritory
+                                       ? QString()
+                                       : QLocale::territoryToCode(locale.territory());
+            iShowVideo = qint64(isDisplayVideo(region, locale.uiLanguages().value(0)));
+        }
+        if (iShowVideo == qint64(QVShowVideo::DisPalyVideo) &&
+            (type != DeviceType::Device_HARRIER || d.AEDevice == 0))
+            txtWatchVideo->show();
         txtSelectIcon->hide();
         txtDataMan->hide();
     }
@@ -1265,6 +1283,26 @@ void QVConnectCompleteController::presentation() {
         QWidget::setTabOrder(txtHelpURL, btnUse);
     }
     btnEnd->setFocus(Qt::OtherFocusReason);
+}
+
+void QVConnectCompleteController::watchVideoAction() {
+    const QLocale locale;
+    const QString region = locale.territory() == QLocale::AnyTerritory
+                               ? QString()
+                               : QLocale::territoryToCode(locale.territory());
+    const QString code = wnd() ? getVedioTutorialDeviceName(wnd()->willConnectDevice) : QString();
+    const QString url = tutorialVideoUrl(region, locale.uiLanguages().value(0), code);
+    if (!url.isEmpty()) qv::profiles::QVHelp::openAddress(url);
+}
+
+void QVConnectCompleteController::showProfileSyncMsg() {
+    QVWizardWindowController* w = wnd();
+    if (!w) return;
+    MessageMode mode = MessageMode::make(IDS_BTN_OK);
+    mode.strTxt =
+        text(w->connectedDeviceInfo.IsSync == 0 ? "IDS_MSG_PROFILE_NO_SYNC_TXT" : "IDS_MSG_PROFILE_SYNC_TXT");
+    mode.strFirstButton = text(IDS_BTN_OK);
+    showComfirmMessage(this, w->window(), mode, [](qint64) {});
 }
 
 void QVConnectCompleteController::setProfileColor(std::optional<UserColor> color) {

@@ -277,6 +277,10 @@ public:
     void btnEndAction(bool clicked);
     void btnLetsUseAction();
     void setProfileColor(std::optional<UserColor> color);
+    // The tutorial video's page for the region and language of the current locale and the model.
+    void watchVideoAction();
+    // The profile-synchronisation message of the connected scanner, with OK.
+    void showProfileSyncMsg();
 
 protected:
     QWidget* loadView() override;

@@ -6,6 +6,7 @@
 
 #include "qv/appkit/AppKit.h"
 #include "qv/plist/QtPlist.h"
+#include "qv/profiles/main/QVHelp.h"
 #include "qv/strings/LocalizedString.h"
 #include "qv/testing/WaitUntil.h"
 #include "qv/wizard/SettingsFiles.h"
@@ -491,6 +492,48 @@ TEST_F(UsbRoad, TheCompletionPageEndsByLaunchMode) {
     c->handleDeviceNotice({{"ACTION", "ACTION_DEVICE_SCAN"}});
     EXPECT_TRUE(c->window()->isHidden());
     EXPECT_TRUE(qv::testing::waitUntil([&] { return ended; }, 10000));
+}
+
+// The Harrier's and the Merlin's completion page offers the tutorial video in Japan in Japanese
+// (a Harrier only when it is no receipt edition), whose link opens its page for the model, and shows
+// the profile-synchronisation message when the connection made the default profiles.
+TEST_F(UsbRoad, TheCompletionPageOffersTheVideoAndTellsOfTheProfiles) {
+    std::vector<QString> opened;
+    qv::profiles::QVHelp::setEnvironment({{}, [&](const QString& url) { opened.push_back(url); }});
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+    struct Case {
+        DeviceType type;
+        qint64 aeDevice;
+        bool offered;
+    };
+    for (const Case& k :
+         {Case{DeviceType::Device_HARRIER, 0, true}, Case{DeviceType::Device_HARRIER, 1, false},
+          Case{DeviceType::Device_MERLIN, 1, true}}) {
+        c = std::make_unique<QVWizardWindowController>(client.get());
+        c->terminateApplication = [this] { ended = true; };
+        start("-setup", k.type);
+        c->connectedDeviceInfo.AEDevice = k.aeDevice;
+        c->connectedDeviceInfo.CreateDefaultProfile = 1;
+        c->connectedDeviceInfo.IsSync = 1;
+        c->setWizardWinodw(WindowIndex::ConnectCompleteView);
+        auto* done = c->qvConnectCompleteController();
+        EXPECT_EQ(done->txtWatchVideo->isVisible(), k.offered) << qint64(k.type) << " " << k.aeDevice;
+        if (k.offered) {
+            opened.clear();
+            done->watchVideoAction();
+            const QString code = getVedioTutorialDeviceName(k.type);
+            EXPECT_EQ(opened,
+                      std::vector<QString>{
+                          "https://www.quelt.example/quvindra/r/video/video_jp.html?v=200&d=" + code});
+        }
+        // The message comes a moment later.
+        const qsizetype before = alerts->alerts().size();
+        EXPECT_TRUE(qv::testing::waitUntil([&] { return alerts->alerts().size() > before; }, 5000));
+        ASSERT_GT(alerts->alerts().size(), before);
+        EXPECT_EQ(alerts->alerts().back().message, text("IDS_MSG_PROFILE_SYNC_TXT"));
+    }
+    QLocale::setDefault(QLocale::c());
+    qv::profiles::QVHelp::setEnvironment({});
 }
 
 TEST_F(UsbRoad, AFailedConnectionWalksTheCableChecksAndRetriesFromTheFinalPage) {
