@@ -227,6 +227,45 @@ ended_at_once() {
   fail "$(printf '%s, ' "${ended[@]}" | sed 's/, $//') ended at once. If the suite already runs for this user (a run with --keep leaves it running), end that run first."
 }
 
+# Whether the set-up wizard has brought a scanner to the connected state for this user (its status
+# file holds WizardLaunched 1). Until then the home application's start is the first start: it starts
+# the set-up wizard and quits.
+wizard_status="$data_home/Quelt/Quvindra Zove/ResidentNotices/WizardStatus.plist"
+wizard_done() {
+  [[ -f "$wizard_status" ]] &&
+    plistutil -f xml -i "$wizard_status" -o - 2>/dev/null | grep -A1 "<key>WizardLaunched</key>" |
+    grep -q "<integer>1</integer>"
+}
+
+# The home application of a first start starts the set-up wizard, which the run ends with the others
+# (it is found by its registration on the bus).
+start_home() {
+  start QuvindraDazuMain
+  if ((first_start)); then
+    local home_pid="${pids[${#pids[@]} - 1]%%:*}" wizard
+    for _ in $(seq 1 $((start_bound * 10))); do
+      wizard="$(grep -A1 -- "<key>QVXPC_PROCESS_DAZU_WIZARD</key>" "$names" 2>/dev/null |
+        sed -n 's/.*<integer>\([0-9]*\)<\/integer>.*/\1/p')"
+      if [[ -n "$wizard" && "$wizard" != "$home_pid" ]] && kill -0 "$wizard" 2>/dev/null &&
+        [[ "$(cat "/proc/$wizard/comm" 2>/dev/null)" == QVDazuWizard ]]; then
+        pids+=("$wizard:QVDazuWizard")
+        echo "This is the first start: the set-up wizard is open (process $wizard). It connects your" \
+          "scanner, and its End opens the home window."
+        return
+      fi
+      # A home application that has finished launching shows its window: no wizard comes.
+      grep -q "applicationDidFinishLaunching" "$run_dir/QuvindraDazuMain.log" 2>/dev/null && return
+      sleep 0.1
+    done
+  fi
+}
+
+first_start=0
+home_started=0
+if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" && -x "$bin/QuvindraDazuMain" ]] && ! wizard_done; then
+  first_start=1
+fi
+
 start QvhRegister
 start QvhResident
 engine_pid="${pids[0]%%:*}"
@@ -234,11 +273,15 @@ resident_pid="${pids[1]%%:*}"
 before="$(contents)"
 # With a display the home application shows the library, the new document among it. It starts the
 # daemon and the engine itself when they are not on the bus yet, so it waits for both: a second
-# daemon would take the scanner from the first.
+# daemon would take the scanner from the first. On a first start the set-up wizard takes the scanner
+# for its set-up: the home application starts once the scan is stored.
 if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" && -x "$bin/QuvindraDazuMain" ]]; then
   if wait_registered QVXPC_PROCESS_DBREGISTE "$engine_pid" "$start_bound" &&
     wait_registered QVXPC_PROCESS_DEVICE "$resident_pid" "$start_bound"; then
-    start QuvindraDazuMain
+    ((first_start)) || {
+      start_home
+      home_started=1
+    }
   else
     keep_logs=1
     ended_at_once
@@ -333,6 +376,10 @@ while :; do
     keep_logs=1
     exit 1
   }
+  if ((first_start && !home_started)); then
+    start_home
+    home_started=1
+  fi
   before="$(contents)"
   ((keep)) || break
   if ((scanner == 0)); then

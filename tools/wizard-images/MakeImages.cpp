@@ -1,5 +1,6 @@
 // Draws every named picture of the set-up wizard as a simple PNG: a scanner picture is a rounded body
-// with the model's name, closed or with its cover open, dark for the black variants; a signal level is
+// with its feed slot and power light, closed or with its cover open and a sheet on it, dark for the
+// black variants, with a cable on the pictures of the USB connection; a signal level is
 // a row of rising bars, as many filled as the level; the picture buttons' states are plain shapes.
 //
 // qvwizard_makeimages <output folder>
@@ -20,23 +21,39 @@ QImage scannerPicture(const QString& name) {
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    const bool black = name.endsWith(QLatin1String("_b"));
+    const bool black = name.endsWith(QLatin1String("_b")) || name.contains(QLatin1String("BK")) ||
+                       name.endsWith(QLatin1String("bk"));
     const bool open = name.contains(QLatin1String("Open")) || !name.contains(QLatin1String("Close"));
     const QColor body = black ? QColor(48, 48, 52) : QColor(226, 228, 232);
-    p.setPen(QPen(QColor(120, 120, 128), 2));
+    const QColor edge(120, 120, 128);
+    // A cable into the scanner's side on the pictures of the USB connection.
+    if (name.contains(QLatin1String("usb"), Qt::CaseInsensitive)) {
+        p.setPen(QPen(QColor(90, 90, 96), 4, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(224, 104), QPointF(236, 104));
+        p.drawLine(QPointF(236, 104), QPointF(236, 150));
+        p.fillRect(QRectF(214, 98, 10, 12), QColor(90, 90, 96));
+    }
+    p.setPen(QPen(edge, 2));
     p.setBrush(body);
     p.drawRoundedRect(QRectF(20, 70, 200, 60), 14, 14);
+    // The feed slot across the front.
+    p.setPen(QPen(black ? QColor(110, 110, 118) : edge, 3, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(50, 112), QPointF(190, 112));
     if (open) {
+        // The raised cover with a sheet of paper on it.
+        p.setPen(QPen(edge, 2));
         p.setBrush(body.lighter(black ? 160 : 105));
         p.drawRoundedRect(QRectF(40, 20, 160, 56), 10, 10);
+        p.setPen(QPen(QColor(170, 170, 176), 1));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(85, 8, 70, 52));
+        for (int line = 0; line < 4; ++line)
+            p.drawLine(QPointF(93, 18 + line * 9), QPointF(147 - (line % 2) * 14, 18 + line * 9));
     }
-    p.setPen(black ? Qt::white : QColor(40, 40, 40));
-    QFont f = p.font();
-    f.setPixelSize(16);
-    p.setFont(f);
-    QString label = name;
-    label.replace(u'_', u' ').replace(u'-', u' ');
-    p.drawText(QRectF(20, 70, 200, 60), Qt::AlignCenter, label);
+    // The power light.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 153, 204));
+    p.drawEllipse(QRectF(196, 84, 8, 8));
     return image;
 }
 

@@ -25,6 +25,7 @@
 #include <QThread>
 
 #include <cstdlib>
+#include <utility>
 
 namespace qv::resident {
 
@@ -174,14 +175,32 @@ int QVScanController::construct() {
     return 0;
 }
 
-uint32_t QVScanController::connectDeviceForNoDeviceMode(uint8_t hardwareType) {
+uint32_t QVScanController::connectDeviceForNoDeviceMode(uint8_t hardwareType, bool answerConnected) {
     if (g_bNoDeviceMode.load() != 1 || !m_usbDriver) return kGeneralFailure;
     device::QVUSBDriver* driver = hardwareType == 40 ? m_usbDriver2.get() : m_usbDriver.get();
     driver->SetLocationID(hardwareType);
     driver->SetIDs(driver->VendorID(), connection::getProductIDWithHardwareType(hardwareType));
     QVLOG_NOTICE("g_bNoDeviceMode: shift device: m_uiLocationID = %u, product id 0x%04x",
                  driver->LocationID(), driver->ProductID());
+    if (!answerConnected) {
+        deviceChange(true, driver);
+        return 0;
+    }
+    // The one asking answers with the scanner: the arrival is handled before this returns.
+    if (!isMainThread()) {
+        QVLOG_ERROR("The no-device mode's scanner of hardware type %d is connected on the main thread only.",
+                    int(hardwareType));
+        return kGeneralFailure;
+    }
+    const bool wasInline = std::exchange(m_bArrivalInline, true);
     deviceChange(true, driver);
+    m_bArrivalInline = wasInline;
+    device::QVDevCtl* active = activeDevice();
+    if (!active || !active->DeviceOpened() || active->HardwareType() != hardwareType) {
+        QVLOG_ERROR("The no-device mode's scanner of hardware type %d could not be connected.",
+                    int(hardwareType));
+        return kGeneralFailure;
+    }
     return 0;
 }
 

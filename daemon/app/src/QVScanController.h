@@ -166,8 +166,10 @@ public:
     // Answers a device command in the no-device mode: 0, or 0xF0000001 when the test file is missing.
     uint32_t processFuncForTestMode(int function, const QVariantList& in, QVariantList* out);
     // No-device mode: reports the USB driver object of the hardware type as arrived, standing for a
-    // scanner of that type (the location id is the type). 0xF0000001 outside that mode.
-    uint32_t connectDeviceForNoDeviceMode(uint8_t hardwareType);
+    // scanner of that type (the location id is the type). 0xF0000001 outside that mode. With
+    // `answerConnected` (main thread) the arrival is handled before it returns, and 0 means that the
+    // scanner of that type is the open, active device.
+    uint32_t connectDeviceForNoDeviceMode(uint8_t hardwareType, bool answerConnected = false);
     void flushScanPapeNumber();
     // What the image server's preview file of the run said last: the thumbnails and rotations of
     // the page a window shows, the split images of a forced merge, the overhead scanner's page lists

@@ -1192,6 +1192,14 @@ void QVUIController::onDeviceIsConnect(const QVariantMap&, QVariantMap& reply) {
     QVScanController* scan = m_pScanController;
     if (!scan || m_bIsScanning || (m_wifiSettingController && m_wifiSettingController->isAddOrCheckRunning()))
         return;
+    if (g_bNoDeviceMode.load() == 1) {
+        // The stand-in is the Harrier on the cable that the wizard waits for, and it can be set up.
+        reply.insert(QStringLiteral("DeviceType"), 51);
+        reply.insert(QLatin1String(kKeyErrorCode), 0);
+        reply.insert(QStringLiteral("BConnect"), 0);
+        replyXPCMessage(ROW_DEVICE_IS_CONNECT_RE, reply);
+        return;
+    }
     const std::vector<device::QV_REG_DEVICE> usb = scan->usbDeviceList();
     if (usb.size() != 1 || connection::getDeviceType(usb.front().productId) != 51) return;
     if (!scan->activeDevice()) {

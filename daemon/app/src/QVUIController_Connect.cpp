@@ -202,7 +202,7 @@ int QVUIController::checkAndConnectDeviceByUSB(int hardwareType, const QString* 
     const SetOnExit restore{m_isNeedDoUIDeviceChange};
     if (g_bNoDeviceMode.load() == 1) {
         // No scanner is needed: the stand-in arrives as the scanner of the type.
-        const uint32_t rc = scan->connectDeviceForNoDeviceMode(uint8_t(hardwareType));
+        const uint32_t rc = scan->connectDeviceForNoDeviceMode(uint8_t(hardwareType), true);
         if (rc != 0) return kUsbNoScanner;
         if (serial && !serial->isEmpty()) scan->m_serialByType[uint8_t(hardwareType)] = *serial;
         return kUsbConnected;

@@ -393,7 +393,7 @@ int QVWifiSettingController::connectDeviceByUSB(int requestedType, int* foundTyp
         // No scanner is needed: the stand-in arrives as the wizard's scanner, one this computer
         // may have no record of yet.
         m_ui.m_bWaitDeviceConnectWithUSB = true;
-        const uint32_t rc = m_scan.connectDeviceForNoDeviceMode(uint8_t(requestedType));
+        const uint32_t rc = m_scan.connectDeviceForNoDeviceMode(uint8_t(requestedType), true);
         m_ui.m_bWaitDeviceConnectWithUSB = false;
         if (rc != 0) return kUsbStepNoScanner;
         m_strSerialNumber = connectedSerial();

@@ -200,6 +200,8 @@ uint32_t QVDevCtl::ReleaseDevice() {
 }
 
 uint32_t QVDevCtl::DeleteSessionForUSB() {
+    // Without a scanner there is no session to end.
+    if (m_host && m_host->noDeviceMode()) return QV_OK;
     bool locked = false;
     for (int attempt = 0; attempt < 5 && m_pobjQVUSBDriver; ++attempt) {
         const uint32_t rc = m_pobjQVUSBDriver->LockDevice();

@@ -13227,7 +13227,7 @@
     </message>
     <message>
         <source>IDS_MSG_WIZARD_FIRST_CANCEL</source>
-        <translation>The scanner is not set up yet. Do you want to end the setup?</translation>
+        <translation>The scanner is not set up yet. Do you want to end the setup? The setup opens again the next time you start Quvindra Zove.</translation>
     </message>
     <message>
         <source>IDS_NETWORK_CONNECTION_REQUIRED_WATCH_VIDEO</source>

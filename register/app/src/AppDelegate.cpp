@@ -3,6 +3,7 @@
 #include "ScanRecovery.h"
 
 #include "AIController.h"
+#include "ContentPDFReplace.h"
 #include "DBController.h"
 #include "EngineTypes.h"
 #include "ExtFileHander.h"
@@ -355,7 +356,11 @@ bool AppDelegate::applicationWillTerminate() {
     // The task queues end the work they were given before the objects it uses go, and before the
     // process lock lets another engine in; a bounded wait, since a quit must not hang.
     const bool drained = qv::drainSerialQueues(std::chrono::seconds(5));
-    if (!drained) QVLOG_WARN("work still running at the end; the process ends without tearing it down");
+    if (!drained) {
+        QVLOG_WARN("work still running at the end; the process ends without tearing it down");
+        // A recognition that is putting its searchable PDF in place finishes that first.
+        holdContentPDFReplacements();
+    }
     OCRControllerPro::shutdownIfMade();
     ProcessUnlock(iProcessLock);
     iProcessLock = -1;

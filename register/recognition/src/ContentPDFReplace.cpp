@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <unistd.h>
 
 namespace qv::reg {
@@ -57,6 +58,12 @@ struct Replacement {
     }
 };
 
+// Held while a replacement changes files, from its backup to the backup's removal.
+std::mutex& replacementFiles() {
+    static std::mutex files;
+    return files;
+}
+
 // The content's thumbnail made again from its file; a failure leaves the old one.
 void remakeThumbnail(const QString& contentFile, const QString& contentID) {
     const QString folder = FileUtility::getThumbnailManagedFolderPath(contentID);
@@ -83,6 +90,8 @@ std::pair<QString, ActionErr> replaceContentPDFFile(const QString& contentID, co
     const QString resultFolder =
         FileUtility::getRawManagedFolderPath(contentID) + QStringLiteral("/ResultFiles");
     const bool hasResultFiles = QFileInfo(resultFolder).isDir();
+    // An engine that ends meanwhile waits until the files are in order again.
+    const std::lock_guard<std::mutex> files(replacementFiles());
     // The backups live beside the files they keep, so a rename puts them back.
     const QString staging = QFileInfo(contentFile).path() + QStringLiteral("/.qvstage-replace-") +
                             QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -117,6 +126,11 @@ std::pair<QString, ActionErr> replaceContentPDFFile(const QString& contentID, co
     if (!ok) return {QString(), ActErr_IoUnknownError};
     QFile::remove(newPDFFilePath);
     return {contentFile, ActErr_OK};
+}
+
+void holdContentPDFReplacements() {
+    // Never unlocked: the process ends holding it.
+    replacementFiles().lock();
 }
 
 } // namespace qv::reg

@@ -16,4 +16,10 @@ namespace qv::reg {
 // PDF, ActErr_DBCoreDataError when its store record cannot be brought up to date.
 std::pair<QString, ActionErr> replaceContentPDFFile(const QString& contentID, const QString& newPDFFilePath);
 
+// For a process that ends with its workers still running: waits until a replacement under way has
+// put its files back in order (the new file in place and its backup gone, or the old file back) and
+// keeps any later one from starting, so that the end never leaves a content's file half replaced
+// or its backup beside it.
+void holdContentPDFReplacements();
+
 } // namespace qv::reg

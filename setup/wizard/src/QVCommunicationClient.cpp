@@ -160,6 +160,16 @@ void QVCommunicationClient::XPCDeviceBrackenCancel(ConnectMode connectMode, Hand
             {{info::CONNECTIONTYPE, qint64(connectMode)}}, std::move(handler), std::move(communicateError));
 }
 
+void QVCommunicationClient::XPCDeviceSelectStartupMode(qint64 startupMode, qint64 deviceType,
+                                                       const QString& deviceSerialNo, Handler handler,
+                                                       ErrorHandler communicateError) {
+    request(qv::xpc::QVXPC_PROCESS_DEVICE, action::DEVICE_SELECT_STARTUP_MODE,
+            {{info::STARTUPMODE, startupMode},
+             {info::DEVICETYPE, deviceType},
+             {info::DEVICESERIALNO, deviceSerialNo}},
+            std::move(handler), std::move(communicateError));
+}
+
 void QVCommunicationClient::XPCDeviceIsUsbCableRemove(Handler handler, ErrorHandler communicateError) {
     request(qv::xpc::QVXPC_PROCESS_DEVICE, action::DEVICE_IS_USB_CABLE_REMOVE, {}, std::move(handler),
             std::move(communicateError));

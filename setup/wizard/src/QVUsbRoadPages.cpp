@@ -9,9 +9,11 @@
 #include "qv/appkit/AppKit.h"
 #include "qv/appkit/Appearance.h"
 #include "qv/profiles/UserColors.h"
+#include "qv/profiles/main/QVHelp.h"
 #include "qv/strings/LocalizedString.h"
 #include "qv/wizard/Help.h"
 #include "qv/wizard/SettingsFiles.h"
+#include "qv/wizard/SystemQueries.h"
 #include "qv/wizard/WizardConstants.h"
 #include "qv/wizard/controls/ButtonStyling.h"
 #include "qv/wizard/controls/ListViews.h"
@@ -1126,6 +1128,7 @@ QWidget* QVConnectCompleteController::loadView() {
             QVHelp::openURLInBrowser(qint64(wnd()->willConnectDevice), QStringLiteral("top"), 0, true,
                                      QString(), QString());
     };
+    txtWatchVideo->action = [this](qv::dazu::QVLinkedTextField*) { watchVideoAction(); };
     return view;
 }
 
@@ -1144,7 +1147,7 @@ void QVConnectCompleteController::initView() {
     btnEnd->setText(text(IDS_BTN_END));
     btnUse->setText(text("IDS_BTN_LETUSUSE"));
     txtHelpURL->setStringValue(text("IDS_HELP_LINK_ONLINE_HELP"));
-    // The tutorial video's link is offered with the video tutorial's pages.
+    // The tutorial video's link is offered to the Harrier and the Merlin where the video exists.
     txtWatchVideo->setStringValue(text("IDS_TAMARACK_VIDEO_PLAY"));
     txtWatchVideo->hide();
     txtHawthornJAM->setText(text("IDS_TXT_HAWTHORN_JAM"));
@@ -1221,8 +1224,23 @@ void QVConnectCompleteController::presentation() {
     makeDefaultButton(btnEnd, false);
     btnEnd->show();
     if (type == DeviceType::Device_HARRIER || type == DeviceType::Device_MERLIN) {
+        if (!hasShowMsg && d.CreateDefaultProfile == 1) {
+            QTimer::singleShot(200, this, [this] { showProfileSyncMsg(); });
+            hasShowMsg = true;
+        }
         if (w->connectedDeviceInfo.IsSync == 1 && w->connectedDeviceInfo.TamarackCount > 1)
             txtProfileSync->show();
+        txtWatchVideo->hide();
+        if (iShowVideo == qint64(QVShowVideo::GetCode)) {
+            const QLocale locale;
+            const QString region = locale.territory() == QLocale::AnyTerritory
+                                       ? QString()
+                                       : QLocale::territoryToCode(locale.territory());
+            iShowVideo = qint64(isDisplayVideo(region, locale.uiLanguages().value(0)));
+        }
+        if (iShowVideo == qint64(QVShowVideo::DisPalyVideo) &&
+            (type != DeviceType::Device_HARRIER || d.AEDevice == 0))
+            txtWatchVideo->show();
         txtSelectIcon->hide();
         txtDataMan->hide();
     }
@@ -1265,6 +1283,26 @@ void QVConnectCompleteController::presentation() {
         QWidget::setTabOrder(txtHelpURL, btnUse);
     }
     btnEnd->setFocus(Qt::OtherFocusReason);
+}
+
+void QVConnectCompleteController::watchVideoAction() {
+    const QLocale locale;
+    const QString region = locale.territory() == QLocale::AnyTerritory
+                               ? QString()
+                               : QLocale::territoryToCode(locale.territory());
+    const QString code = wnd() ? getVedioTutorialDeviceName(wnd()->willConnectDevice) : QString();
+    const QString url = tutorialVideoUrl(region, locale.uiLanguages().value(0), code);
+    if (!url.isEmpty()) qv::profiles::QVHelp::openAddress(url);
+}
+
+void QVConnectCompleteController::showProfileSyncMsg() {
+    QVWizardWindowController* w = wnd();
+    if (!w) return;
+    MessageMode mode = MessageMode::make(IDS_BTN_OK);
+    mode.strTxt =
+        text(w->connectedDeviceInfo.IsSync == 0 ? "IDS_MSG_PROFILE_NO_SYNC_TXT" : "IDS_MSG_PROFILE_SYNC_TXT");
+    mode.strFirstButton = text(IDS_BTN_OK);
+    showComfirmMessage(this, w->window(), mode, [](qint64) {});
 }
 
 void QVConnectCompleteController::setProfileColor(std::optional<UserColor> color) {
@@ -1829,6 +1867,125 @@ void QVInitializeSetController::viewDidAppear() {
     QWidget::setTabOrder(btnBack, btnNext);
     makeDefaultButton(btnNext, true);
     btnCancel->setFocus(Qt::OtherFocusReason);
+}
+
+// ---------------------------------------------------------------- page 16: the startup mode
+
+QVSelectStartupModeController::QVSelectStartupModeController(QObject* parent)
+    : QVWizardPage(WindowIndex::SelectStartupModeView, parent) {}
+
+QWidget* QVSelectStartupModeController::loadView() {
+    QWidget* view = QVWizardPage::loadView();
+    txtSubTitle = addText("txtSubTitle");
+    btnRadioFast = new QRadioButton(view);
+    btnRadioFast->setObjectName(QStringLiteral("btnRadioFast"));
+    content()->addWidget(btnRadioFast);
+    txtRadioFast = addText("txtRadioFast");
+    btnRadioNormal = new QRadioButton(view);
+    btnRadioNormal->setObjectName(QStringLiteral("btnRadioNormal"));
+    content()->addWidget(btnRadioNormal);
+    txtRadioNormal = addText("txtRadioNormal");
+    txtChangeMode = addText("txtChangeMode");
+    for (QRadioButton* radio : {btnRadioFast.data(), btnRadioNormal.data()})
+        connect(radio, &QAbstractButton::clicked, this, [this] { btnRadioAction(); });
+    connect(btnNext, &QAbstractButton::clicked, this, [this] { btnNextAction(); });
+    return view;
+}
+
+void QVSelectStartupModeController::initView() {
+    view();
+    btnNext->setEnabled(true);
+    btnRadioNormal->setChecked(true);
+    btnBack->hide();
+    btnCancel->hide();
+    qvGaryButtons = {};
+    qvBlueButtons = {btnNext};
+    txtTitle->setText(text("IDS_TITLE_STARTUPMODE"));
+    txtSubTitle->setText(text("IDS_SUBTITLE_STARTUPMODE"));
+    btnRadioFast->setText(text("IDS_BUTTON_RADIOFAST"));
+    btnRadioNormal->setText(text("IDS_BUTTON_RADIONORMAL"));
+    txtRadioFast->setText(text("IDS_TITLE_TXTRADIOFAST"));
+    txtRadioNormal->setText(text("IDS_TITLE_TXTRADIONORMAL"));
+    btnNext->setText(text(IDS_BTN_NEXT));
+    txtChangeMode->setText(text("IDS_TXT_PLOVER_CHANGE_MODE"));
+    // No base set-up: the page keeps its own look and places.
+}
+
+void QVSelectStartupModeController::viewDidAppear() {
+    QWidget::setTabOrder(btnRadioFast, btnRadioNormal);
+    QWidget::setTabOrder(btnRadioNormal, btnNext);
+    setDefault(btnNext);
+}
+
+void QVSelectStartupModeController::btnRadioAction() {
+    if (btnRadioFast->isChecked()) {
+        btnRadioNormal->setChecked(false);
+        startupMode = 1;
+    } else if (btnRadioNormal->isChecked()) {
+        btnRadioFast->setChecked(false);
+        startupMode = 0;
+    }
+}
+
+void QVSelectStartupModeController::btnNextAction() {
+    QVWizardWindowController* w = wnd();
+    if (!w) return;
+    w->setWizardWinodw(WindowIndex::ConnectSuccessedView);
+    const QVDevice& device = w->connectedDeviceInfo;
+    w->client().XPCDeviceSelectStartupMode(
+        startupMode, device.DeviceType, device.DeviceSerialNo, {}, [](const QVXPCError& error) {
+            QVLOG_ERROR("the startup mode did not reach the scan daemon: %d", error.code);
+        });
+}
+
+// ---------------------------------------------------------------- page 6: the USB cable
+
+QVUSBConnectViewController::QVUSBConnectViewController(QObject* parent)
+    : QVWizardPage(WindowIndex::UsbConnectView, parent) {}
+
+QWidget* QVUSBConnectViewController::loadView() {
+    QWidget* view = QVWizardPage::loadView();
+    txtSubtitle = addText("txtSubtitle");
+    connect(btnNext, &QAbstractButton::clicked, this, [this] { btnSetupStartAction(); });
+    return view;
+}
+
+void QVUSBConnectViewController::initView() {
+    view();
+    txtTitle->setText(text("IDS_TITLE_USB_CABLE_CONNECT"));
+    txtSubtitle->setText(text("IDS_TITLE_USB_CONNECT_WITH_PC"));
+    btnCancel->setText(text(IDS_BTN_CANCEL));
+    btnNext->setText(text(IDS_BTN_NEXT));
+    btnBack->setText(text(IDS_BTN_BACK));
+    qvGaryButtons = {btnCancel, btnBack};
+    qvBlueButtons = {btnNext};
+    QVBaseViewController::initView();
+}
+
+void QVUSBConnectViewController::setWindowTabOrder() {
+    QWidget::setTabOrder(btnCancel, btnBack);
+    QWidget::setTabOrder(btnBack, btnNext);
+}
+
+void QVUSBConnectViewController::viewDidAppear() {
+    setWindowTabOrder();
+    // A Wi-Fi connection the scan daemon may still be making goes.
+    if (QVWizardWindowController* w = wnd())
+        w->client().XPCDeviceBrackenCancel(ConnectMode::WifiConnectMode, {}, [](const QVXPCError& error) {
+            QVLOG_ERROR("the Wi-Fi cancel did not reach the scan daemon: %d", error.code);
+        });
+}
+
+void QVUSBConnectViewController::btnSetupStartAction() {
+    QVWizardWindowController* w = wnd();
+    if (!w) return;
+    w->setWizardWinodw(WindowIndex::ConnectWattingView);
+    QVConnectWaittingController* waiting = w->qvConnectWaittingController();
+    waiting->wattingConnectType = WattingMode::WattingMode_USB;
+    waiting->initView();
+    // The connection starts in a later turn of the main loop, once the waiting page shows.
+    QTimer::singleShot(0, w,
+                       [w] { w->connectBrackenFromXPC(QVariant(qint64(ConnectMode::UsbConnectMode))); });
 }
 
 } // namespace qv::wizard

@@ -83,7 +83,11 @@ QWidget* QVWizardPage::loadView() {
     txtTitle->setObjectName(QStringLiteral("txtTitle"));
     txtTitle->setWordWrap(true);
     QFont font = txtTitle->font();
-    font.setPointSizeF(font.pointSizeF() * 1.4);
+    // A font given in pixels (a desktop's or the golden font) has no point size to scale.
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * 1.4);
+    else
+        font.setPixelSize(int(font.pixelSize() * 1.4));
     font.setBold(true);
     txtTitle->setFont(font);
     column->addWidget(txtTitle);

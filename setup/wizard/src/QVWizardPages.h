@@ -10,6 +10,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QRadioButton>
 #include <QTimer>
 
 class QTableView;
@@ -276,6 +277,10 @@ public:
     void btnEndAction(bool clicked);
     void btnLetsUseAction();
     void setProfileColor(std::optional<UserColor> color);
+    // The tutorial video's page for the region and language of the current locale and the model.
+    void watchVideoAction();
+    // The profile-synchronisation message of the connected scanner, with OK.
+    void showProfileSyncMsg();
 
 protected:
     QWidget* loadView() override;
@@ -329,6 +334,45 @@ protected:
 
 private:
     void setButtonsEnabled(bool enabled);
+};
+
+// Page 16: the scanner's startup mode, normal or fast, sent to the scan daemon on Next.
+class QVSelectStartupModeController : public QVWizardPage {
+    Q_OBJECT
+public:
+    explicit QVSelectStartupModeController(QObject* parent = nullptr);
+    QPointer<QLabel> txtSubTitle;
+    QPointer<QRadioButton> btnRadioFast;
+    QPointer<QRadioButton> btnRadioNormal;
+    QPointer<QLabel> txtRadioFast;
+    QPointer<QLabel> txtRadioNormal;
+    QPointer<QLabel> txtChangeMode;
+    // The chosen QVStartupMode: 0 normal, 1 fast.
+    int startupMode = 0;
+
+    void initView() override;
+    void viewDidAppear() override;
+    void btnRadioAction();
+    void btnNextAction();
+
+protected:
+    QWidget* loadView() override;
+};
+
+// Page 6: the USB cable to the computer; Next connects the scanner over USB.
+class QVUSBConnectViewController : public QVWizardPage {
+    Q_OBJECT
+public:
+    explicit QVUSBConnectViewController(QObject* parent = nullptr);
+    QPointer<QLabel> txtSubtitle;
+
+    void initView() override;
+    void viewDidAppear() override;
+    void setWindowTabOrder();
+    void btnSetupStartAction();
+
+protected:
+    QWidget* loadView() override;
 };
 
 // Page 13: check the USB cable, step by step.

@@ -145,6 +145,12 @@ void QVWizardWindowController::awakeFromNib() {
         case WindowIndex::UsbConfirmView:
             page = new QVUSBConfirmViewController(this);
             break;
+        case WindowIndex::SelectStartupModeView:
+            page = new QVSelectStartupModeController(this);
+            break;
+        case WindowIndex::UsbConnectView:
+            page = new QVUSBConnectViewController(this);
+            break;
         case WindowIndex::UsbConfirmFinalErrorView:
             page = new QVUSBConfirmFinalErrorViewController(this);
             break;

@@ -6,10 +6,12 @@
 
 #include "qv/appkit/AppKit.h"
 #include "qv/plist/QtPlist.h"
+#include "qv/profiles/main/QVHelp.h"
 #include "qv/strings/LocalizedString.h"
 #include "qv/testing/WaitUntil.h"
 #include "qv/wizard/SettingsFiles.h"
 #include "qv/wizard/WizardConstants.h"
+#include "qv/wizard/controls/ListViews.h"
 
 #include <QApplication>
 #include <QFile>
@@ -156,6 +158,96 @@ TEST_F(UsbRoad, APloverGoesFromTheModelListToTheEnd) {
     EXPECT_EQ(lastAction(), "ACTION_DAZU_WIZARD_STATE");
     EXPECT_EQ(client->lastRequest().value("WindowState").toLongLong(), 0);
     EXPECT_EQ(client->lastRequest().value("SetupType").toLongLong(), 0);
+}
+
+// Each row of the model list shows its model's closed and opened pictures whole, inside the row
+// beside the name; a model without a picture (the Osprey's closed one) shows none.
+TEST_F(UsbRoad, TheModelListShowsEachModelsPicturesInsideItsRow) {
+    start("-setup");
+    auto* first = c->qvDeviceSelectViewController();
+    QTableView* list = first->tableDeviceList;
+    QCoreApplication::processEvents();
+    const QList<DeviceType>& models = QVDeviceSelectViewController::arrDeviceData();
+    for (int row = 0; row < int(models.size()); ++row) {
+        list->scrollTo(list->model()->index(row, 0));
+        QCoreApplication::processEvents();
+        auto* cell = qobject_cast<QVDeviceListCellView*>(list->indexWidget(list->model()->index(row, 0)));
+        ASSERT_NE(cell, nullptr) << row;
+        const std::string model = getDeviceName(models.at(row)).toStdString();
+        EXPECT_EQ(cell->txtName->text().toStdString(), model);
+        EXPECT_EQ(cell->height(), list->rowHeight(row)) << model;
+        for (const auto& [label, name] : {std::pair{cell->imgClose, getDeviceIcon(models.at(row))},
+                                          std::pair{cell->imgOPen, getDeviceOpen(models.at(row))}}) {
+            EXPECT_EQ(pictureOf(label), name) << model;
+            EXPECT_EQ(label->pixmap().isNull(), name.isEmpty()) << model << " " << name.toStdString();
+            EXPECT_TRUE(cell->rect().contains(label->geometry()))
+                << model << " " << name.toStdString() << ": the picture lies outside its row";
+            EXPECT_EQ(label->size(), QVDeviceListCellView::kPictureSize) << model;
+            EXPECT_FALSE(label->geometry().intersects(cell->txtName->geometry())) << model;
+        }
+    }
+    EXPECT_TRUE(getDeviceIcon(DeviceType::Device_Osprey).isEmpty());
+}
+
+// The startup-mode page sends the mode of the radio that is on, for the connected scanner, once the
+// connected page shows.
+TEST_F(UsbRoad, TheStartupModePageSendsTheChosenModeOnNext) {
+    start("-setup");
+    c->connectedDeviceInfo.DeviceType = qint64(DeviceType::Device_PLOVER);
+    c->connectedDeviceInfo.DeviceSerialNo = "NODEV000001";
+    struct Case {
+        const char* clicks; // f: the fast radio, n: the normal radio
+        qint64 mode;
+    };
+    // The first row takes the page as it first shows (normal on); later showings keep the last choice.
+    for (const Case& k : {Case{"", 0}, Case{"fn", 0}, Case{"nf", 1}, Case{"", 1}, Case{"n", 0}}) {
+        c->setWizardWinodw(WindowIndex::SelectStartupModeView);
+        auto* page = static_cast<QVSelectStartupModeController*>(c->page(WindowIndex::SelectStartupModeView));
+        ASSERT_EQ(c->getWindowIndex(), WindowIndex::SelectStartupModeView);
+        EXPECT_EQ(page->txtTitle->text(), text("IDS_TITLE_STARTUPMODE"));
+        EXPECT_TRUE(page->btnCancel->isHidden());
+        EXPECT_TRUE(page->btnBack->isHidden());
+        for (const char* click = k.clicks; *click; ++click)
+            (*click == 'f' ? page->btnRadioFast : page->btnRadioNormal)->click();
+        EXPECT_NE(page->btnRadioFast->isChecked(), page->btnRadioNormal->isChecked()) << k.clicks;
+        page->btnNext->click();
+        EXPECT_EQ(c->getWindowIndex(), WindowIndex::ConnectSuccessedView) << k.clicks;
+        const QVariantMap sent = client->lastRequest();
+        EXPECT_EQ(sent.value("ACTION"), "ACTION_DEVICE_SELECT_STARTUP_MODE") << k.clicks;
+        EXPECT_EQ(sent.value("StartupMode"), k.mode) << k.clicks;
+        EXPECT_EQ(sent.value("DeviceType"), qint64(DeviceType::Device_PLOVER)) << k.clicks;
+        EXPECT_EQ(sent.value("DeviceSerialNo"), "NODEV000001") << k.clicks;
+    }
+}
+
+// The USB cable page cancels the daemon's Wi-Fi connection at each showing; Next shows the waiting
+// page in its USB mode and the USB connection starts after that.
+TEST_F(UsbRoad, TheUsbCablePageCancelsWifiAndConnectsOverUsbOnNext) {
+    start("-setup");
+    QStringList sessions;
+    for (int showing = 0; showing < 2; ++showing) {
+        c->setWizardWinodw(WindowIndex::UsbConnectView);
+        const QVariantMap sent = client->lastRequest();
+        EXPECT_EQ(sent.value("ACTION"), "ACTION_DEVICE_WIFI_CANCEL");
+        EXPECT_EQ(sent.value("ConnectionType"), qint64(1));
+        sessions << sent.value("SESSIONID").toString();
+    }
+    EXPECT_NE(sessions.at(0), sessions.at(1)) << "one cancel for each showing";
+    auto* page = c->page(WindowIndex::UsbConnectView);
+    EXPECT_EQ(page->txtTitle->text(), text("IDS_TITLE_USB_CABLE_CONNECT"));
+    c->willConnectDevice = DeviceType::Device_PLOVER;
+    page->btnNext->click();
+    EXPECT_EQ(c->getWindowIndex(), WindowIndex::ConnectWattingView);
+    EXPECT_EQ(c->qvConnectWaittingController()->wattingConnectType, WattingMode::WattingMode_USB);
+    EXPECT_EQ(client->lastRequest().value("ACTION"), "ACTION_DEVICE_WIFI_CANCEL") << "not connected yet";
+    EXPECT_TRUE(qv::testing::waitUntil(
+        [&] {
+            QCoreApplication::processEvents();
+            return client->lastRequest().value("ACTION") == "ACTION_DEVICE_WIFI_CONNECT";
+        },
+        5000))
+        << client->lastRequest().value("ACTION").toString().toStdString();
+    EXPECT_EQ(client->lastRequest().value("ConnectionType"), qint64(ConnectMode::UsbConnectMode));
 }
 
 TEST_F(UsbRoad, NextOnTheModelListLeadsEachModelItsWay) {
@@ -400,6 +492,48 @@ TEST_F(UsbRoad, TheCompletionPageEndsByLaunchMode) {
     c->handleDeviceNotice({{"ACTION", "ACTION_DEVICE_SCAN"}});
     EXPECT_TRUE(c->window()->isHidden());
     EXPECT_TRUE(qv::testing::waitUntil([&] { return ended; }, 10000));
+}
+
+// The Harrier's and the Merlin's completion page offers the tutorial video in Japan in Japanese
+// (a Harrier only when it is no receipt edition), whose link opens its page for the model, and shows
+// the profile-synchronisation message when the connection made the default profiles.
+TEST_F(UsbRoad, TheCompletionPageOffersTheVideoAndTellsOfTheProfiles) {
+    std::vector<QString> opened;
+    qv::profiles::QVHelp::setEnvironment({{}, [&](const QString& url) { opened.push_back(url); }});
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+    struct Case {
+        DeviceType type;
+        qint64 aeDevice;
+        bool offered;
+    };
+    for (const Case& k :
+         {Case{DeviceType::Device_HARRIER, 0, true}, Case{DeviceType::Device_HARRIER, 1, false},
+          Case{DeviceType::Device_MERLIN, 1, true}}) {
+        c = std::make_unique<QVWizardWindowController>(client.get());
+        c->terminateApplication = [this] { ended = true; };
+        start("-setup", k.type);
+        c->connectedDeviceInfo.AEDevice = k.aeDevice;
+        c->connectedDeviceInfo.CreateDefaultProfile = 1;
+        c->connectedDeviceInfo.IsSync = 1;
+        c->setWizardWinodw(WindowIndex::ConnectCompleteView);
+        auto* done = c->qvConnectCompleteController();
+        EXPECT_EQ(done->txtWatchVideo->isVisible(), k.offered) << qint64(k.type) << " " << k.aeDevice;
+        if (k.offered) {
+            opened.clear();
+            done->watchVideoAction();
+            const QString code = getVedioTutorialDeviceName(k.type);
+            EXPECT_EQ(opened,
+                      std::vector<QString>{
+                          "https://www.quelt.example/quvindra/r/video/video_jp.html?v=200&d=" + code});
+        }
+        // The message comes a moment later.
+        const qsizetype before = alerts->alerts().size();
+        EXPECT_TRUE(qv::testing::waitUntil([&] { return alerts->alerts().size() > before; }, 5000));
+        ASSERT_GT(alerts->alerts().size(), before);
+        EXPECT_EQ(alerts->alerts().back().message, text("IDS_MSG_PROFILE_SYNC_TXT"));
+    }
+    QLocale::setDefault(QLocale::c());
+    qv::profiles::QVHelp::setEnvironment({});
 }
 
 TEST_F(UsbRoad, AFailedConnectionWalksTheCableChecksAndRetriesFromTheFinalPage) {

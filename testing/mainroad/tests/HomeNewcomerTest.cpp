@@ -1,8 +1,11 @@
 // The home window a newcomer meets: a fresh home, the run script's road scanning two sheets with a
-// display (the test's virtual X server), then the real home application against the real engine. The
-// window's texts (written by the program to the file QV_WINDOW_TEXTS_RECORD names) are checked
-// against the store as sqlite3 reads it, also after the user's clicks on the sidebar's rows, and a
-// picture of the screen, with the contents' dates fixed, against its golden.
+// display (the test's virtual X server), then the real home application, whose first start hands the
+// set-up to the wizard, worked through its USB road against the road's no-device daemon, and the home
+// window that the wizard's End opens, against the real engine. The wizard's model list, connected and
+// completion pages are compared with their goldens. The window's texts (written by the
+// program to the file QV_WINDOW_TEXTS_RECORD names) are checked against the store as sqlite3 reads it, also
+// after the user's clicks on the sidebar's rows, and a picture of the screen, with the contents' dates fixed,
+// against its golden.
 #include "RoadPrograms.h"
 
 #include "QVDBManager/Entities.h"
@@ -21,6 +24,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 namespace qv::mainroad {
@@ -89,6 +93,7 @@ public:
         }
     }
     bool found() const { return window_ != XCB_NONE; }
+    xcb_window_t id() const { return window_; }
     void click(QPoint at) {
         std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> onScreen(
             xcb_translate_coordinates_reply(
@@ -175,10 +180,39 @@ protected:
     }
 };
 
+// The set-up wizard's process while it is registered on the bus, else 0.
+pid_t runningWizard() {
+    const pid_t pid = QVXPCService::registeredProcessID(QStringLiteral("QVXPC_PROCESS_DAZU_WIZARD"));
+    if (pid <= 0 || ::kill(pid, 0) != 0) return 0;
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    return comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "QVDazuWizard" ? pid : 0;
+}
+
+// Ends the program registered on the bus as `name`, which one of the test's programs started.
+void endRegistered(const char* name) {
+    if (const pid_t pid = QVXPCService::registeredProcessID(QString::fromLatin1(name)); pid > 0) {
+        ::kill(pid, SIGTERM);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartBoundMs);
+        while (::kill(pid, 0) == 0 && std::chrono::steady_clock::now() < end)
+            std::this_thread::yield();
+        ASSERT_NE(::kill(pid, 0), 0) << name << " did not end";
+    }
+}
+
+// Ends the registration engine and the scan daemon that the home application started.
+void endEngineAndDaemon() {
+    for (const char* name : {"QVXPC_PROCESS_DBREGISTE", "QVXPC_PROCESS_DEVICE"})
+        endRegistered(name);
+}
+
 TEST_F(HomeNewcomer, TheWindowShowsTheTwoScansOfTheRoadInWords) {
+    // A fresh home: each run scans first, then its home application hands the first start to the
+    // set-up wizard, which the run ends with its programs.
     for (const char* sheet : {"sheet-001", "sheet-002"}) {
         const QByteArray report = runRoad(QString::fromLatin1(sheet));
         ASSERT_TRUE(report.contains("Stored: ")) << report.constData();
+        EXPECT_TRUE(report.contains("the set-up wizard is open")) << report.constData();
+        EXPECT_EQ(runningWizard(), 0);
     }
     const QString count = sqlite(store, "SELECT count(*) FROM Content WHERE isInTrash = 0;");
     ASSERT_EQ(count, "2");
@@ -187,15 +221,120 @@ TEST_F(HomeNewcomer, TheWindowShowsTheTwoScansOfTheRoadInWords) {
     const QStringList folders =
         sqlite(store, "SELECT name FROM Folder WHERE isTopLevel = 1 AND isInTrash = 0;").split('\n');
 
-    // No set-up wizard is installed: the window opens all the same.
     const QString texts = path(qv::paths::cachesDir()) + "/window-texts.txt";
     const QString alerts = path(qv::paths::cachesDir()) + "/alerts.txt";
     QFile::remove(texts);
     QFile::remove(alerts);
     const QStringList recorded = {"QV_WINDOW_TEXTS_RECORD=" + texts, "QV_ALERT_RECORD=" + alerts};
+    startAccessibility();
+    if (HasFatalFailure() || IsSkipped()) return;
+    // The daemon that the first start starts is the road's, in its no-device mode, whose stand-in
+    // scanner the wizard connects.
+    ASSERT_TRUE(qv::plist::writePlist(
+        testMode + "/QueltQvTestMode.plist",
+        QVariantMap{{"NoDeviceMode", 1}, {"RawFolderPath", pages}, {"SerialNo", "NODEV000001"}},
+        qv::plist::Format::Xml));
+    // The home application's first start starts the set-up wizard and quits.
+    auto home = std::make_unique<Program>("QuvindraDazuMain", environment + recorded);
+    ASSERT_TRUE(home->started());
+    pid_t wizard = 0;
+    for (const auto end = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(qv::testing::programBoundMs(kStartBoundMs));
+         (home->running() || !wizard) && std::chrono::steady_clock::now() < end;) {
+        home->readOutput(100);
+        wizard = runningWizard();
+    }
+    ASSERT_NE(wizard, 0) << "the set-up wizard did not join the bus:\n" << home->output().constData();
+    ASSERT_FALSE(home->running()) << "the home application did not quit for the set-up wizard";
+    // The wizard's window shows.
+    std::optional<WindowOfProgram> wizardWindow;
+    for (const auto end = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(qv::testing::programBoundMs(kStartBoundMs));
+         std::chrono::steady_clock::now() < end;
+         std::this_thread::sleep_for(std::chrono::milliseconds(100))) {
+        wizardWindow.emplace(wizard);
+        if (wizardWindow->found()) break;
+    }
+    ASSERT_TRUE(wizardWindow->found()) << "the set-up wizard shows no window";
+    // The user sets up a Plover over USB: picks it and begins, follows the cable and the
+    // open-the-scanner pages, waits on the connection page for the no-device daemon's stand-in to
+    // connect as the Plover, and ends on the connected and completion pages. The pages are read and
+    // their controls pressed as an assistive tool does.
+    QStringList wizardTexts;
+    // The wizard's window as the screen shows it.
+    const auto wizardPicture = [&] {
+        return QGuiApplication::primaryScreen()->grabWindow(WId(wizardWindow->id())).toImage();
+    };
+    // On the pages named with a golden, the window is compared with it before the control is pressed.
+    const auto step = [&](const QString& page, const QString& role, const QString& name,
+                          const QString& action = {}, const char* golden = nullptr) {
+        QStringList press{
+            QStringLiteral(QV_ATSPI_PRESS), "--pid", QString::number(wizard), "--role", role, "--name", name};
+        if (!action.isEmpty()) press << "--action" << action;
+        std::optional<QStringList> shown;
+        bool pressed = false;
+        for (const auto end = std::chrono::steady_clock::now() +
+                              std::chrono::milliseconds(qv::testing::programBoundMs(kScanBoundMs));
+             !pressed && ::kill(wizard, 0) == 0 && std::chrono::steady_clock::now() < end;
+             std::this_thread::sleep_for(std::chrono::milliseconds(100))) {
+            shown = accessibleNames(wizard, QStringLiteral("label"));
+            if (shown) wizardTexts << *shown;
+            if (!shown || !shown->contains(page)) continue;
+            if (golden) {
+                qv::testing::compareWithGoldenOnceSettled(wizardPicture, QStringLiteral(QV_GOLDEN_DIR),
+                                                          golden, kStartBoundMs);
+                golden = nullptr;
+            }
+            pressed = runTool("python3", press).has_value();
+        }
+        EXPECT_TRUE(pressed) << "the wizard's page \"" << page.toStdString() << "\" with its "
+                             << role.toStdString() << " \"" << name.toStdString()
+                             << "\" did not show; it shows:\n"
+                             << (shown ? shown->join('\n').toStdString() : std::string("nothing"));
+        return pressed;
+    };
+    ASSERT_TRUE(step("Select your scanner", "table cell", "Plover", "toggle", "wizard-page-0"));
+    ASSERT_TRUE(step("Select your scanner", "push button", "Begin the setup"));
+    ASSERT_TRUE(step("Connect the scanner to the computer.", "push button", "Next"));
+    ASSERT_TRUE(step("Open the scanner and turn it on", "push button", "Next"));
+    ASSERT_TRUE(step("The scanner is connected.", "push button", "Next", {}, "wizard-page-5"));
+    ASSERT_TRUE(step("The scanner is ready to use.", "push button", "Close", {}, "wizard-page-7"));
+    // The wizard ends; the set-up is done.
+    for (const auto end = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(qv::testing::programBoundMs(kStartBoundMs));
+         ::kill(wizard, 0) == 0 && std::chrono::steady_clock::now() < end;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_NE(::kill(wizard, 0), 0) << "the set-up wizard did not end";
+    const QString status = path(qv::paths::suiteSupportDir()) + "/ResidentNotices/WizardStatus.plist";
+    EXPECT_EQ(readWithPlistutil(status).value("WizardLaunched"), QVariant(1)) << status.toStdString();
+    EXPECT_EQ(linesOf(alerts), QStringList()) << linesOf(alerts).join('\n').toStdString();
+    EXPECT_EQ(wizardTexts.filter(QStringLiteral("IDS_")), QStringList());
+    QFile::remove(alerts);
+    // The wizard's End opened the home window, which the user looks at and quits; it opens again
+    // below, on the layout it kept.
+    const auto shown = [&] {
+        const QStringList lines = linesOf(texts);
+        for (const QString& title : titles)
+            if (!lines.contains(title)) return false;
+        return true;
+    };
+    for (const auto end = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(qv::testing::programBoundMs(kStartBoundMs * 2));
+         !shown() && std::chrono::steady_clock::now() < end;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(shown()) << "the wizard's End opened no home window:\n"
+                         << linesOf(texts).join('\n').toStdString();
+    ASSERT_GT(QVXPCService::registeredProcessID(QStringLiteral("QVXPC_PROCESS_DAZU")), 0)
+        << "the home application that the wizard's End opened is not on the bus";
+    endRegistered("QVXPC_PROCESS_DAZU");
+    if (HasFatalFailure()) return;
+    QFile::remove(texts);
+    // The engine and daemon the first start left running end, so that the home window below starts
+    // its own as on any start.
+    endEngineAndDaemon();
     QElapsedTimer started;
     started.start();
-    auto home = std::make_unique<Program>("QuvindraDazuMain", environment + recorded);
+    home = std::make_unique<Program>("QuvindraDazuMain", environment + recorded);
     ASSERT_TRUE(home->started());
     // Waits until the window's texts pass `check`.
     auto showsWithin = [&](const std::function<bool(const QStringList&)>& check, int ms) {
@@ -218,7 +357,7 @@ TEST_F(HomeNewcomer, TheWindowShowsTheTwoScansOfTheRoadInWords) {
         << linesOf(texts).join('\n').toStdString();
     std::printf("the window showed the store's %s contents %lld ms after its start\n", qPrintable(count),
                 static_cast<long long>(started.elapsed()));
-    EXPECT_TRUE(home->output().contains("the first-run wizard is not available"));
+    EXPECT_FALSE(home->output().contains("the first-run wizard is not available"));
 
     // The sidebar's branches are loaded and every text is words, not a key; each row tells its
     // content's page count.
@@ -294,14 +433,7 @@ TEST_F(HomeNewcomer, TheWindowShowsTheTwoScansOfTheRoadInWords) {
          sqlite(store, unrecognised) != "0" && std::chrono::steady_clock::now() < end;)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ASSERT_EQ(sqlite(store, unrecognised), "0") << "the recognition after storing did not end";
-    for (const char* name : {"QVXPC_PROCESS_DBREGISTE", "QVXPC_PROCESS_DEVICE"})
-        if (const pid_t pid = QVXPCService::registeredProcessID(QString::fromLatin1(name)); pid > 0) {
-            ::kill(pid, SIGTERM);
-            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartBoundMs);
-            while (::kill(pid, 0) == 0 && std::chrono::steady_clock::now() < end)
-                std::this_thread::yield();
-            ASSERT_NE(::kill(pid, 0), 0) << name << " did not end";
-        }
+    endEngineAndDaemon();
     // 5 March 2024, 09:30 UTC and five minutes later, in seconds since 2001.
     ASSERT_TRUE(sqliteWrite(store, "UPDATE Content SET createDate = 731323800 + 300 * (Z_PK - 1), "
                                    "fileCreateDate = 731323800 + 300 * (Z_PK - 1), "

@@ -150,6 +150,11 @@ TEST_F(RoadFaults, TheDiskFullWhileTheScanIsStored) {
     const int before = contents();
     pressButton();
     ASSERT_TRUE(waitForContentAfter(before)) << daemon->output().constData();
+    // The content is whole once its recognition has put the searchable PDF in place: an engine
+    // that quits before then takes the recognition up again at its next start.
+    const QString id = sqlite(store, "SELECT contentId FROM Content ORDER BY Z_PK DESC LIMIT 1;");
+    ASSERT_TRUE(waitForRecognition(id)) << "the content's recognition did not end:\n"
+                                        << engine->output().constData();
     EXPECT_TRUE(daemon->quit(30000)) << daemon->output().constData();
     EXPECT_TRUE(engine->quit(30000)) << engine->output().constData();
     const QStringList saved = filesUnder(saveFolder());

@@ -2,7 +2,7 @@
 # Presses a control of a running program the way an assistive tool does: through the desktop's
 # accessibility layer (the registry on AT_SPI_BUS_ADDRESS), never at a place on the screen.
 #
-#   atspi_press.py --pid PID [--role ROLE] (--name NAME | --description TEXT)
+#   atspi_press.py --pid PID [--role ROLE] (--name NAME | --description TEXT) [--action ACTION]
 #   atspi_press.py --pid PID [--role ROLE] --list
 #
 # With --list nothing is pressed. With a role, the names of the program's shown and enabled controls
@@ -11,7 +11,8 @@
 # tab. The status is 0 (2 when the program is not on the accessibility bus yet).
 #
 # The control is the one shown and enabled control of the program's windows whose role and name
-# (or description, a button's tool tip) are the ones given. Exit status: 0 pressed, 2 no such control
+# (or description, a button's tool tip) are the ones given; its action ACTION ("toggle" selects a table's
+# cell) is done in place of its press. Exit status: 0 pressed, 2 no such control
 # (yet), 3 more than one, 4 the control has no press action or refused it. What was seen is written
 # to standard error.
 
@@ -28,6 +29,7 @@ def main():
     parser.add_argument("--name")
     parser.add_argument("--description")
     parser.add_argument("--list", action="store_true")
+    parser.add_argument("--action")
     args = parser.parse_args()
     if not args.list and (args.name is None) == (args.description is None):
         parser.error("give one of --name and --description")
@@ -85,10 +87,11 @@ def main():
         print("the control has no actions", file=sys.stderr)
         return 4
     names = [action.getName(i) for i in range(action.nActions)]
+    wanted_actions = (args.action.lower(),) if args.action else ("press", "click")
     for i, name in enumerate(names):
-        if name.lower() in ("press", "click"):
+        if name.lower() in wanted_actions:
             return 0 if action.doAction(i) else 4
-    print("the control has no press action: %r" % names, file=sys.stderr)
+    print("the control has no %s action: %r" % ("/".join(wanted_actions), names), file=sys.stderr)
     return 4
 
 

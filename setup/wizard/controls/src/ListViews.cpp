@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -21,7 +22,20 @@ QVWifiStatusListCellView::QVWifiStatusListCellView(QWidget* parent)
     : QWidget(parent), txtName(new QLabel(this)), imgSignal(new QLabel(this)), txtSignal(new QLabel(this)) {}
 
 QVDeviceListCellView::QVDeviceListCellView(QWidget* parent)
-    : QWidget(parent), imgClose(new QLabel(this)), imgOPen(new QLabel(this)), txtName(new QLabel(this)) {}
+    : QWidget(parent), imgClose(new QLabel(this)), imgOPen(new QLabel(this)), txtName(new QLabel(this)) {
+    // The name on the leading side, the closed and the opened scanner after it, each picture scaled
+    // into the row's height; a model without a picture keeps its place empty.
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 3, 12, 3);
+    row->setSpacing(12);
+    txtName->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    row->addWidget(txtName, 1);
+    for (QLabel* picture : {imgClose, imgOPen}) {
+        picture->setFixedSize(kPictureSize);
+        picture->setScaledContents(true);
+        row->addWidget(picture, 0, Qt::AlignVCenter);
+    }
+}
 
 QVAccessListCellView::QVAccessListCellView(QWidget* parent)
     : QWidget(parent), txtMachineName(new QLabel(this)), txtMachineValue(new QLabel(this)) {}

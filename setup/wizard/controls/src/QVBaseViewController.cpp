@@ -57,6 +57,11 @@ void QVBaseViewController::initView() {
     qv::appkit::addObserverForThemeChange(this);
     if (!qv::appkit::isArabicOC()) return;
     QWidget* page = view();
+    // A page laid out by a layout is turned round by its layout: its subviews run from the right.
+    if (page->layout()) {
+        page->setLayoutDirection(Qt::RightToLeft);
+        return;
+    }
     for (QObject* child : page->children()) {
         auto* subview = qobject_cast<QWidget*>(child);
         if (!subview || subview->isWindow() || isMirrored(subview)) continue;

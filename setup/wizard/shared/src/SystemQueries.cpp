@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QSet>
 #include <QUrl>
+#include <QUrlQuery>
 
 #include <mutex>
 
@@ -37,6 +38,46 @@ QString site(const char* key, const char* fallback) {
 }
 
 } // namespace
+
+QVShowVideo isDisplayVideo(const QString& region, const QString& language) {
+    if (region.isEmpty()) {
+        QVLOG_ERROR("not exist countryCode info");
+        return QVShowVideo::NoDisPlayVideo;
+    }
+    if (language.isEmpty()) {
+        QVLOG_ERROR("not exist preferredLang info");
+        return QVShowVideo::NoDisPlayVideo;
+    }
+    const bool japanese = region == QLatin1String("JP") && language.startsWith(QLatin1String("ja"));
+    const bool english =
+        QSet<QString>{"US", "CA", "GB"}.contains(region) && language.startsWith(QLatin1String("en"));
+    return japanese || english ? QVShowVideo::DisPalyVideo : QVShowVideo::NoDisPlayVideo;
+}
+
+QString tutorialVideoUrl(const QString& region, const QString& language, const QString& deviceCode) {
+    if (region.isEmpty()) {
+        QVLOG_ERROR("not exist countryCode info");
+        return {};
+    }
+    if (language.isEmpty()) {
+        QVLOG_ERROR("not exist preferredLang info");
+        return {};
+    }
+    const QUrl base(site(kMainSiteKey, "https://www.quelt.example"), QUrl::StrictMode);
+    if (!base.isValid() || base.scheme() != QLatin1String("https") || base.host().isEmpty()) {
+        QVLOG_ERROR("The video site is not an https address: %s", qUtf8Printable(base.toString()));
+        return {};
+    }
+    const bool japanese = region == QLatin1String("JP") && language.startsWith(QLatin1String("ja"));
+    QUrl url = base;
+    url.setPath(base.path() + (japanese ? QStringLiteral("/quvindra/r/video/video_jp.html")
+                                        : QStringLiteral("/quvindra/r/video/video_en.html")));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("v"), QStringLiteral("200"));
+    if (!deviceCode.isEmpty()) query.addQueryItem(QStringLiteral("d"), deviceCode);
+    url.setQuery(query);
+    return url.isValid() ? url.toString(QUrl::FullyEncoded) : QString();
+}
 
 QString getPcSsid() {
     const qv::wlan::WifiState wifi = qv::wlan::wifiState();

@@ -3,6 +3,7 @@
 
 #include "qv/wizard/Help.h"
 #include "qv/wizard/Messages.h"
+#include "qv/wizard/SystemQueries.h"
 #include "qv/wizard/WizardConstants.h"
 
 #include "LogCapture.h"
@@ -236,4 +237,48 @@ TEST(WizardLanguage, LocalisationsByPrefixThenWhole) {
           Case{"ja", Languages::LAN_JA}, Case{"ar", Languages::LAN_AR}, Case{"", Languages::LAN_EN},
           Case{"sv", Languages::LAN_EN}})
         EXPECT_EQ(languageForLocalization(QLatin1String(c.localization)), c.language) << c.localization;
+}
+
+// The completion page's tutorial video: offered for Japan in Japanese and for the United States,
+// Canada and Britain in English; its page is the Japanese one only for Japan in Japanese, with the
+// model's code when it has one, and only on an https site.
+TEST(WizardVideo, OfferedAndAddressedByRegionAndLanguage) {
+    app();
+    struct Case {
+        const char* region;
+        const char* language;
+        const char* code;
+        QVShowVideo shown;
+        const char* url; // empty: none
+    };
+    const Case cases[] = {
+        {"JP", "ja-JP", "HRR", QVShowVideo::DisPalyVideo,
+         "https://www.quelt.example/quvindra/r/video/video_jp.html?v=200&d=HRR"},
+        {"JP", "en-JP", "HRR", QVShowVideo::NoDisPlayVideo,
+         "https://www.quelt.example/quvindra/r/video/video_en.html?v=200&d=HRR"},
+        {"US", "en-US", "MRL", QVShowVideo::DisPalyVideo,
+         "https://www.quelt.example/quvindra/r/video/video_en.html?v=200&d=MRL"},
+        {"CA", "en-CA", "", QVShowVideo::DisPalyVideo,
+         "https://www.quelt.example/quvindra/r/video/video_en.html?v=200"},
+        {"GB", "en-GB", "HRR", QVShowVideo::DisPalyVideo,
+         "https://www.quelt.example/quvindra/r/video/video_en.html?v=200&d=HRR"},
+        {"CA", "fr-CA", "HRR", QVShowVideo::NoDisPlayVideo,
+         "https://www.quelt.example/quvindra/r/video/video_en.html?v=200&d=HRR"},
+        {"DE", "de-DE", "HRR", QVShowVideo::NoDisPlayVideo,
+         "https://www.quelt.example/quvindra/r/video/video_en.html?v=200&d=HRR"},
+        {"", "en-US", "HRR", QVShowVideo::NoDisPlayVideo, ""},
+        {"US", "", "HRR", QVShowVideo::NoDisPlayVideo, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(isDisplayVideo(c.region, c.language), c.shown) << c.region << " " << c.language;
+        EXPECT_EQ(tutorialVideoUrl(c.region, c.language, c.code), QString::fromLatin1(c.url))
+            << c.region << " " << c.language;
+    }
+    // A code is a query value: it adds no parameter of its own.
+    EXPECT_EQ(tutorialVideoUrl("US", "en", "x&v=1"),
+              "https://www.quelt.example/quvindra/r/video/video_en.html?v=200&d=x%26v%3D1");
+    qv::Defaults::standard()->setValue(QLatin1String(kMainSiteKey),
+                                       QStringLiteral("http://www.quelt.example"));
+    EXPECT_EQ(tutorialVideoUrl("US", "en", "HRR"), QString());
+    qv::Defaults::standard()->setValue(QLatin1String(kMainSiteKey), QVariant());
 }

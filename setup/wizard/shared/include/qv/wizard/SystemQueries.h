@@ -5,6 +5,8 @@
 // region; and a once-per-token helper. Every question answers in-band ("-", (0, 0), false, 0) and
 // nothing is shown to the user.
 
+#include "qv/wizard/WizardTypes.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -42,6 +44,15 @@ QString supportInquiryUrl();
 QString supportInquiryUrl(const QString& region, const QString& firstLanguage);
 // Opens it with the help opener (nothing when empty).
 void openURLInBrowserByAskForUseMethod();
+
+// Whether the completion page offers the tutorial video: DisPalyVideo for the region "JP" with a
+// language beginning "ja" and the regions "US", "CA" and "GB" with a language beginning "en";
+// NoDisPlayVideo otherwise, and for a missing region or language (logged).
+QVShowVideo isDisplayVideo(const QString& region, const QString& language);
+// The tutorial video's page on the maker's site for a region, language and the model's tutorial code
+// (empty: none): the Japanese page for "JP" with "ja…", the English one otherwise, "&d=<code>" after
+// it. Empty when the region or the language is missing or the site is not an https address.
+QString tutorialVideoUrl(const QString& region, const QString& language, const QString& deviceCode);
 
 // Runs `block` unless a block already ran for `token` in this process; callers on any thread are
 // served one at a time, the block inside the lock.

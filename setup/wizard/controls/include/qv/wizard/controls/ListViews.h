@@ -34,6 +34,8 @@ class QVDeviceListCellView : public QWidget {
     Q_OBJECT
 public:
     explicit QVDeviceListCellView(QWidget* parent = nullptr);
+    // The pictures' place in the row: the drawn pictures' 3:2 shape, within the row's 64 points.
+    static constexpr QSize kPictureSize{84, 56};
     QLabel* imgClose = nullptr; // the closed scanner
     QLabel* imgOPen = nullptr;  // the opened scanner
     QLabel* txtName = nullptr;  // the scanner's name
