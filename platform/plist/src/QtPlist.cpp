@@ -1,6 +1,8 @@
 #include "qv/plist/QtPlist.h"
 #include "qv/plist/Archive.h"
 
+#include "BinaryCheck.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QStringList>
@@ -9,7 +11,9 @@
 #include <QVariantMap>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 namespace qv::plist {
 
@@ -228,7 +232,15 @@ QByteArray toPlistData(const QVariant& value, Format format, bool* ok) {
     return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
-QVariant fromPlistData(const QByteArray& data, QString* error) {
+// ---- Binary lists read straight into variants
+
+namespace {
+
+// Seconds between 1970-01-01 and 2001-01-01, the reference date of property-list dates.
+constexpr double kReferenceOffset = 978307200.0;
+
+// The general parser: every form, and the refusals with their messages.
+QVariant parsedPlistData(const QByteArray& data, QString* error) {
     std::string why;
     const std::optional<Value> v = parse(data.constData(), static_cast<size_t>(data.size()), &why);
     if (!v) {
@@ -236,6 +248,198 @@ QVariant fromPlistData(const QByteArray& data, QString* error) {
         return {};
     }
     return toVariant(*v);
+}
+
+// A checked binary list read object by object into variants, without the general parser's two
+// trees in between: a reply of ten thousand records is otherwise mostly allocation. It reads the
+// forms writers commonly make (booleans, integers of 1 to 8 bytes, 8-byte reals, representable
+// dates, data, ASCII and UTF-16 strings without surrogates, arrays and dictionaries with string
+// keys) and gives up on anything else (sets, identifiers, 16-byte integers, 4-byte reals, other
+// strings, dates out of range, what the general parser refuses), which the general parser then
+// reads, so that every list reads as it always has and every refusal keeps its message.
+class BinaryReader {
+public:
+    BinaryReader(const unsigned char* data, size_t size) : data_(data), size_(size) {}
+
+    // False when the list holds something this reader leaves to the general parser.
+    bool read(QVariant& out) {
+        const size_t t = size_ - 32;
+        offsetWidth_ = data_[t + 6];
+        refWidth_ = data_[t + 7];
+        const uint64_t count = be(t + 8, 8), top = be(t + 16, 8);
+        tableAt_ = be(t + 24, 8);
+        offsets_.resize(count);
+        for (uint64_t i = 0; i < count; ++i)
+            offsets_[i] = be(tableAt_ + i * offsetWidth_, offsetWidth_);
+        keys_.resize(count);
+        keyRead_.assign(count, false);
+        return object(top, out);
+    }
+
+private:
+    // The structure (trailer, offset table, container references, string extents, depth and
+    // size) has been checked; the extents of the other objects are checked here.
+    uint64_t be(uint64_t at, unsigned width) const {
+        uint64_t v = 0;
+        for (unsigned i = 0; i < width; ++i)
+            v = (v << 8) | data_[at + i];
+        return v;
+    }
+    bool fits(uint64_t at, uint64_t bytes) const { return at <= tableAt_ && bytes <= tableAt_ - at; }
+
+    // The length of an object and where its payload starts.
+    bool extent(uint64_t at, uint64_t& n, uint64_t& pos) const {
+        n = data_[at] & 0x0F;
+        pos = at + 1;
+        if (n != 0x0F) return true;
+        if (!fits(pos, 1)) return false;
+        const unsigned marker = data_[pos];
+        if ((marker >> 4) != 0x1 || (marker & 0x0F) > 3) return false;
+        const unsigned width = 1u << (marker & 0x0F);
+        if (!fits(pos + 1, width)) return false;
+        n = be(pos + 1, width);
+        pos += 1 + width;
+        return true;
+    }
+
+    bool string(uint64_t at, QString& out) const {
+        uint64_t n = 0, pos = 0;
+        if (!extent(at, n, pos)) return false;
+        switch (data_[at] >> 4) {
+        case 0x5: {
+            if (!fits(pos, n)) return false;
+            for (uint64_t i = 0; i < n; ++i)
+                if (data_[pos + i] >= 0x80) return false;
+            out = QString::fromLatin1(reinterpret_cast<const char*>(data_ + pos), qsizetype(n));
+            return true;
+        }
+        case 0x6: {
+            if (n > tableAt_ / 2 || !fits(pos, n * 2)) return false;
+            out.resize(qsizetype(n));
+            QChar* units = out.data();
+            for (uint64_t i = 0; i < n; ++i) {
+                const char16_t unit = char16_t((data_[pos + 2 * i] << 8) | data_[pos + 2 * i + 1]);
+                if (unit >= 0xD800 && unit <= 0xDFFF) return false;
+                units[i] = QChar(unit);
+            }
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+    // Keys are mostly one object used by every record: read once, shared after.
+    bool key(uint64_t index, QString& out) {
+        if (!keyRead_[index]) {
+            if (!string(offsets_[index], keys_[index])) return false;
+            keyRead_[index] = true;
+        }
+        out = keys_[index];
+        return true;
+    }
+
+    bool object(uint64_t index, QVariant& out) {
+        const uint64_t at = offsets_[index];
+        const unsigned marker = data_[at];
+        switch (marker >> 4) {
+        case 0x0:
+            if (marker != 0x08 && marker != 0x09) return false;
+            out = QVariant(marker == 0x09);
+            return true;
+        case 0x1: {
+            const unsigned widthLog = marker & 0x0F;
+            if (widthLog > 3 || !fits(at + 1, 1u << widthLog)) return false;
+            out = QVariant(static_cast<qint64>(be(at + 1, 1u << widthLog)));
+            return true;
+        }
+        case 0x2: {
+            if (marker != 0x23 || !fits(at + 1, 8)) return false;
+            const uint64_t bits = be(at + 1, 8);
+            double d;
+            std::memcpy(&d, &bits, sizeof d);
+            out = QVariant(d);
+            return true;
+        }
+        case 0x3: {
+            if (marker != 0x33 || !fits(at + 1, 8)) return false;
+            const uint64_t bits = be(at + 1, 8);
+            double secs;
+            std::memcpy(&secs, &bits, sizeof secs);
+            if (!std::isfinite(secs)) return false;
+            const double micros = std::round((secs + kReferenceOffset) * 1e6);
+            if (std::fabs(micros) > 1e18 || !Date{static_cast<int64_t>(micros)}.representable()) return false;
+            out = QVariant(
+                QDateTime::fromMSecsSinceEpoch(floorDiv(static_cast<int64_t>(micros), 1000), Qt::UTC));
+            return true;
+        }
+        case 0x4: {
+            uint64_t n = 0, pos = 0;
+            if (!extent(at, n, pos) || !fits(pos, n)) return false;
+            out = QVariant(QByteArray(reinterpret_cast<const char*>(data_ + pos), qsizetype(n)));
+            return true;
+        }
+        case 0x5:
+        case 0x6: {
+            QString text;
+            if (!string(at, text)) return false;
+            out = QVariant(std::move(text));
+            return true;
+        }
+        case 0xA: {
+            uint64_t n = 0, pos = 0;
+            if (!extent(at, n, pos)) return false;
+            QVariantList list;
+            list.reserve(qsizetype(n));
+            for (uint64_t i = 0; i < n; ++i) {
+                QVariant item;
+                if (!object(be(pos + i * refWidth_, refWidth_), item)) return false;
+                list.append(std::move(item));
+            }
+            out = QVariant(std::move(list));
+            return true;
+        }
+        case 0xD: {
+            uint64_t n = 0, pos = 0;
+            if (!extent(at, n, pos)) return false;
+            QVariantMap map;
+            for (uint64_t i = 0; i < n; ++i) {
+                QString k;
+                QVariant item;
+                if (!key(be(pos + i * refWidth_, refWidth_), k) ||
+                    !object(be(pos + (n + i) * refWidth_, refWidth_), item))
+                    return false;
+                map.insert(k, std::move(item));
+            }
+            out = QVariant(std::move(map));
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+    const unsigned char* data_;
+    size_t size_;
+    unsigned offsetWidth_ = 0, refWidth_ = 0;
+    uint64_t tableAt_ = 0;
+    std::vector<uint64_t> offsets_;
+    std::vector<QString> keys_;
+    std::vector<bool> keyRead_;
+};
+
+} // namespace
+
+QVariant fromPlistData(const QByteArray& data, QString* error) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data.constData());
+    const size_t size = static_cast<size_t>(data.size());
+    std::string unsound;
+    if (size >= 8 && size <= std::numeric_limits<uint32_t>::max() && std::memcmp(bytes, "bplist00", 8) == 0 &&
+        detail::checkBinaryPlist(bytes, size, unsound)) {
+        QVariant out;
+        if (BinaryReader(bytes, size).read(out)) return out;
+    }
+    return parsedPlistData(data, error);
 }
 
 bool variantIsNumber(const QVariant& value) {
