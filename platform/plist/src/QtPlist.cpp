@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QStringList>
 #include <QVariantHash>
 #include <QVariantList>
@@ -224,7 +225,244 @@ bool writePlist(const QString& path, const QVariant& value, Format format, QStri
     return true;
 }
 
+// ---- Binary lists written straight from variants
+
+namespace {
+
+// The binary form of the core's writer, written from the variants without the value tree in
+// between and byte for byte the same: strings shared through a table, containers after their
+// members, dictionaries in the order of their keys' UTF-8 bytes. It writes the variants a reply is
+// made of (booleans, numbers, strings, data, dates, lists, string lists and maps) and gives up on
+// anything else (hashes, other types, strings with a NUL or an unpaired surrogate, keys beyond
+// U+D7FF, whose UTF-16 order is not their UTF-8 order, invalid or unrepresentable dates, nesting
+// too deep), which the general writer then writes or refuses with its message.
+class BinaryVariantWriter {
+public:
+    bool write(const QVariant& root, QByteArray& out) {
+        uint64_t upper = 0;
+        if (!count(root, 0, upper)) return false;
+        refWidth_ = widthFor(upper);
+        body_ = QByteArrayLiteral("bplist00");
+        uint64_t top = 0;
+        if (!add(root, top)) return false;
+        const uint64_t tableAt = uint64_t(body_.size());
+        const unsigned offsetWidth = widthFor(tableAt);
+        for (const uint64_t o : offsets_)
+            putUint(o, offsetWidth);
+        body_.append(6, '\0');
+        body_.append(char(offsetWidth));
+        body_.append(char(refWidth_));
+        putUint(offsets_.size(), 8);
+        putUint(top, 8);
+        putUint(tableAt, 8);
+        out = std::move(body_);
+        return true;
+    }
+
+private:
+    static unsigned widthFor(uint64_t n) {
+        return n <= 0xff ? 1 : n <= 0xffff ? 2 : n <= 0xffffffffull ? 4 : 8;
+    }
+    // The objects the value makes at most, and whether every part of it is written here.
+    static bool count(const QVariant& v, int depth, uint64_t& n) {
+        if (depth > 512) return false;
+        ++n;
+        switch (v.typeId()) {
+        case QMetaType::QVariantList:
+            for (const QVariant& e : *static_cast<const QVariantList*>(v.constData()))
+                if (!count(e, depth + 1, n)) return false;
+            return true;
+        case QMetaType::QVariantMap: {
+            const auto& m = *static_cast<const QVariantMap*>(v.constData());
+            for (auto it = m.cbegin(); it != m.cend(); ++it) {
+                for (const QChar c : it.key())
+                    if (c.unicode() >= 0xD800) return false;
+                ++n;
+                if (!count(it.value(), depth + 1, n)) return false;
+            }
+            return true;
+        }
+        case QMetaType::QStringList:
+            n += uint64_t(static_cast<const QStringList*>(v.constData())->size());
+            return true;
+        default:
+            return true;
+        }
+    }
+    void putUint(uint64_t v, unsigned width) {
+        for (int i = int(width) - 1; i >= 0; --i)
+            body_.append(char((v >> (8 * i)) & 0xff));
+    }
+    void putMarker(unsigned type, uint64_t count) {
+        if (count < 15) {
+            body_.append(char((type << 4) | count));
+            return;
+        }
+        body_.append(char((type << 4) | 0xf));
+        putInteger(count);
+    }
+    void putInteger(uint64_t v) {
+        const unsigned width = v <= 0xff ? 1 : v <= 0xffff ? 2 : v <= 0xffffffffull ? 4 : 8;
+        body_.append(char(0x10 | (width == 1 ? 0 : width == 2 ? 1 : width == 4 ? 2 : 3)));
+        putUint(v, width);
+    }
+    void putDouble(unsigned char marker, double d) {
+        uint64_t bits = 0;
+        std::memcpy(&bits, &d, sizeof bits);
+        body_.append(char(marker));
+        putUint(bits, 8);
+    }
+    uint64_t begin() {
+        offsets_.push_back(uint64_t(body_.size()));
+        return offsets_.size() - 1;
+    }
+    bool addString(const QString& s, uint64_t& index) {
+        if (const auto it = strings_.constFind(s); it != strings_.cend()) {
+            index = it.value();
+            return true;
+        }
+        bool ascii = true;
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            const char16_t u = s[i].unicode();
+            if (u == 0) return false;
+            if (u >= 0x80) ascii = false;
+            if (u >= 0xD800 && u <= 0xDBFF) {
+                if (i + 1 == s.size() || !s[i + 1].isLowSurrogate()) return false;
+                ++i;
+            } else if (u >= 0xDC00 && u <= 0xDFFF) {
+                return false;
+            }
+        }
+        index = begin();
+        strings_.insert(s, index);
+        if (ascii) {
+            putMarker(0x5, uint64_t(s.size()));
+            body_.append(s.toLatin1());
+            return true;
+        }
+        putMarker(0x6, uint64_t(s.size()));
+        for (const QChar c : s)
+            putUint(c.unicode(), 2);
+        return true;
+    }
+    bool add(const QVariant& v, uint64_t& index) {
+        switch (numberKind(v)) {
+        case NumberKind::Bool:
+            index = begin();
+            body_.append(v.toBool() ? '\x09' : '\x08');
+            return true;
+        case NumberKind::Signed:
+            index = begin();
+            putInteger(static_cast<uint64_t>(v.toLongLong()));
+            return true;
+        case NumberKind::Unsigned: {
+            index = begin();
+            const qulonglong u = v.toULongLong();
+            if (u <= static_cast<qulonglong>(std::numeric_limits<qint64>::max())) {
+                putInteger(u);
+            } else {
+                body_.append('\x14');
+                putUint(0, 8);
+                putUint(u, 8);
+            }
+            return true;
+        }
+        case NumberKind::Real:
+            index = begin();
+            putDouble(0x23, v.toDouble());
+            return true;
+        case NumberKind::None:
+            break;
+        }
+        switch (v.typeId()) {
+        case QMetaType::QString:
+            return addString(*static_cast<const QString*>(v.constData()), index);
+        case QMetaType::QByteArray: {
+            const auto& b = *static_cast<const QByteArray*>(v.constData());
+            index = begin();
+            putMarker(0x4, uint64_t(b.size()));
+            body_.append(b);
+            return true;
+        }
+        case QMetaType::QDateTime:
+        case QMetaType::QDate: {
+            const QDateTime dt =
+                v.typeId() == QMetaType::QDate ? v.toDate().startOfDay(Qt::UTC) : v.toDateTime();
+            if (!dt.isValid()) return false;
+            const Date d{static_cast<int64_t>(dt.toMSecsSinceEpoch()) * 1000};
+            if (!d.representable()) return false;
+            const int64_t rel = d.unixMicros - int64_t(978307200) * 1000000;
+            int64_t sec = rel / 1000000;
+            int64_t usec = rel % 1000000;
+            if (usec < 0) {
+                usec += 1000000;
+                --sec;
+            }
+            index = begin();
+            putDouble(0x33, static_cast<double>(sec) + static_cast<double>(usec) / 1000000.0);
+            return true;
+        }
+        case QMetaType::QStringList: {
+            const auto& list = *static_cast<const QStringList*>(v.constData());
+            std::vector<uint64_t> refs(size_t(list.size()));
+            for (qsizetype i = 0; i < list.size(); ++i)
+                if (!addString(list[i], refs[size_t(i)])) return false;
+            return addArray(refs, index);
+        }
+        case QMetaType::QVariantList: {
+            const auto& list = *static_cast<const QVariantList*>(v.constData());
+            std::vector<uint64_t> refs(size_t(list.size()));
+            for (qsizetype i = 0; i < list.size(); ++i)
+                if (!add(list[i], refs[size_t(i)])) return false;
+            return addArray(refs, index);
+        }
+        case QMetaType::QVariantMap: {
+            const auto& m = *static_cast<const QVariantMap*>(v.constData());
+            std::vector<uint64_t> keys, values;
+            keys.reserve(size_t(m.size()));
+            values.reserve(size_t(m.size()));
+            for (auto it = m.cbegin(); it != m.cend(); ++it) {
+                uint64_t k = 0, e = 0;
+                if (!addString(it.key(), k) || !add(it.value(), e)) return false;
+                keys.push_back(k);
+                values.push_back(e);
+            }
+            index = begin();
+            putMarker(0xd, keys.size());
+            for (const uint64_t r : keys)
+                putUint(r, refWidth_);
+            for (const uint64_t r : values)
+                putUint(r, refWidth_);
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+    bool addArray(const std::vector<uint64_t>& refs, uint64_t& index) {
+        index = begin();
+        putMarker(0xa, refs.size());
+        for (const uint64_t r : refs)
+            putUint(r, refWidth_);
+        return true;
+    }
+
+    QByteArray body_;
+    std::vector<uint64_t> offsets_;
+    QHash<QString, uint64_t> strings_;
+    unsigned refWidth_ = 1;
+};
+
+} // namespace
+
 QByteArray toPlistData(const QVariant& value, Format format, bool* ok) {
+    if (format == Format::Binary) {
+        QByteArray out;
+        if (BinaryVariantWriter().write(value, out)) {
+            if (ok) *ok = true;
+            return out;
+        }
+    }
     const std::optional<Value> v = fromVariant(value);
     std::string bytes;
     if (v) bytes = serialize(*v, format);

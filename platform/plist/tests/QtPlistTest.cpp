@@ -349,3 +349,40 @@ TEST(QtPlist, BinaryListsReadAsTheGeneralParserReadsThem) {
         expectSameRead(mutated, "mutation " + std::to_string(n));
     }
 }
+
+// Binary lists are written straight from the variants where they can be, byte for byte as the
+// general writer writes them, and refused where it refuses them.
+TEST(QtPlist, BinaryListsWriteAsTheGeneralWriterWritesThem) {
+    QVariantList deep;
+    for (int i = 0; i < 600; ++i)
+        deep = QVariantList{deep};
+    const QVariant values[] = {
+        QVariant(sampleRecords()),
+        QVariant(sampleMap()),
+        QVariant(QStringList{"a", "b", "a", QString::fromUtf8("\xC3\xA9")}),
+        QVariant(QVariantMap{{"\xC3\xA9t\xC3\xA9", 1}, {"z", 2}, {"A", QVariantList{}}}),
+        QVariant(QVariantMap{{QString::fromUtf8("\xF0\x9F\x93\x84"), 1}, {QString(QChar(0xFF5E)), 2}}),
+        QVariant(QVariantHash{{"b", 1}, {"a", 2}}),
+        QVariant(QVariantList{QVariant::fromValue<uchar>(7), QVariant::fromValue<short>(-7), 4000000000u,
+                              QVariant(quint64(1) << 63), QVariant(2.5f), QVariant(qint64(-1))}),
+        QVariant(QVariantList{QDate(1850, 3, 1), QDateTime::fromMSecsSinceEpoch(-1, Qt::UTC)}),
+        QVariant(QVariantList{QString(QChar(0xD800)) + "x"}),
+        QVariant(QVariantList{QString(QChar(0))}),
+        QVariant(QVariantMap{{QString(QChar(0)), 1}}),
+        QVariant(QVariantList{QDateTime()}),
+        QVariant(QVariantList{QVariant()}),
+        QVariant(QVariantList{QPoint(1, 2)}),
+        QVariant(QString(300, QLatin1Char('x'))),
+        QVariant(deep),
+    };
+    int index = 0;
+    for (const QVariant& v : values) {
+        const auto general = fromVariant(v);
+        const std::string expected = general ? serialize(*general, Format::Binary) : std::string();
+        bool ok = expected.empty();
+        const QByteArray bytes = toPlistData(v, Format::Binary, &ok);
+        EXPECT_EQ(ok, !expected.empty()) << "value " << index;
+        EXPECT_EQ(bytes.toStdString(), expected) << "value " << index;
+        ++index;
+    }
+}
