@@ -113,6 +113,7 @@ public:
     }
     QVariant column(int i) const { return i < 0 ? QVariant() : s_.column(i); }
     qint64 columnInt(int i) const { return i < 0 ? 0 : s_.columnInt(i); }
+    int position(const QString& name) const { return index_.value(name, -1); }
 
 private:
     Statement& s_;
@@ -319,6 +320,67 @@ void ObjectContext::loadToMany(ManagedObject* o, const RelationshipDescription& 
         });
     }
     o->toMany_.insert(r.name, members);
+}
+
+// The members of one to-many relationship of many objects, read in one statement per few hundred
+// objects instead of one per object as each is first asked for, in the order each object's own
+// read gives them. Reading contexts only: a transaction's members follow its unflushed changes.
+void ObjectContext::prefetchToMany(const std::vector<ObjectPtr>& objects, const QString& name) {
+    if (writable_) return;
+    std::unordered_map<const RelationshipDescription*, std::vector<ManagedObject*>> owners;
+    for (const auto& object : objects) {
+        ManagedObject* o = object.get();
+        const auto* r = o->entity_->relationship(name);
+        if (!r || !r->toMany || o->pk_ <= 0 || o->toMany_.contains(name)) continue;
+        owners[r].push_back(o);
+    }
+    constexpr size_t kChunk = 500;
+    for (const auto& [r, all] : owners) {
+        const auto& dest = *r->destinationEntity->root();
+        QString sql;
+        if (r->storage == RelationshipStorage::InverseForeignKey)
+            sql =
+                QString(
+                    "SELECT %2 AS Z_OWNER, * FROM %1 WHERE %2 IN (SELECT value FROM json_each(?)) AND %2 IS "
+                    "NOT NULL ORDER BY %2, %3Z_PK")
+                    .arg(q(dest.name), q(r->foreignKeyColumn),
+                         r->positionColumn.isEmpty() ? QString() : q(r->positionColumn) + ", ");
+        else if (r->joinOwner)
+            sql =
+                QString(
+                    "SELECT j.Z_SRC AS Z_OWNER, d.* FROM %1 j JOIN %2 d ON d.Z_PK = j.Z_DST WHERE j.Z_SRC IN "
+                    "(SELECT value FROM json_each(?)) ORDER BY j.Z_SRC, j.Z_POS, d.Z_PK")
+                    .arg(q(r->joinTable), q(dest.name));
+        else
+            sql =
+                QString(
+                    "SELECT j.Z_DST AS Z_OWNER, d.* FROM %1 j JOIN %2 d ON d.Z_PK = j.Z_SRC WHERE j.Z_DST IN "
+                    "(SELECT value FROM json_each(?)) ORDER BY j.Z_DST, d.Z_PK")
+                    .arg(q(r->joinTable), q(dest.name));
+        for (size_t start = 0; start < all.size(); start += kChunk) {
+            const size_t end = std::min(all.size(), start + kChunk);
+            std::unordered_map<qint64, std::vector<ManagedObject*>> members;
+            QStringList keys;
+            for (size_t i = start; i < end; ++i) {
+                keys << QString::number(all[i]->pk_);
+                members[all[i]->pk_];
+            }
+            withConnection(false, [&](Connection& c) {
+                auto s = c.prepare(sql);
+                s.bindAll({QVariant("[" + keys.join(',') + "]")});
+                RowReader reader(s);
+                const int owner = reader.position("Z_OWNER");
+                while (s.step()) {
+                    const auto it = members.find(reader.columnInt(owner));
+                    if (it == members.end()) continue;
+                    if (auto* m = registerRow(reader, dest); m && !m->deleted_) it->second.push_back(m);
+                }
+                return 0;
+            });
+            for (size_t i = start; i < end; ++i)
+                if (!all[i]->toMany_.contains(r->name)) all[i]->toMany_.insert(r->name, members[all[i]->pk_]);
+        }
+    }
 }
 
 ManagedObject* ObjectContext::loadInverseToOne(ManagedObject* o, const RelationshipDescription& r) {
@@ -753,6 +815,9 @@ FetchResults ObjectContext::fetchResults(const FetchRequest& request) {
             }
             return 0;
         });
+        if (request.resultType == RT::ManagedObjects)
+            for (const QString& name : request.relationshipKeyPathsForPrefetching)
+                prefetchToMany(out.objects, name);
         return out;
     } catch (const QVCoreDataError&) {
         throw;

@@ -567,3 +567,59 @@ TEST(DocStoreTransaction, StatementsOnALayersTableCommitAndRollBackWithTheObject
     EXPECT_EQ(kindOf([&] { stack->query("DELETE FROM T_EXTRA"); }), ErrorKind::internalError);
     EXPECT_EQ(dumpStore(path), before);
 }
+
+// A fetch that names to-many relationships for prefetching reads their members for all its objects
+// at once: each object then holds the members, in the order, that its own read gives.
+TEST(DocStoreTransaction, PrefetchedMembersAreTheMembersEachObjectReads) {
+    const QString path = freshStorePath();
+    auto stack = openStore(path);
+    ASSERT_TRUE(stack);
+    stack->performAndWait([&](TransactionContext& t) {
+        std::vector<std::shared_ptr<QVLabelMO>> labels;
+        for (int i = 0; i < 3; ++i)
+            labels.push_back(
+                t.create<QVLabelMO>([&](QVLabelMO& l) { l.setValue("name", QString("tag %1").arg(i)); }));
+        // More objects than one prefetch statement takes; labels in different orders, some none.
+        for (int i = 0; i < 1100; ++i) {
+            auto doc = t.create<QVDocumentMO>(
+                [&](QVDocumentMO& d) { d.setValue("title", QString("doc %1").arg(i)); });
+            for (int k = 0; k < i % 4; ++k)
+                doc->addObject("labels", labels[size_t((i + 2 * k) % 3)]);
+            if (i % 250 == 1) {
+                for (int p = 0; p < 3; ++p)
+                    t.create<QVDocumentMO>([&](QVDocumentMO& d) {
+                        d.setValue("title", QString("page %1 of %2").arg(p).arg(i));
+                        d.setObject("docCollection", doc);
+                    });
+                doc->insertObject("documents", doc->documents().back(), 0);
+            }
+        }
+        t.create<QVPhotoMO>([&](QVPhotoMO& p) { p.addObject("labels", labels[2]); });
+    });
+    // Each content's labels and pages, by its title, as the given context reads them.
+    const auto membersOf = [](ObjectContext& context, const QStringList& prefetch) {
+        FetchRequest r(QVEntityName::content);
+        r.includesPendingChanges = false;
+        r.relationshipKeyPathsForPrefetching = prefetch;
+        QMap<QString, QStringList> members;
+        for (const auto& c : context.fetchObjects<QVContentMO>(r)) {
+            QStringList m;
+            for (const auto& l : c->objects("labels"))
+                m << l->value("name").toString();
+            if (const auto* d = dynamic_cast<QVDocumentMO*>(c.get()))
+                for (const auto& p : d->documents())
+                    m << p->title();
+            members[c->entity().name + ":" + c->value("title").toString()] = m;
+        }
+        return members;
+    };
+    auto lazy = openStore(path);
+    ASSERT_TRUE(lazy);
+    const auto expected = membersOf(lazy->mainContext(), {});
+    ASSERT_EQ(expected.size(), 1100 + 15 + 1);
+    EXPECT_EQ(expected.value("Document:doc 3"), (QStringList{"tag 0", "tag 2", "tag 1"}));
+    EXPECT_EQ(expected.value("Document:doc 1"),
+              (QStringList{"tag 1", "page 2 of 1", "page 0 of 1", "page 1 of 1"}));
+    EXPECT_EQ(membersOf(stack->mainContext(), {"contentFolder", "labels", "scanInfo", "documents"}),
+              expected);
+}

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
 #include <deque>
 #include <future>
 #include <mutex>
@@ -180,6 +181,13 @@ SS::ContentList SS::searchContents(DataStackManager& m, const QP& query, const Q
     if (query.KeysOfRelationToFetch)
         for (auto it = query.KeysOfRelationToFetch->cbegin(); it != query.KeysOfRelationToFetch->cend(); ++it)
             relations << it.key().key();
+    // Without relations of its own the query's records read the standard relationships among the keys
+    // they fetch: their members are read for all the found contents at once, not content by content.
+    if (relations.isEmpty())
+        for (const QString& r : defaultRelationshipKeyPaths())
+            if (!query.keysToFetch || std::any_of(query.keysToFetch->cbegin(), query.keysToFetch->cend(),
+                                                  [&](const QVItemAttributeKey& k) { return k.key() == r; }))
+                relations << r;
 
     ContentList found;
     std::unordered_set<const QVContentMO*> seen;

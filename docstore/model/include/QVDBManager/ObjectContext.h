@@ -151,6 +151,7 @@ private:
     void fillFromRow(ManagedObject* o, detail::RowReader& row);
     ManagedObject* objectForKey(const EntityDescription& root, qint64 pk);
     void loadToMany(ManagedObject* o, const RelationshipDescription& r);
+    void prefetchToMany(const std::vector<ObjectPtr>& objects, const QString& name);
     ManagedObject* loadInverseToOne(ManagedObject* o, const RelationshipDescription& r);
     void noteChanged(ManagedObject* o);
     void applyStaleKeys(bool force = false);
