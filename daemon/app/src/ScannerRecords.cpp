@@ -316,8 +316,14 @@ QString ScannerRecords::getScannerIconNameByDeviceType(int hardwareType, bool bl
 // ---- the serial-number record
 
 std::optional<QString> ScannerRecords::encryptSerNoString(const QString& serial) {
-    const ResidentSettings resident;
-    const qv::Defaults& settings = resident.settings;
+    ResidentSettings resident;
+    qv::Defaults& settings = resident.settings;
+    // The updater reads the serials back with the daemon's key and offset from its settings file, so
+    // the scramble they are written with is stored there unless the file holds values of its own.
+    if (!settings.isStored(str(kSerialScrambleKeySetting)) ||
+        !settings.isStored(str(kSerialScrambleOffsetSetting)))
+        settings.addIfAbsent({{str(kSerialScrambleKeySetting), str(kDefaultSerialScrambleKey)},
+                              {str(kSerialScrambleOffsetSetting), kDefaultSerialScrambleOffset}});
     const QByteArray key = settings.stringValue(str(kSerialScrambleKeySetting)).toLatin1();
     const int offset = int(settings.integerValue(str(kSerialScrambleOffsetSetting)));
     const QByteArray text = serial.toLatin1();

@@ -2,11 +2,13 @@
 // the set-up tool's hand-over, the serial-number record read by the updater, the cloud-mode switch
 // and the firmware-update file.
 #include "ScannerRecords.h"
+#include "ResidentUtils.h"
 
 #include "PlistutilRead.h"
 
 #include "qv/Paths.h"
 #include "qv/defaults/CloudModeFile.h"
+#include "qv/defaults/Defaults.h"
 #include "qv/plist/QtPlist.h"
 
 #include <QDir>
@@ -156,9 +158,17 @@ TEST_F(ScannerRecordsTest, TheSerialNumberRecordKeepsOneKeyPerScanner) {
     ASSERT_TRUE(QDir().mkpath(machineDir_ + "/Quelt/Quvindra/Zove/DownLoadInfo"));
     const QString file = machineDir_ + "/Quelt/Quvindra/Zove/DownLoadInfo/QueltQvDev.plist";
 
+    const qv::Defaults resident(bundleIdResident());
+    ASSERT_FALSE(resident.isStored(kSerialScrambleKeySetting));
     const auto scrambled = ScannerRecords::encryptSerNoString(serial);
     ASSERT_TRUE(scrambled);
     EXPECT_EQ(scrambled->size(), serial.size() * 3);
+    // The scramble the serials are written with is in the settings file, where the updater reads it.
+    EXPECT_EQ(qv::Defaults(bundleIdResident()).stringValue(kSerialScrambleKeySetting),
+              QString::fromLatin1(kDefaultSerialScrambleKey));
+    EXPECT_EQ(qv::Defaults(bundleIdResident()).integerValue(kSerialScrambleOffsetSetting),
+              kDefaultSerialScrambleOffset);
+    EXPECT_TRUE(qv::Defaults(bundleIdResident()).isStored(kSerialScrambleOffsetSetting));
     ASSERT_EQ(records_->saveSerialNoToQueltDevPlist(&serial), 0);
     QVariantMap read = readWithPlistutil(file);
     EXPECT_EQ(read.value("History").toMap(), (QVariantMap{{"Dev1", *scrambled}}));
