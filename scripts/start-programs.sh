@@ -66,11 +66,28 @@ fi
 
 run_dir="$(mktemp -d "${TMPDIR:-/tmp}/quvindra-run.XXXXXX")" || fail "no temporary folder."
 pids=()
+# Every program of the run inherits this mark, also those the suite starts itself.
+export QV_RUN_MARK="$run_dir"
+
+# The suite's programs that the suite started during the run (the home window the set-up wizard's
+# End opens, the cloud watcher): found by the run's mark in their environment.
+add_started_by_the_suite() {
+  local p exe listed
+  for p in /proc/[0-9]*; do
+    exe="$(readlink "$p/exe" 2>/dev/null)" || continue
+    [[ "$exe" == "$bin"/* ]] || continue
+    tr '\0' '\n' <"$p/environ" 2>/dev/null | grep -qxF "QV_RUN_MARK=$run_dir" || continue
+    listed=0
+    for entry in "${pids[@]}"; do [[ "${entry%%:*}" == "${p#/proc/}" ]] && listed=1; done
+    ((listed)) || pids+=("${p#/proc/}:${exe##*/}")
+  done
+}
 
 # Programs are asked to quit (an open error window is dismissed; a running scan is let finish); one
 # that has not ended within the bound is ended and named.
 stop_programs() {
   local pid name
+  add_started_by_the_suite
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
     pid="${pids[i]%%:*}"
     name="${pids[i]#*:}"
