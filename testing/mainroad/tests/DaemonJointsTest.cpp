@@ -684,6 +684,23 @@ TEST_P(DaemonBookScan, ABookSpreadIsStoredAsItsFlatPages) {
     const QString images = QString::fromUtf8(runTool("pdfimages", {"-list", pdf}).value_or(""));
     EXPECT_EQ(images.count(QRegularExpression("\\n\\s+\\d+\\s+\\d+\\s+image\\s")), int(sizes.size()))
         << images.toStdString();
+    // Each stored page reads as the lines the generator set on it (the left page first).
+    for (int page = 1; page <= int(sizes.size()); ++page) {
+        const QString text = QString::fromUtf8(runTool("pdftotext", {"-f", QString::number(page), "-l",
+                                                                     QString::number(page), pdf, "-"})
+                                                   .value_or(""))
+                                 .simplified();
+        int lines = 0, found = 0;
+        for (const auto& line : spread->lines) {
+            if (bookMode == 1 && line.page != page - 1) continue;
+            ++lines;
+            if (text.contains(QString::fromStdString(line.text).simplified())) ++found;
+        }
+        EXPECT_GT(lines, 0);
+        EXPECT_GE(2 * found, lines) << "page " << page << " holds " << found << " of its " << lines
+                                    << " lines:\n"
+                                    << text.toStdString();
+    }
     EXPECT_TRUE(daemon->quit(15000)) << daemon->output().constData();
 }
 
