@@ -601,7 +601,7 @@ TEST_F(DaemonAdmission, SaveInTheImageCheckStoresTheCorrectedPage) {
 // An opened book under the overhead scanner, scanned with a profile of book paper whose pages need no
 // check: the bent spread the page generator made comes out flat, as two pages in book mode 1 (the
 // left page first) and as one in book mode 0, each at the flat page's size of the generator's truth.
-class DaemonBookScan : public DaemonAdmission, public ::testing::WithParamInterface<int> {
+class DaemonBookScanning : public DaemonAdmission {
 protected:
     // The size of each page of `pdf` in millimetres, as pdfinfo reads it.
     static std::vector<QSizeF> pageSizesMm(const QString& pdf) {
@@ -614,65 +614,87 @@ protected:
         }
         return sizes;
     }
+    static int pdfImageCount(const QString& pdf) {
+        const QString images = QString::fromUtf8(runTool("pdfimages", {"-list", pdf}).value_or(""));
+        return int(images.count(QRegularExpression("\\n\\s+\\d+\\s+\\d+\\s+image\\s")));
+    }
+
+    // Generates the spread, scans it with the profile's book mode and contents correction, and gives
+    // the stored PDF (empty after a failure).
+    QString scanSpread(int bookMode, int contentsCorrection) {
+        qv::pagegen::BookSpreadLayout layout;
+        layout.dpi = 300;
+        layout.sagMm = 10;
+        std::string error;
+        spread = qv::pagegen::renderBookSpread(layout, &error);
+        EXPECT_TRUE(spread) << error;
+        if (!spread) return {};
+        EXPECT_TRUE(QDir().mkpath(path(qv::paths::cachesDir())));
+        const QString stem = path(qv::paths::cachesDir()) + "/spread";
+        EXPECT_TRUE(qv::pagegen::writeBookSpread(*spread, stem.toStdString(), &error)) << error;
+        seedScannerRecord();
+        if (HasFailure()) return {};
+        {
+            auto* settings = qv::config::QVMonitorConfigController::shareInstance();
+            settings->checkAndAddDefaultDeviceProfiles(kSimulatedOverheadHardwareType,
+                                                       kSimulatedOverheadSerial);
+            const QString profile =
+                settings->getProfileWithCurrentDeviceSerialNo(kSimulatedOverheadSerial)
+                    .value(qv::config::getProfileCommonKeyString(qv::config::kPcProfileID))
+                    .toString();
+            EXPECT_FALSE(profile.isEmpty());
+            using namespace qv::config;
+            EXPECT_EQ(settings->setProfileCommonValue(2, kPcPaperType, profile), 0);
+            EXPECT_EQ(settings->setProfileCommonValue(bookMode, kPcBookDivideType, profile), 0);
+            EXPECT_EQ(settings->setProfileCommonValue(0, kPcPreCorrection, profile), 0);
+            EXPECT_EQ(
+                settings->setProfileCommonValue(contentsCorrection, kPcContentsCorrectionSetting, profile),
+                0);
+            EXPECT_EQ(settings->saveConfig(), 0);
+            qv::config::QVMonitorConfigController::deallocInstance();
+        }
+        if (HasFailure()) return {};
+        startEngine();
+        if (HasFailure()) return {};
+        startDaemon();
+        if (HasFailure()) return {};
+        const int before = contents();
+        command("unplug");
+        command("plug-overhead");
+        EXPECT_TRUE(waitForCount("simulated scanner \\(product id 0x128e\\) is opened", 1))
+            << daemon->output().constData();
+        if (HasFailure()) return {};
+        // A press is read once the daemon shows the scanner connected, which it does not log.
+        const QString starts = "the scanner button starts a scan";
+        for (int press = 0; press < 30 && count(starts) == 0; ++press) {
+            command("overhead-page " + stem + ".jpg");
+            if (HasFailure()) return {};
+            for (int look = 0; look < 10 && count(starts) == 0; ++look)
+                daemon->readOutput(100);
+        }
+        EXPECT_EQ(count(starts), 1) << daemon->output().constData();
+        EXPECT_TRUE(waitForCount("page 1 is handed to the image monitor", 1, kScanBoundMs))
+            << daemon->output().constData();
+        if (HasFailure()) return {};
+        // A book is scanned page after page, each turn of a page a new shot, until the user ends the
+        // batch with the stop button.
+        command("overhead-stop");
+        EXPECT_TRUE(waitForContentAfter(before)) << daemon->output().constData();
+        EXPECT_EQ(contents(), before + 1);
+        const QString pdf = newestContentFile();
+        EXPECT_FALSE(pdf.isEmpty()) << daemon->output().constData();
+        return pdf;
+    }
+
+    std::optional<qv::pagegen::BookSpread> spread;
 };
+
+class DaemonBookScan : public DaemonBookScanning, public ::testing::WithParamInterface<int> {};
 
 TEST_P(DaemonBookScan, ABookSpreadIsStoredAsItsFlatPages) {
     const int bookMode = GetParam();
-    qv::pagegen::BookSpreadLayout layout;
-    layout.dpi = 300;
-    layout.sagMm = 10;
-    std::string error;
-    const auto spread = qv::pagegen::renderBookSpread(layout, &error);
-    ASSERT_TRUE(spread) << error;
-    ASSERT_TRUE(QDir().mkpath(path(qv::paths::cachesDir())));
-    const QString stem = path(qv::paths::cachesDir()) + "/spread";
-    ASSERT_TRUE(qv::pagegen::writeBookSpread(*spread, stem.toStdString(), &error)) << error;
-
-    seedScannerRecord();
-    if (HasFatalFailure()) return;
-    {
-        auto* settings = qv::config::QVMonitorConfigController::shareInstance();
-        settings->checkAndAddDefaultDeviceProfiles(kSimulatedOverheadHardwareType, kSimulatedOverheadSerial);
-        const QString profile = settings->getProfileWithCurrentDeviceSerialNo(kSimulatedOverheadSerial)
-                                    .value(qv::config::getProfileCommonKeyString(qv::config::kPcProfileID))
-                                    .toString();
-        ASSERT_FALSE(profile.isEmpty());
-        using namespace qv::config;
-        ASSERT_EQ(settings->setProfileCommonValue(2, kPcPaperType, profile), 0);
-        ASSERT_EQ(settings->setProfileCommonValue(bookMode, kPcBookDivideType, profile), 0);
-        ASSERT_EQ(settings->setProfileCommonValue(0, kPcPreCorrection, profile), 0);
-        // The pages' contents are not straightened here: only the outline of the book is corrected.
-        ASSERT_EQ(settings->setProfileCommonValue(0, kPcContentsCorrectionSetting, profile), 0);
-        ASSERT_EQ(settings->saveConfig(), 0);
-        qv::config::QVMonitorConfigController::deallocInstance();
-    }
-    startEngine();
-    if (HasFatalFailure()) return;
-    startDaemon();
-    if (HasFatalFailure()) return;
-    const int before = contents();
-    command("unplug");
-    command("plug-overhead");
-    ASSERT_TRUE(waitForCount("simulated scanner \\(product id 0x128e\\) is opened", 1))
-        << daemon->output().constData();
-    // A press is read once the daemon shows the scanner connected, which it does not log.
-    const QString starts = "the scanner button starts a scan";
-    for (int press = 0; press < 30 && count(starts) == 0; ++press) {
-        command("overhead-page " + stem + ".jpg");
-        if (HasFatalFailure()) return;
-        for (int look = 0; look < 10 && count(starts) == 0; ++look)
-            daemon->readOutput(100);
-    }
-    ASSERT_EQ(count(starts), 1) << daemon->output().constData();
-    ASSERT_TRUE(waitForCount("page 1 is handed to the image monitor", 1, kScanBoundMs))
-        << daemon->output().constData();
-    // A book is scanned page after page, each turn of a page a new shot, until the user ends the
-    // batch with the stop button.
-    command("overhead-stop");
-    ASSERT_TRUE(waitForContentAfter(before)) << daemon->output().constData();
-    EXPECT_EQ(contents(), before + 1);
-    const QString pdf = newestContentFile();
-    ASSERT_FALSE(pdf.isEmpty()) << daemon->output().constData();
+    const QString pdf = scanSpread(bookMode, 0);
+    if (HasFailure()) return;
     const std::vector<QSizeF> sizes = pageSizesMm(pdf);
     ASSERT_EQ(sizes.size(), bookMode == 1 ? 2u : 1u) << runTool("pdfinfo", {pdf}).value_or("").constData();
     const double pageWidth = spread->pagePx[0] * 25.4 / spread->dpi;
@@ -681,9 +703,8 @@ TEST_P(DaemonBookScan, ABookSpreadIsStoredAsItsFlatPages) {
         EXPECT_NEAR(size.width(), bookMode == 1 ? pageWidth : 2 * pageWidth, bookMode == 1 ? 3.0 : 6.0);
         EXPECT_NEAR(size.height(), pageHeight, 3.0);
     }
-    const QString images = QString::fromUtf8(runTool("pdfimages", {"-list", pdf}).value_or(""));
-    EXPECT_EQ(images.count(QRegularExpression("\\n\\s+\\d+\\s+\\d+\\s+image\\s")), int(sizes.size()))
-        << images.toStdString();
+    EXPECT_EQ(pdfImageCount(pdf), int(sizes.size()))
+        << runTool("pdfimages", {"-list", pdf}).value_or("").constData();
     // Each stored page reads as the lines the generator set on it (the left page first).
     for (int page = 1; page <= int(sizes.size()); ++page) {
         const QString text = QString::fromUtf8(runTool("pdftotext", {"-f", QString::number(page), "-l",
@@ -708,6 +729,21 @@ INSTANTIATE_TEST_SUITE_P(BookModes, DaemonBookScan, ::testing::Values(1, 0),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return info.param == 1 ? std::string("TwoPages") : std::string("OnePage");
                          });
+
+// The book engine cannot straighten a page's contents yet: with contents correction on, the correction
+// is refused (0x1F001003) and the spread is stored as it was scanned, one page, nothing lost.
+TEST_F(DaemonBookScanning, WithContentsCorrectionTheSpreadIsStoredAsScanned) {
+    const QString pdf = scanSpread(1, 1);
+    if (HasFailure()) return;
+    EXPECT_GE(count("0x1f001003  ContentModelCorrection not available"), 1) << daemon->output().constData();
+    const std::vector<QSizeF> sizes = pageSizesMm(pdf);
+    ASSERT_EQ(sizes.size(), 1u) << runTool("pdfinfo", {pdf}).value_or("").constData();
+    // The whole shot: both pages and the mat around them.
+    EXPECT_GT(sizes[0].width(), 2 * spread->pagePx[0] * 25.4 / spread->dpi + 20);
+    EXPECT_GT(sizes[0].height(), spread->pagePx[1] * 25.4 / spread->dpi + 20);
+    EXPECT_EQ(pdfImageCount(pdf), 1) << runTool("pdfimages", {"-list", pdf}).value_or("").constData();
+    EXPECT_TRUE(daemon->quit(15000)) << daemon->output().constData();
+}
 
 // A scanner of the line whose product id no model has is not taken for another model: the daemon
 // logs it, tells the user, and keeps the scanner it has.

@@ -85,7 +85,7 @@ public:
 };
 
 // A raw JPEG side as it was scanned, as a document side of the scan's resolution (300 dpi when
-// unknown); false when the file cannot be read or is no JPEG.
+// unknown) that is its own preview; false when the file cannot be read or is no JPEG.
 bool readSideAsScanned(const QString& path, int resolution, PipelineSide* side);
 
 // The bound pipeline.
