@@ -43,6 +43,8 @@ struct PipelineSide {
     int outResolution = 0;
     int rotateDir = 0;
     KelvaDigPos docPosition{};
+    // A book spread's page model in its file form (BookModelData); empty when the side has none.
+    QByteArray bookModel;
     QString previewPath, ocrResultPath, layoutResultPath, metaInfoPath;
     bool getMetaInfo = false; // the side's type reads titles and meta information
     // When process() fails: the stage that failed, in words ("reading the side", ...).
