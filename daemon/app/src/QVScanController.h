@@ -254,6 +254,8 @@ public:
     // The overhead scan's checks: a turned page starts the next shot, the glossy-paper check.
     std::atomic<bool> m_bCheckTurnedPage_AndOn{false};
     std::atomic<bool> m_bCheckReflection_AndOn{false};
+    // The page camera failed in this run (its error window was shown): page turns are not watched.
+    std::atomic<bool> m_bIsCameraDetect{false};
     // Stops the running scan (the scan run's): 0, the device's code, or 0xF0000001 without a run.
     int64_t cancelScan() {
         ++m_cancelScanRequests;

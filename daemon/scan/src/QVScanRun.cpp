@@ -716,6 +716,9 @@ void QVScanRun::resetSessionForFreshRun() {
     m_bSaveMultiFeed = false;
     m_ui.m_bStopScanForForceMerge = false;
     m_propState = PropertyRunState{};
+    // The server numbers the pages of each scan from 1 again.
+    if (device::QVDevCtl* device = m_ctl.activeDevice()) device->SetMonitorFileIndex(0);
+    m_ctl.m_bIsCameraDetect = false;
     m_strSettingFilePath.clear();
     m_passwords.clear();
     // The previous run's crop results go; only files inside the work folders are touched.
@@ -758,6 +761,9 @@ bool QVScanRun::createScanningSettings(const QVariantMap* profile, uint32_t) {
         s.insert(pkey(kPcPageSizeCode), 0);
         s.insert(pkey(kPcContinueScan), 1);
     }
+    // A page camera that failed leaves the page-turn detection off: each page needs its button.
+    if (qv::plist::variantAsInteger(s.value(pkey(kPcOspreyContinueScanMode))) == 1 && m_ctl.m_bIsCameraDetect)
+        s.insert(pkey(kPcOspreyContinueScanSetting), 0);
     if (m_propState.longPageScan && hw != kHwHarrier) {
         s.insert(pkey(kPcPageSizeCode), 0);
         s.insert(pkey(kPcMixedPaperSizeScanWithMultifeed), 1);
@@ -999,6 +1005,7 @@ void QVScanRun::doScan(uint32_t scanType, bool isContinue, const QVariantMap* pr
     in.continuation = !fresh;
     in.needOpenMultiFeedWindow = m_ui.m_bNeedOpenMultiFeedWindow;
     in.bookMode = m_bBookModeScan;
+    in.cameraDetected = m_ctl.m_bIsCameraDetect;
     if (makePropertyArray(settings.map(), in, &m_propState, &m_props, &m_propCount) != 0) {
         QVLOG_ERROR("Failed to collect properties for scanning! General Error!");
         startFailure(kPropertyListFailure);
@@ -1297,6 +1304,9 @@ void QVScanRun::onServerEvent(const QString& name, const QVariantMap& message) {
             QVLOG_ERROR("ignored a PageProcEnd event without FILEINDEX.");
             return;
         }
+        // The page loops wait for the server to have processed every page they handed on.
+        if (device::QVDevCtl* device = m_ctl.activeDevice())
+            device->SetMonitorFileIndex(uint32_t(a.value(QStringLiteral("FILEINDEX")).toLongLong()));
         m_ui.m_iDoA3AutoMerge = a.value(QStringLiteral("A3AUTOMERGERESULT")).toInt();
         m_ui.m_bManualMerge = a.value(QStringLiteral("ISMANUALMERGE")).toBool();
         const int hw = m_ctl.m_ucHardWareType;

@@ -154,6 +154,10 @@ void QVScanRun::doAfterImageProcessComplete(bool allWhite, bool multiCropOver) {
         if (m_iScannerStatus == 0) {
             int32_t message = 113;
             m_ui.convertErrcode(result, &message);
+            if (message == 68) {
+                m_ctl.m_bCheckReflection_AndOn = false;
+                m_ctl.m_bIsCameraDetect = true;
+            }
             stopWithError(message, result);
             return;
         }

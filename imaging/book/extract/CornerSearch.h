@@ -44,6 +44,17 @@ void edge_map(const unsigned char* src, unsigned char* dst, int width, int heigh
 int degamma_correction(unsigned char* image, int width, int height, bool colour, double gamma);
 int fopen_s(std::FILE** file, const char* path, const char* mode);
 double GetTimeCounter();
+// An uncompressed bitmap of 8-bit grey (kind 2, rows of `width` bytes) or 24-bit colour (kind 3, rows
+// already padded to 4 bytes); flip 1 stores the last row first, so the file shows the image upright.
+// 1 written, 0 not.
+int WriteMiddleFile1(unsigned char* data, long width, long height, long kind, long flip, const char* path);
+// A JPEG ("jpg": colour pixels read as blue, green, red and left in red, green, blue order; 8, 24 or 32
+// bits a pixel) or a 24-bit bitmap ("bmp") file by the path's extension; nothing for another one. 0.
+int save_image_to_path(unsigned char* data, int width, int height, int bitsPerPixel, int bytesPerRow,
+                       const char* path);
+// A packed colour image through save_image_to_path, its rows padded to 4 bytes; -1 for a null path or
+// image or a size of 0, else 0.
+int save_color_bmp_mac(int width, int height, const unsigned char* pixels, bool flag, const char* path);
 // Least squares y = line[0] x + line[1].
 int fithorline(const int* xs, const int* ys, int count, double line[2]);
 // Gaussian smoothing of count integers, indices clamped at the ends, results truncated.

@@ -10,6 +10,7 @@
 
 #include "DaemonBundle.h"
 #include "qv/cloudserver/CloudServer.h"
+#include "qv/pagegen/BookSpread.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/BusPeer.h"
 #include "qv/testing/ChildProcess.h"
@@ -598,6 +599,153 @@ TEST_F(DaemonAdmission, SaveInTheImageCheckStoresTheCorrectedPage) {
     EXPECT_EQ(text(pdfImageSize(pdf)), text(cut.transposed()))
         << runTool("pdfimages", {"-list", pdf}).value_or("").constData();
     // The scan is over: the daemon quits when asked.
+    EXPECT_TRUE(daemon->quit(15000)) << daemon->output().constData();
+}
+
+// An opened book under the overhead scanner, scanned with a profile of book paper whose pages need no
+// check: the bent spread the page generator made comes out flat, as two pages in book mode 1 (the
+// left page first) and as one in book mode 0, each at the flat page's size of the generator's truth.
+class DaemonBookScanning : public DaemonAdmission {
+protected:
+    // The size of each page of `pdf` in millimetres, as pdfinfo reads it.
+    static std::vector<QSizeF> pageSizesMm(const QString& pdf) {
+        const QString info = QString::fromUtf8(runTool("pdfinfo", {"-f", "1", "-l", "9", pdf}).value_or(""));
+        std::vector<QSizeF> sizes;
+        const QRegularExpression line("Page\\s+\\d+\\s+size:\\s+([\\d.]+)\\s+x\\s+([\\d.]+)\\s+pts");
+        for (auto it = line.globalMatch(info); it.hasNext();) {
+            const auto m = it.next();
+            sizes.emplace_back(m.captured(1).toDouble() * 25.4 / 72, m.captured(2).toDouble() * 25.4 / 72);
+        }
+        return sizes;
+    }
+    static int pdfImageCount(const QString& pdf) {
+        const QString images = QString::fromUtf8(runTool("pdfimages", {"-list", pdf}).value_or(""));
+        return int(images.count(QRegularExpression("\\n\\s+\\d+\\s+\\d+\\s+image\\s")));
+    }
+
+    // Generates the spread, scans it with the profile's book mode and contents correction, and gives
+    // the stored PDF (empty after a failure).
+    QString scanSpread(int bookMode, int contentsCorrection) {
+        qv::pagegen::BookSpreadLayout layout;
+        layout.dpi = 300;
+        layout.sagMm = 10;
+        std::string error;
+        spread = qv::pagegen::renderBookSpread(layout, &error);
+        EXPECT_TRUE(spread) << error;
+        if (!spread) return {};
+        EXPECT_TRUE(QDir().mkpath(path(qv::paths::cachesDir())));
+        const QString stem = path(qv::paths::cachesDir()) + "/spread";
+        EXPECT_TRUE(qv::pagegen::writeBookSpread(*spread, stem.toStdString(), &error)) << error;
+        seedScannerRecord();
+        if (HasFailure()) return {};
+        {
+            auto* settings = qv::config::QVMonitorConfigController::shareInstance();
+            settings->checkAndAddDefaultDeviceProfiles(kSimulatedOverheadHardwareType,
+                                                       kSimulatedOverheadSerial);
+            const QString profile =
+                settings->getProfileWithCurrentDeviceSerialNo(kSimulatedOverheadSerial)
+                    .value(qv::config::getProfileCommonKeyString(qv::config::kPcProfileID))
+                    .toString();
+            EXPECT_FALSE(profile.isEmpty());
+            using namespace qv::config;
+            EXPECT_EQ(settings->setProfileCommonValue(2, kPcPaperType, profile), 0);
+            EXPECT_EQ(settings->setProfileCommonValue(bookMode, kPcBookDivideType, profile), 0);
+            EXPECT_EQ(settings->setProfileCommonValue(0, kPcPreCorrection, profile), 0);
+            EXPECT_EQ(
+                settings->setProfileCommonValue(contentsCorrection, kPcContentsCorrectionSetting, profile),
+                0);
+            EXPECT_EQ(settings->saveConfig(), 0);
+            qv::config::QVMonitorConfigController::deallocInstance();
+        }
+        if (HasFailure()) return {};
+        startEngine();
+        if (HasFailure()) return {};
+        startDaemon();
+        if (HasFailure()) return {};
+        const int before = contents();
+        command("unplug");
+        command("plug-overhead");
+        EXPECT_TRUE(waitForCount("simulated scanner \\(product id 0x128e\\) is opened", 1))
+            << daemon->output().constData();
+        if (HasFailure()) return {};
+        // A press is read once the daemon shows the scanner connected, which it does not log.
+        const QString starts = "the scanner button starts a scan";
+        for (int press = 0; press < 30 && count(starts) == 0; ++press) {
+            command("overhead-page " + stem + ".jpg");
+            if (HasFailure()) return {};
+            for (int look = 0; look < 10 && count(starts) == 0; ++look)
+                daemon->readOutput(100);
+        }
+        EXPECT_EQ(count(starts), 1) << daemon->output().constData();
+        EXPECT_TRUE(waitForCount("page 1 is handed to the image monitor", 1, kScanBoundMs))
+            << daemon->output().constData();
+        if (HasFailure()) return {};
+        // A book is scanned page after page, each turn of a page a new shot, until the user ends the
+        // batch with the stop button.
+        command("overhead-stop");
+        EXPECT_TRUE(waitForContentAfter(before)) << daemon->output().constData();
+        EXPECT_EQ(contents(), before + 1);
+        const QString pdf = newestContentFile();
+        EXPECT_FALSE(pdf.isEmpty()) << daemon->output().constData();
+        return pdf;
+    }
+
+    std::optional<qv::pagegen::BookSpread> spread;
+};
+
+class DaemonBookScan : public DaemonBookScanning, public ::testing::WithParamInterface<int> {};
+
+TEST_P(DaemonBookScan, ABookSpreadIsStoredAsItsFlatPages) {
+    const int bookMode = GetParam();
+    const QString pdf = scanSpread(bookMode, 0);
+    if (HasFailure()) return;
+    const std::vector<QSizeF> sizes = pageSizesMm(pdf);
+    ASSERT_EQ(sizes.size(), bookMode == 1 ? 2u : 1u) << runTool("pdfinfo", {pdf}).value_or("").constData();
+    const double pageWidth = spread->pagePx[0] * 25.4 / spread->dpi;
+    const double pageHeight = spread->pagePx[1] * 25.4 / spread->dpi;
+    for (const QSizeF& size : sizes) {
+        EXPECT_NEAR(size.width(), bookMode == 1 ? pageWidth : 2 * pageWidth, bookMode == 1 ? 3.0 : 6.0);
+        EXPECT_NEAR(size.height(), pageHeight, 3.0);
+    }
+    EXPECT_EQ(pdfImageCount(pdf), int(sizes.size()))
+        << runTool("pdfimages", {"-list", pdf}).value_or("").constData();
+    // Each stored page reads as the lines the generator set on it (the left page first).
+    for (int page = 1; page <= int(sizes.size()); ++page) {
+        const QString text = QString::fromUtf8(runTool("pdftotext", {"-f", QString::number(page), "-l",
+                                                                     QString::number(page), pdf, "-"})
+                                                   .value_or(""))
+                                 .simplified();
+        int lines = 0, found = 0;
+        for (const auto& line : spread->lines) {
+            if (bookMode == 1 && line.page != page - 1) continue;
+            ++lines;
+            if (text.contains(QString::fromStdString(line.text).simplified())) ++found;
+        }
+        EXPECT_GT(lines, 0);
+        EXPECT_GE(2 * found, lines) << "page " << page << " holds " << found << " of its " << lines
+                                    << " lines:\n"
+                                    << text.toStdString();
+    }
+    EXPECT_TRUE(daemon->quit(15000)) << daemon->output().constData();
+}
+
+INSTANTIATE_TEST_SUITE_P(BookModes, DaemonBookScan, ::testing::Values(1, 0),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param == 1 ? std::string("TwoPages") : std::string("OnePage");
+                         });
+
+// The book engine cannot straighten a page's contents yet: with contents correction on, the correction
+// is refused (0x1F001003) and the spread is stored as it was scanned, one page, nothing lost.
+TEST_F(DaemonBookScanning, WithContentsCorrectionTheSpreadIsStoredAsScanned) {
+    const QString pdf = scanSpread(1, 1);
+    if (HasFailure()) return;
+    EXPECT_GE(count("0x1f001003  ContentModelCorrection not available"), 1) << daemon->output().constData();
+    const std::vector<QSizeF> sizes = pageSizesMm(pdf);
+    ASSERT_EQ(sizes.size(), 1u) << runTool("pdfinfo", {pdf}).value_or("").constData();
+    // The whole shot: both pages and the mat around them.
+    EXPECT_GT(sizes[0].width(), 2 * spread->pagePx[0] * 25.4 / spread->dpi + 20);
+    EXPECT_GT(sizes[0].height(), spread->pagePx[1] * 25.4 / spread->dpi + 20);
+    EXPECT_EQ(pdfImageCount(pdf), 1) << runTool("pdfimages", {"-list", pdf}).value_or("").constData();
     EXPECT_TRUE(daemon->quit(15000)) << daemon->output().constData();
 }
 

@@ -3,6 +3,8 @@
 // calibration and page fixtures.
 
 #include "qv/scannersim/OverheadPersona.h"
+
+#include "qv/device/GannetDistortion.h"
 #include "qv/scannersim/ScannerSim.h"
 
 #include <algorithm>
@@ -213,20 +215,41 @@ Sheet OverheadPicturePage(const OverheadCalibration& cal, const uint8_t* rgb, ui
     s.lines = lines;
     s.front.resize(size_t(width) * lines * 3);
     const int left = (OverheadCalibration::kPageWidth - int(width)) / 2;
-    // Where the picture's first column and row fall on the page (negative: the picture is cut).
+    // Where the picture's first column and row fall on the page once the scanner's software has
+    // corrected its optics (negative: the picture is cut).
     const int64_t x0 = (int64_t(width) - int64_t(pictureWidth)) / 2;
     const int64_t y0 = (int64_t(lines) - int64_t(pictureHeight)) / 2;
+    // The camera's optics: towards the far end of the sweep a line is imaged smaller about the line's
+    // centre, and the red and blue sensor lines see the page a little apart. The raw lines carry the
+    // picture as the optics show it, so that the correction the computer applies lays it flat again.
+    const auto& optics = device::ImgCorrectionTable();
+    const int tableLines = int(optics.size());
+    auto row = [&](int line) -> const device::GannetCorrectionRow& {
+        return optics[size_t(std::clamp(line, 0, tableLines - 1))];
+    };
+    const double centre = width / 2.0;
+    auto level = [&](double px, int64_t py, int c) {
+        // The picture's colour at a fractional column, the mat around it.
+        if (rgb == nullptr || py < 0 || py >= int64_t(pictureHeight) || px < 0 || px > pictureWidth - 1.0)
+            return double(matLevel);
+        const int64_t a = int64_t(px), b = std::min<int64_t>(a + 1, int64_t(pictureWidth) - 1);
+        const double f = px - double(a);
+        const uint8_t* line = rgb + size_t(py) * pictureWidth * 3;
+        return line[size_t(a) * 3 + size_t(c)] * (1 - f) + line[size_t(b) * 3 + size_t(c)] * f;
+    };
     for (uint32_t y = 0; y < lines; ++y) {
-        const int64_t py = int64_t(y) - y0;
-        const bool rowIn = rgb != nullptr && py >= 0 && py < int64_t(pictureHeight);
-        for (uint32_t x = 0; x < width; ++x) {
-            const int64_t px = int64_t(x) - x0;
-            const bool in = rowIn && px >= 0 && px < int64_t(pictureWidth);
-            const uint8_t* pixel = in ? rgb + (size_t(py) * pictureWidth + size_t(px)) * 3 : nullptr;
-            for (int c = 0; c < 3; ++c) {
-                const double level = pixel != nullptr ? pixel[c] : matLevel;
+        for (int c = 0; c < 3; ++c) {
+            // The page line whose colour `c` this raw line holds: the one whose offset points here.
+            int line = int(y);
+            for (int k = 0; k < 2; ++k)
+                line = int(std::lround(double(y) - (c == 1 ? 0.0 : row(line)[size_t(c)])));
+            const double magnification = row(line)[size_t(3 + c)];
+            const int64_t py = int64_t(line) - y0;
+            for (uint32_t x = 0; x < width; ++x) {
+                const double column = centre - 0.5 + (x + 0.5 - centre) / magnification;
+                const double value = level(column - double(x0), py, c);
                 s.front[(size_t(y) * width + x) * 3 + size_t(c)] = uint8_t(
-                    std::clamp(std::lround(level * cal.lightingAt(int(x) + left, c) / 246.0), 0L, 255L));
+                    std::clamp(std::lround(value * cal.lightingAt(int(x) + left, c) / 246.0), 0L, 255L));
             }
         }
     }

@@ -255,8 +255,8 @@ uint32_t QVDevCtlGannet::GetHardwareStatus(Gannet_HARDWARE_STATUS* st) {
         m_buttonTime = now;
         return QV_OK;
     }
-    if (m_buttonTime != 0 && m_buttonTime != -1) {
-        if (m_buttonTime + 3 >= now) {
+    if (const int64_t held = m_buttonTime.load(); held != 0 && held != -1) {
+        if (held + 3 >= now) {
             st->scanButton = 1;
             return QV_OK;
         }

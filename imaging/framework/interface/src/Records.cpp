@@ -93,6 +93,8 @@ int32_t QcFreeImgProcRes(QcImgProcRes* res) {
     }
     FreeItems(res->pReceiptItems, res->nReceiptItemCount);
     FreeItems(res->pCardItems, res->nCardItemCount);
+    QvSvcFreeBookModelInfo(res->pBookModel);
+    res->pBookModel = nullptr;
     for (void*& buffer : res->detection.pBuffersA) {
         std::free(buffer);
         buffer = nullptr;

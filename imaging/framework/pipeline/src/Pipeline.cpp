@@ -560,6 +560,11 @@ uint32_t Page::crop() {
                     (c.u32ContentsCorrect & 2) != 0, nullptr, sheet_, slots ? &leftPage : nullptr,
                     slots ? &leftDesc : nullptr, split ? &rightPage : nullptr, split ? &rightDesc : nullptr);
                 if (err != 0) return fail(int32_t(err), "QvSvcCorrectBook failed");
+                // The spread's model goes out with the face's results, for the page-correction editors.
+                if (face_.res != nullptr) {
+                    QvSvcFreeBookModelInfo(face_.res->pBookModel);
+                    face_.res->pBookModel = std::exchange(sheet_->pBookModel, nullptr);
+                }
                 Side& first = mode == 2 ? back_ : face_;
                 first.freeImage();
                 first.image = leftPage;

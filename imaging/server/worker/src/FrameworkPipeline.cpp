@@ -5,6 +5,7 @@
 #include "ImageParamAssembly.h"
 #include "OnePagePipeline.h"
 
+#include "qvh/CropInfo.h"
 #include "qvh/ImgServerEvents.h"
 #include "qvh/ServerUtils.h"
 #include "qvh/SvcImgGlobalParams.h"
@@ -223,6 +224,18 @@ private:
             for (int i = 0; i < 4; ++i) {
                 const int64_t xy[2] = {res->corners[i].x, res->corners[i].y};
                 std::memcpy(side->docPosition.data() + i * 16, xy, 16);
+            }
+            if (const QvBookModelInfo* book = res->pBookModel) {
+                tagBOOK_MODEL model{};
+                std::memcpy(model.iPointX, book->nPointX, sizeof model.iPointX);
+                std::memcpy(model.iPointY, book->nPointY, sizeof model.iPointY);
+                for (int k = 0; k < 4; ++k) {
+                    model.pCurveX[k] = book->pdCurveX[k];
+                    model.pCurveY[k] = book->pdCurveY[k];
+                    model.iCurveLen[k] = book->nCurveLen[k];
+                    model.bCurveFlag[k] = book->bCurveFlag[k] != 0;
+                }
+                side->bookModel = BookModelData::dataWithBookModel(&model);
             }
         }
         const QVSVC_CFG_KIND& block = QvSvcKindConfig(params, side->docType);

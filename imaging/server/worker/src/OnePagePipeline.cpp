@@ -51,8 +51,6 @@ public:
 private:
     bool readSide(const QString& path, int resolution, PipelineSide* side) const {
         if (!readSideAsScanned(path, resolution, side)) return false;
-        // The side is handed through unchanged, so it is its own preview image.
-        side->previewPath = path;
         // The scan's document kind (1 document .. 4 photo) as the judged type (0 .. 3).
         side->docType = documentMode_ >= 1 && documentMode_ <= 4 ? documentMode_ - 1 : 0;
         return true;
@@ -79,6 +77,8 @@ bool readSideAsScanned(const QString& path, int resolution, PipelineSide* side) 
     QvImageRelease(image);
     side->present = true;
     side->hRes = side->vRes = side->outResolution = resolution > 0 ? resolution : 300;
+    // The side goes on as it was scanned, so it is its own preview image: the scan's preview counts it.
+    side->previewPath = path;
     return true;
 }
 

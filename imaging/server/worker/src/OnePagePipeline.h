@@ -43,6 +43,8 @@ struct PipelineSide {
     int outResolution = 0;
     int rotateDir = 0;
     KelvaDigPos docPosition{};
+    // A book spread's page model in its file form (BookModelData); empty when the side has none.
+    QByteArray bookModel;
     QString previewPath, ocrResultPath, layoutResultPath, metaInfoPath;
     bool getMetaInfo = false; // the side's type reads titles and meta information
     // When process() fails: the stage that failed, in words ("reading the side", ...).
@@ -85,7 +87,7 @@ public:
 };
 
 // A raw JPEG side as it was scanned, as a document side of the scan's resolution (300 dpi when
-// unknown); false when the file cannot be read or is no JPEG.
+// unknown) that is its own preview; false when the file cannot be read or is no JPEG.
 bool readSideAsScanned(const QString& path, int resolution, PipelineSide* side);
 
 // The bound pipeline.

@@ -340,8 +340,21 @@ bool QvhImgProcClient::processOnePage(QvhImagePageObject& page) {
     if (err == 0 && face.present) {
         if (!page.pageInfoFace) page.pageInfoFace = QvhPageInfo();
         err = store(*page.pageInfoFace, face, -1, true);
-        if (err == 0 && s.u8DeviceType == 40 && (page.npageType & 4) == 0)
+        if (err == 0 && s.u8DeviceType == 40 && (page.npageType & 4) == 0) {
             page.pKelvaDigPos = face.docPosition;
+        } else if (err == 0 && s.u8DeviceType == 40) {
+            // A book page keeps the spread's page model beside it, for the page-correction editors.
+            const QString file = workingFolder_ + QStringLiteral("/CropInfo/") +
+                                 QFileInfo(request.faceRawPath).completeBaseName() + QStringLiteral(".dat");
+            if (!face.bookModel.isEmpty()) {
+                QFile out(file);
+                if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+                    out.write(face.bookModel) != face.bookModel.size())
+                    NSLog("QvhImgProc: the page model of page %s could not be written to %s: %s",
+                          qPrintable(request.indexText), qPrintable(file), qPrintable(out.errorString()));
+            }
+            page.pageInfoFace->bookModelInfo = file;
+        }
     }
     if (err == 0 && back.present) {
         if (!page.pageInfoBack) page.pageInfoBack = page.pageInfoFace;

@@ -4,6 +4,7 @@
 #include "ImageParamAssembly.h"
 #include "OnePagePipeline.h"
 #include "QvhImgProcClient.h"
+#include "qvh/CropInfo.h"
 
 #include "../../shared/tests/ScanSettingsFixture.h"
 
@@ -134,6 +135,20 @@ TEST(FrameworkPipeline, ABookSpreadBecomesItsPagesByTheBookMode) {
         pipeline->reset();
         ASSERT_TRUE(face.present);
         EXPECT_NEAR(mm(face.height, face.vRes), layout.pageHeightMm, 3.0);
+        // The spread's page model comes with the face in its file form, its points where the truth has
+        // them (within 3 mm); the back has none.
+        ASSERT_EQ(face.bookModel.size(), BookModelData::lengthOfBookModelData());
+        EXPECT_TRUE(back.bookModel.isEmpty());
+        tagBOOK_MODEL* model = BookModelData::bookModelWithData(face.bookModel);
+        ASSERT_NE(model, nullptr);
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_NEAR(mm(model->iPointX[i], layout.dpi), mm(int(spread->points[i][0]), layout.dpi), 3.0)
+                << i;
+            EXPECT_NEAR(mm(model->iPointY[i], layout.dpi), mm(int(spread->points[i][1]), layout.dpi), 3.0)
+                << i;
+        }
+        EXPECT_GT(model->iCurveLen[0], 0);
+        BookModelData::freeBookModel(model);
         if (bookMode == 1) {
             ASSERT_TRUE(back.present);
             for (const PipelineSide* side : {&face, &back}) {

@@ -274,6 +274,8 @@ public:
     void SetHardwareType(uint8_t t) { m_ucHardWareType = t; }
     void SetSystemSleeping(bool s) { m_bSystemSleeping = s; }
     void PostScanError(uint32_t code) { m_nScanError = code; }
+    // The image server's report that the page file `index` is processed (the page loops wait on it).
+    void SetMonitorFileIndex(uint32_t index) { m_nMonitorFileIndexBase = index; }
     uint32_t ScanError() const { return m_nScanError.load(); }
     uint32_t ScannedPaperCount() const { return m_nScannedPaperCount; }
     QVUSBDriver* Driver() const { return m_pobjQVUSBDriver; }

@@ -228,6 +228,9 @@ typedef struct QcImgProcRes {
     QvCropDetection detection;
     QvCropPageData pageData;
     uint8_t bHybridSkip;
+    // A book page's model, as the book correction found it on the spread (the face's record only; null
+    // otherwise); freed with the record.
+    struct QvBookModelInfo* pBookModel;
 } QcImgProcRes;
 
 typedef struct QvImgInfoEx {

@@ -382,7 +382,8 @@ protected:
     uint8_t m_lampOffRecord[6] = {0x01, 0x00, 0x02, 0x58, 0x00, 0x00};
     uint32_t m_lampOffTick = uint32_t(-120000);
     uint8_t m_cameraAgcInfo[80];
-    int64_t m_buttonTime = -1;
+    // The status-hold time of a press: the button thread's polls and the page loop both read and clear it.
+    std::atomic<int64_t> m_buttonTime{-1};
     uint8_t m_buttonHeld = 0;
     uint32_t m_faceLines[2] = {0, 0};
     std::atomic<bool> m_stop{false};
