@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "glyphread/VumoOcr.h"
+#include "qv/pagegen/PageGen.h"
+
 #include <dlfcn.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -25,6 +30,96 @@ TEST(ExtOcrPlugin, TheEngineOpensItFromItsOwnFolder) {
     // Ended and unloaded, it binds again.
     ASSERT_EQ(vumo_ocr_region_recog_init(&init), 0u);
     EXPECT_EQ(vumo_ocr_region_recog_end(), 0u);
+}
+
+// The engine's held result of an area reading.
+std::vector<VUMOOCR_CHAR> readArea(VUMOOCR_IMAGE image, uint32_t* rc) {
+    VUMOOCR_PARAM param{};
+    param.category = 0xFFFFF; // every category and kind
+    VUMOOCR_RESULT_SIZE size{};
+    *rc = vumo_ocr_text3(&size, nullptr, 0, image, param);
+    std::vector<VUMOOCR_CHAR> chars(*rc ? 0 : size.charCount);
+    if (*rc) return chars;
+    VUMOOCR_RESULT result{};
+    result.chars = chars.data();
+    result.charCount = size.charCount;
+    *rc = vumo_ocr_result(&result);
+    chars.resize(result.charCount);
+    return chars;
+}
+
+// Rendered lines read with "RegionRecogByExtOcr" on: the plug-in reads the engine's words (the Latin
+// runs) again, and every digit the engine read with confidence stays where it was.
+TEST(ExtOcrPlugin, ALineIsReadAgainByThePlugin) {
+    const std::string dir = REGION_DICTIONARY_DIR;
+    std::string paths[8];
+    const char* names[8] = {"evec.bin",  "dist.bin",    "basic.dic", "basic.kanri",
+                            "user1.dic", "user1.kanri", "user2.dic", "user2.kanri"};
+    for (int i = 0; i < 8; ++i)
+        paths[i] = dir + "/" + names[i];
+    const VUMOOCR_DICINFO dic{paths[0].c_str(), paths[1].c_str(), paths[2].c_str(), paths[3].c_str(),
+                              paths[4].c_str(), paths[5].c_str(), paths[6].c_str(), paths[7].c_str(),
+                              nullptr,          nullptr};
+    ASSERT_EQ(vumo_ocr_init(0, dic), 0u);
+
+    qv::pagegen::PageLayout layout;
+    layout.dpi = 300;
+    layout.widthPx = 2400;
+    layout.heightPx = 500;
+    layout.marginInch = 0.2;
+    layout.fontPt = 12;
+    layout.script = qv::pagegen::Script::Cjk;
+    layout.lineCount = 2;
+    layout.givenLines = {"会議はSTAR HALLで開きます", "参加者は8階のBLUE GATEに集合"};
+    std::string error;
+    const auto page = qv::pagegen::render(layout, &error);
+    ASSERT_TRUE(page) << error;
+    int rowBytes = 0;
+    std::vector<uint8_t> bits = page->bits(&rowBytes);
+    VUMOOCR_IMAGE image{};
+    image.resolution = 300;
+    image.rowBytes = uint16_t(rowBytes);
+    image.rows = uint16_t(page->height);
+    image.bits = bits.data();
+    image.area = {0, 0, uint16_t(page->width - 1), uint16_t(page->height - 1)};
+
+    uint32_t rc = 0;
+    const std::vector<VUMOOCR_CHAR> plain = readArea(image, &rc);
+    ASSERT_EQ(rc, 0u);
+    int context = 0;
+    const VUMOOCR_REGION_RECOG_INIT init{"libExtOCRTNOCR.so", &context};
+    ASSERT_EQ(vumo_ocr_region_recog_init(&init), 0u);
+    vumo_ocr_set_engine_param("RegionRecogByExtOcr", "true");
+    const std::vector<VUMOOCR_CHAR> again = readArea(image, &rc);
+    vumo_ocr_set_engine_param("RegionRecogByExtOcr", "");
+    vumo_ocr_region_recog_end();
+    vumo_ocr_end();
+    ASSERT_EQ(rc, 0u);
+
+    auto text = [](const std::vector<VUMOOCR_CHAR>& chars) {
+        std::string s;
+        for (const VUMOOCR_CHAR& c : chars)
+            s += c.cand[0].code < 0x80 ? char(c.cand[0].code) : '*';
+        return s;
+    };
+    SCOPED_TRACE("engine: " + text(plain) + "  plug-in: " + text(again));
+    ASSERT_GE(again.size(), 2u);
+    EXPECT_EQ(again.back().cand[0].code, VUMOOCR_CODE_END);
+    // The Latin words, read again with the narrowed dictionary, come back whole.
+    EXPECT_NE(text(again).find("STAR HALL"), std::string::npos);
+    EXPECT_NE(text(again).find("BLUE GATE"), std::string::npos);
+    size_t digits = 0;
+    for (const VUMOOCR_CHAR& c : plain) {
+        const uint16_t code = c.cand[0].code;
+        if (!((code >= 0x30 && code <= 0x39) || (code >= 0x824F && code <= 0x8258)) || c.certainty < 900)
+            continue;
+        ++digits;
+        bool kept = false;
+        for (const VUMOOCR_CHAR& d : again)
+            kept |= d.cand[0].code == code && d.rect.left == c.rect.left && d.rect.right == c.rect.right;
+        EXPECT_TRUE(kept) << "the digit at " << c.rect.left;
+    }
+    EXPECT_GT(digits, 0u) << "no confident digit in the engine's reading";
 }
 
 } // namespace
