@@ -175,7 +175,8 @@ int32_t recWord(const VUMOOCR_PAGE* page, const VUMOOCR_IMAGE* textImage, const 
         if (const int32_t r = buildTextImage(page, built)) return r;
         textImage = &built.image;
     }
-    if (textImage->resolution == 0 || !textImage->bits) return kRegionArgument;
+    if (textImage->resolution == 0 || textImage->rowBytes == 0 || textImage->rows == 0 || !textImage->bits)
+        return kRegionArgument;
 
     std::vector<tagCharColor> work;
     work.reserve(static_cast<size_t>(total));

@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include "glyphread/Dib.h"
+#include "glyphread/LayoutStructure.h"
+#include "glyphread/Memory.h"
 #include "glyphread/VumoOcr.h"
 #include "qv/pagegen/PageGen.h"
 
+#include <cstring>
 #include <dlfcn.h>
 #include <string>
 #include <vector>
@@ -46,6 +50,73 @@ std::vector<VUMOOCR_CHAR> readArea(VUMOOCR_IMAGE image, uint32_t* rc) {
     *rc = vumo_ocr_result(&result);
     chars.resize(result.charCount);
     return chars;
+}
+
+// The engine's words and characters of the area, read again by the plug-in (opened here) from the
+// page's bitmap with no text image handed over, as page recognition may call it.
+std::vector<VUMOOCR_CHAR> readFromPage(VUMOOCR_IMAGE image, int rowBytes) {
+    VUMOOCR_PARAM param{};
+    param.category = 0xFFFFF;
+    VUMOOCR_RECOG_REGION region{};
+    VUMOOCR_RESULT_SIZE size{};
+    if (vumo_ocr_text3_rgn(&size, &region, nullptr, 0, image, param) != 0) return {};
+    std::vector<VUMOOCR_CHAR> plain(size.charCount);
+    VUMOOCR_RESULT result{};
+    result.chars = plain.data();
+    result.charCount = size.charCount;
+    vumo_ocr_result(&result);
+    plain.resize(result.charCount);
+    std::vector<tagCharColor> colours(plain.size());
+    std::vector<tagCharColor*> pointers;
+    for (size_t i = 0; i < plain.size(); ++i) {
+        tagCharColor& k = colours[i];
+        k.code = plain[i].cand[0].code;
+        k.real = plain[i].cand[0].distance;
+        std::memcpy(k.moreCands, plain[i].cand + 1, sizeof k.moreCands);
+        k.attribute = plain[i].certainty;
+        k.imageArea = plain[i].rect;
+        k.recogArea = plain[i].rect2;
+        pointers.push_back(&k);
+    }
+    tagDomainColor domain{};
+    domain.chars = pointers.data();
+    domain.charCount = uint32_t(pointers.size());
+    region.domain = &domain;
+    BITMAPINFO* dib = CreateBinaryDIB_AnyBoundary(image.bits, image.rowBytes * 8, image.rows, rowBytes);
+    VUMOOCR_BITMAP bitmap{};
+    bitmap.size = sizeof bitmap;
+    bitmap.bitmapInfo = dib;
+    bitmap.resolution = image.resolution;
+    const VUMOOCR_PAGE page{&bitmap, nullptr, 0};
+
+    std::vector<VUMOOCR_CHAR> read;
+    void* handle = dlopen(REGION_PLUGIN_FILE, RTLD_NOW | RTLD_LOCAL);
+    using Init = int32_t (*)(const void*);
+    using RecWord = int32_t (*)(const VUMOOCR_PAGE*, const VUMOOCR_IMAGE*, const void*, const uint16_t*,
+                                int32_t, int32_t, VUMOOCR_RECOG_REGION*, tagCharColor**, int32_t*);
+    using FreeWord = int32_t (*)(tagCharColor*);
+    using End = int32_t (*)();
+    int context = 0;
+    tagCharColor* chars = nullptr;
+    int32_t count = 0;
+    if (handle && dib && reinterpret_cast<Init>(dlsym(handle, "region_recog_init_extOcr"))(&context) == 0) {
+        const int32_t rc = reinterpret_cast<RecWord>(dlsym(handle, "region_recog_recWord"))(
+            &page, nullptr, &param, nullptr, 0, 1, &region, &chars, &count);
+        EXPECT_EQ(rc, 0);
+        for (int32_t i = 0; rc == 0 && i < count; ++i) {
+            VUMOOCR_CHAR c{};
+            c.cand[0] = {chars[i].code, chars[i].real};
+            c.certainty = chars[i].attribute;
+            c.rect = chars[i].imageArea;
+            read.push_back(c);
+        }
+        reinterpret_cast<FreeWord>(dlsym(handle, "region_recog_freeWord"))(chars);
+        reinterpret_cast<End>(dlsym(handle, "region_recog_end_extOcr"))();
+    }
+    if (handle) dlclose(handle);
+    FreeBITMAPINFOUtilBuffer(dib);
+    GR_FREE(region.words);
+    return read;
 }
 
 // Rendered lines read with "RegionRecogByExtOcr" on: the plug-in reads the engine's words (the Latin
@@ -93,6 +164,7 @@ TEST(ExtOcrPlugin, ALineIsReadAgainByThePlugin) {
     const std::vector<VUMOOCR_CHAR> again = readArea(image, &rc);
     vumo_ocr_set_engine_param("RegionRecogByExtOcr", "");
     vumo_ocr_region_recog_end();
+    const std::vector<VUMOOCR_CHAR> fromPage = readFromPage(image, rowBytes);
     vumo_ocr_end();
     ASSERT_EQ(rc, 0u);
 
@@ -108,6 +180,9 @@ TEST(ExtOcrPlugin, ALineIsReadAgainByThePlugin) {
     // The Latin words, read again with the narrowed dictionary, come back whole.
     EXPECT_NE(text(again).find("STAR HALL"), std::string::npos);
     EXPECT_NE(text(again).find("BLUE GATE"), std::string::npos);
+    // Handed the page alone, the plug-in makes the text image itself and reads the words the same.
+    EXPECT_NE(text(fromPage).find("STAR HALL"), std::string::npos) << text(fromPage);
+    EXPECT_NE(text(fromPage).find("BLUE GATE"), std::string::npos) << text(fromPage);
     size_t digits = 0;
     for (const VUMOOCR_CHAR& c : plain) {
         const uint16_t code = c.cand[0].code;
