@@ -1,0 +1,58 @@
+// The region-recognition plug-in's entry points and the steps of its word re-reading.
+#pragma once
+
+#include "api/RecogRegion.h"
+#include "glyphread/LayoutStructure.h"
+#include "glyphread/VumoOcr.h"
+
+#include <cstdint>
+
+#define QV_REGION_API extern "C" __attribute__((visibility("default")))
+
+// The record the engine keeps of the plug-in: the first reference is always null, the second refers
+// to the reference count while the plug-in is initialised.
+struct RegionRecogEngine {
+    void* reserved;
+    int32_t* refCount;
+};
+
+enum : int32_t {
+    kRegionOk = 0,
+    kRegionNoMemory = 1,
+    kRegionArgument = 2,
+    kRegionNotInitialised = 21,
+};
+
+QV_REGION_API int32_t region_recog_init_extOcr(const void* init);
+QV_REGION_API int32_t region_recog_end_extOcr(void);
+QV_REGION_API int32_t region_recog_setParam(void);
+QV_REGION_API int32_t region_recog_getParam(int32_t id, int32_t* value);
+// Reads the words of region again and gives the domain's whole character list with the new readings
+// in *chars (freed with region_recog_freeWord) and its length in *count. param is the caller's
+// parameter record (the page's or the area's); its dictionary-type mask is read.
+QV_REGION_API int32_t region_recog_recWord(const VUMOOCR_PAGE* page, const VUMOOCR_IMAGE* textImage,
+                                           const void* param, const uint16_t* codes, int32_t codeCount,
+                                           int32_t unused, VUMOOCR_RECOG_REGION* region, tagCharColor** chars,
+                                           int32_t* count);
+QV_REGION_API int32_t region_recog_initPage(void);
+QV_REGION_API int32_t region_recog_endPage(void);
+QV_REGION_API int32_t region_recog_addWordArea(void);
+QV_REGION_API int32_t region_recog_recPage(void);
+QV_REGION_API int32_t region_recog_getWord(void);
+QV_REGION_API RegionRecogEngine* region_recog_getEngine(void);
+QV_REGION_API int32_t region_recog_freeWord(tagCharColor* chars);
+
+namespace regionrecog {
+
+// 10, 11, 12, 32 and 0xFFFD to 0xFFFF mark lines, spaces and ends, not characters.
+bool isNotMojiCode(uint16_t code);
+// A digit (half- or full-width) read with a confidence of 900 or more.
+bool ccc_checkcharcand(uint16_t code, int32_t confidence);
+// True when the new reading is taken: it holds no '?' unless the earlier characters already do.
+bool checkRecogResult(const VUMOOCR_CHAR* fresh, int32_t freshCount, tagCharColor* const* chars,
+                      int32_t first, int32_t count);
+// Gives the new characters the codes of confident earlier digits in the same box.
+void changeCharCand(VUMOOCR_CHAR* fresh, int32_t freshCount, tagCharColor* const* chars, int32_t first,
+                    int32_t count);
+
+} // namespace regionrecog
