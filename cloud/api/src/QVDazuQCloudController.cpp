@@ -78,6 +78,37 @@ void waitFor(std::mutex& lock, std::condition_variable& wake, Done done, QDeadli
     wake.wait_for(guard, std::chrono::milliseconds(deadline.remainingTime()), done);
 }
 
+// A request made synchronous: its reply handler fills the record and wakes the waiting thread.
+struct SyncReply {
+    std::mutex lock;
+    std::condition_variable wake;
+    bool finished = false;
+    RestCommunicationResult record;
+
+    static auto handler(const std::shared_ptr<SyncReply>& waiting) {
+        return [waiting](const qv::Notification& n, bool ok, int fileError) {
+            std::lock_guard guard(waiting->lock);
+            waiting->record.notificatinData = n;
+            waiting->record.qCloudCommunicationResult = ok;
+            waiting->record.fileError = fileError;
+            waiting->finished = true;
+            waiting->wake.notify_all();
+        };
+    }
+    // Waits for the reply, which comes within the client's request time-out: the wait ends there at
+    // the latest, so that a lost reply cannot hold the caller for ever. False when it did not come;
+    // the record then counts as finished, and a late reply changes nothing the caller sees.
+    bool wait() {
+        const QDeadlineTimer deadline(qint64(QCRequestTimeoutSeconds() + 5) * 1000);
+        waitFor(
+            lock, wake, [&] { return finished; }, deadline);
+        std::lock_guard guard(lock);
+        const bool came = finished;
+        finished = true;
+        return came;
+    }
+};
+
 } // namespace
 
 QString cloudInfoFilePath() {
@@ -454,25 +485,9 @@ uint64_t QVDazuQCloudController::State::setServerDomainReply(int64_t domainMode,
 
 RestCommunicationResult QVDazuQCloudController::State::syncSetServerDomain(int64_t domainMode,
                                                                            int64_t postType) {
-    struct Waiting {
-        std::mutex lock;
-        std::condition_variable wake;
-        bool finished = false;
-        RestCommunicationResult record;
-    };
-    auto waiting = std::make_shared<Waiting>();
+    auto waiting = std::make_shared<SyncReply>();
     int64_t index = 0;
-    const uint64_t status = setServerDomainReply(
-        domainMode,
-        [waiting](const qv::Notification& n, bool ok, int fileError) {
-            std::lock_guard guard(waiting->lock);
-            waiting->record.notificatinData = n;
-            waiting->record.qCloudCommunicationResult = ok;
-            waiting->record.fileError = fileError;
-            waiting->finished = true;
-            waiting->wake.notify_all();
-        },
-        postType, &index);
+    const uint64_t status = setServerDomainReply(domainMode, SyncReply::handler(waiting), postType, &index);
     if (status != 0) {
         qv::logError(kControllerFile, "syncSetServerDomain(qcloudQueID:domainMode:postType:)", __LINE__,
                      std::string("setServerDomain call failed"));
@@ -480,16 +495,9 @@ RestCommunicationResult QVDazuQCloudController::State::syncSetServerDomain(int64
         record.callRestApiError = status;
         return record;
     }
-    // The reply's latest arrival is bounded by the client's request time-out; the wait ends there
-    // too, with no notice, so that a lost reply cannot hold the caller for ever.
-    const QDeadlineTimer deadline(qint64(QCRequestTimeoutSeconds() + 5) * 1000);
-    waitFor(
-        waiting->lock, waiting->wake, [&] { return waiting->finished; }, deadline);
+    // A lost reply ends the wait with no notice; its callback leaves the queue.
+    if (!waiting->wait()) QVDazuQCloudQueController::qCloudQueShareManager().dequeCallback(index);
     std::lock_guard guard(waiting->lock);
-    if (!waiting->finished) {
-        QVDazuQCloudQueController::qCloudQueShareManager().dequeCallback(index);
-        waiting->finished = true;
-    }
     return waiting->record;
 }
 
@@ -497,24 +505,8 @@ RestCommunicationResult QVDazuQCloudController::State::syncSetServerDomain(int64
 
 RestCommunicationResult QVDazuQCloudController::syncDeleteMobileDevice(int64_t qcloudQueID,
                                                                        int64_t postType) {
-    struct Waiting {
-        std::mutex lock;
-        std::condition_variable wake;
-        bool finished = false;
-        RestCommunicationResult record;
-    };
-    auto waiting = std::make_shared<Waiting>();
-    const uint64_t status = deleteMobileDeviceReply(
-        qcloudQueID,
-        [waiting](const qv::Notification& n, bool ok, int fileError) {
-            std::lock_guard guard(waiting->lock);
-            waiting->record.notificatinData = n;
-            waiting->record.qCloudCommunicationResult = ok;
-            waiting->record.fileError = fileError;
-            waiting->finished = true;
-            waiting->wake.notify_all();
-        },
-        postType);
+    auto waiting = std::make_shared<SyncReply>();
+    const uint64_t status = deleteMobileDeviceReply(qcloudQueID, SyncReply::handler(waiting), postType);
     if (status != 0) {
         qv::logError(kControllerFile, "syncDeleteMobileDevice(qcloudQueID:postType:)", __LINE__,
                      std::string("deleteMobileDevice call failed"));
@@ -522,17 +514,10 @@ RestCommunicationResult QVDazuQCloudController::syncDeleteMobileDevice(int64_t q
         record.callRestApiError = status;
         return record;
     }
-    // As the server-domain step: the reply comes within the client's time-out, and the wait ends
-    // there at the latest.
-    const QDeadlineTimer deadline(qint64(QCRequestTimeoutSeconds() + 5) * 1000);
-    waitFor(
-        waiting->lock, waiting->wake, [&] { return waiting->finished; }, deadline);
-    std::lock_guard guard(waiting->lock);
-    if (!waiting->finished) {
+    if (!waiting->wait())
         qv::logError(kControllerFile, "syncDeleteMobileDevice(qcloudQueID:postType:)", __LINE__,
                      std::string("deleteMobileDevice got no reply in time"));
-        waiting->finished = true;
-    }
+    std::lock_guard guard(waiting->lock);
     return waiting->record;
 }
 

@@ -20,6 +20,11 @@ OPQV_Status OutsideInit(const char*) {
     return OPQV_Status{0, 0, nullptr};
 }
 
+struct PageGuard {
+    _OcrPageResults page{};
+    ~PageGuard() { wrpDelResLayout(&page); }
+};
+
 class RealLoader : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -40,11 +45,12 @@ protected:
         ASSERT_EQ(wrpSetLanguage(int32_t(ids.size()), ids.begin(), 0), WRP_OK);
     }
     ocrhubtest::LibraryFolder folder;
-};
 
-struct PageGuard {
-    _OcrPageResults page{};
-    ~PageGuard() { wrpDelResLayout(&page); }
+    // A rendered page read by the own engine in one language: the wrapper's traces name the own
+    // engine, the outside engine is not asked; the characters read and the page's truth, each without
+    // the characters the comparison leaves out.
+    static void ReadByTheOwnEngine(const qv::pagegen::Page& rendered, int32_t language, std::u32string* read,
+                                   std::u32string* truth);
 };
 
 } // namespace
@@ -177,6 +183,38 @@ std::u32string FromUtf8(const std::string& text) {
     return out;
 }
 
+void RealLoader::ReadByTheOwnEngine(const qv::pagegen::Page& rendered, int32_t language, std::u32string* read,
+                                    std::u32string* truth) {
+    ocrhubtest::LogCapture log;
+    Set({language});
+    ASSERT_EQ(g_recogEngineID, kEngineOwn);
+    std::vector<uint8_t> grey = rendered.grey;
+    _KELVAIMG img{};
+    img.pData = grey.data();
+    img.nDepth = 8;
+    img.nWidth = rendered.width;
+    img.nHeight = rendered.height;
+    img.nLineBytes = rendered.width;
+    img.nImageSize = int32_t(grey.size());
+    img.nXReso = img.nYReso = 300;
+    img.nEndX = rendered.width - 1;
+    img.nEndY = rendered.height - 1;
+    PageGuard out;
+    ASSERT_EQ(wrpGetAllText(&img, 0, &out.page, nullptr), WRP_OK);
+    EXPECT_EQ(out.page.engineKind, 1);
+    EXPECT_TRUE(log.contains("page  - read by the own engine (TNOCR)"));
+    EXPECT_FALSE(log.contains("read by the outside engine"));
+    for (uint32_t b = 0; b < out.page.blockCount; ++b)
+        for (int32_t l = 0; l < out.page.arrayBlockResults[b].lineCount; ++l)
+            if (const wchar_t* text = out.page.arrayBlockResults[b].arrayLineResults[l].text)
+                for (; *text != 0; ++text)
+                    *read += char32_t(*text);
+    for (const auto& line : rendered.lines)
+        *truth += FromUtf8(line.text);
+    *read = Characters(*read);
+    *truth = Characters(*truth);
+}
+
 std::string Utf8(const std::u32string& text) {
     std::string out;
     for (char32_t c : text) {
@@ -227,35 +265,9 @@ TEST_F(RealLoader, ARenderedJapanesePageIsReadByTheRealEngineCloseToItsTruth) {
         std::string error;
         const auto rendered = qv::pagegen::render(layout, &error);
         ASSERT_TRUE(rendered) << error;
-        ocrhubtest::LogCapture log;
-        Set({8});
-        ASSERT_EQ(g_recogEngineID, kEngineOwn);
-        std::vector<uint8_t> grey = rendered->grey;
-        _KELVAIMG img{};
-        img.pData = grey.data();
-        img.nDepth = 8;
-        img.nWidth = rendered->width;
-        img.nHeight = rendered->height;
-        img.nLineBytes = rendered->width;
-        img.nImageSize = int32_t(grey.size());
-        img.nXReso = img.nYReso = 300;
-        img.nEndX = rendered->width - 1;
-        img.nEndY = rendered->height - 1;
-        PageGuard out;
-        ASSERT_EQ(wrpGetAllText(&img, 0, &out.page, nullptr), WRP_OK);
-        EXPECT_EQ(out.page.engineKind, 1);
-        EXPECT_TRUE(log.contains("page  - read by the own engine (TNOCR)"));
-        EXPECT_FALSE(log.contains("read by the outside engine"));
         std::u32string read, truth;
-        for (uint32_t b = 0; b < out.page.blockCount; ++b)
-            for (int32_t l = 0; l < out.page.arrayBlockResults[b].lineCount; ++l)
-                if (const wchar_t* text = out.page.arrayBlockResults[b].arrayLineResults[l].text)
-                    for (; *text != 0; ++text)
-                        read += char32_t(*text);
-        for (const auto& line : rendered->lines)
-            truth += FromUtf8(line.text);
-        read = Characters(read);
-        truth = Characters(truth);
+        ReadByTheOwnEngine(*rendered, 8, &read, &truth);
+        if (::testing::Test::HasFatalFailure()) return;
         ASSERT_GT(truth.size(), 100u);
         const double cer = double(EditDistance(truth, read)) / double(truth.size());
         EXPECT_LE(cer, bound) << "character error rate " << cer << "\n" << Utf8(read) << "\n" << Utf8(truth);
@@ -348,35 +360,9 @@ TEST_F(RealLoader, RenderedChineseAndKoreanPagesAreReadByTheRealEngineWithTheirO
         std::string error;
         const auto rendered = qv::pagegen::render(layout, &error);
         ASSERT_TRUE(rendered) << error;
-        ocrhubtest::LogCapture log;
-        Set({kind.language});
-        ASSERT_EQ(g_recogEngineID, kEngineOwn);
-        std::vector<uint8_t> grey = rendered->grey;
-        _KELVAIMG img{};
-        img.pData = grey.data();
-        img.nDepth = 8;
-        img.nWidth = rendered->width;
-        img.nHeight = rendered->height;
-        img.nLineBytes = rendered->width;
-        img.nImageSize = int32_t(grey.size());
-        img.nXReso = img.nYReso = 300;
-        img.nEndX = rendered->width - 1;
-        img.nEndY = rendered->height - 1;
-        PageGuard out;
-        ASSERT_EQ(wrpGetAllText(&img, 0, &out.page, nullptr), WRP_OK);
-        EXPECT_EQ(out.page.engineKind, 1);
-        EXPECT_TRUE(log.contains("page  - read by the own engine (TNOCR)"));
-        EXPECT_FALSE(log.contains("read by the outside engine"));
         std::u32string read, truth;
-        for (uint32_t b = 0; b < out.page.blockCount; ++b)
-            for (int32_t l = 0; l < out.page.arrayBlockResults[b].lineCount; ++l)
-                if (const wchar_t* text = out.page.arrayBlockResults[b].arrayLineResults[l].text)
-                    for (; *text != 0; ++text)
-                        read += char32_t(*text);
-        for (const auto& line : rendered->lines)
-            truth += FromUtf8(line.text);
-        read = Characters(read);
-        truth = Characters(truth);
+        ReadByTheOwnEngine(*rendered, kind.language, &read, &truth);
+        if (::testing::Test::HasFatalFailure()) return;
         ASSERT_GT(truth.size(), 100u);
         const double cer = double(EditDistance(truth, read)) / double(truth.size());
         EXPECT_LE(cer, kind.bound) << "character error rate " << cer << "\n"
