@@ -54,12 +54,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <QUrl>
 #include <optional>
 
 #include <cstdio>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace qv::dazu::app {
@@ -562,6 +564,7 @@ void AppDelegate::bringExtAppFront() {
         // another program's windows is left to the window manager.
         if (window && isEnabled()) setEnable(false);
         const pid_t pid = firmware > 0 ? firmware : converter > 0 ? converter : wizard;
+        watchProgramEnd(pid);
         std::printf("bringing forward %s %d\n", target, int(pid));
         std::fflush(stdout);
         return;
@@ -572,6 +575,26 @@ void AppDelegate::bringExtAppFront() {
         std::printf("main window enabled\n");
         std::fflush(stdout);
     }
+}
+
+void AppDelegate::watchProgramEnd(pid_t pid) {
+    if (pid == watchedProgram_ && programEnd_) return;
+    delete programEnd_;
+    programEnd_ = nullptr;
+    watchedProgram_ = 0;
+    // A pidfd turns readable when the process has ended; a pid reused later is never taken for it.
+    const int fd = int(::syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0) return; // gone already, or no pidfd: the next activation looks again
+    watchedProgram_ = pid;
+    programEnd_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(programEnd_, &QSocketNotifier::activated, this, [this, fd] {
+        programEnd_->setEnabled(false);
+        programEnd_->deleteLater();
+        programEnd_ = nullptr;
+        watchedProgram_ = 0;
+        ::close(fd);
+        bringExtAppFront();
+    });
 }
 
 bool AppDelegate::checkWindowSheetIsExist() {

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <sys/types.h>
 
 namespace qv::profiles {
 class QVProfileMainController;
@@ -58,6 +59,9 @@ public:
     // While another program of the suite works for the user (the firmware update tool, the data
     // converter, the setup wizard), it is the one to come forward and the main window stays disabled.
     void bringExtAppFront();
+    // The program the main window is disabled for: when it ends, bringExtAppFront runs again, so the
+    // window comes back without waiting for the application's next activation.
+    void watchProgramEnd(pid_t pid);
     // A sheet or modal window is open (the tutorial's switch goes off then).
     bool checkWindowSheetIsExist();
     // The first time the provider gives a view, it takes the main window's focus.
@@ -120,6 +124,8 @@ private:
     bool invalidEnvironmentShown_ = false;
     const bool bNewManagerInstalled_ = false; // no older manager product exists on this platform
     bool isWizardLetsUse_ = false;
+    pid_t watchedProgram_ = 0;
+    class QSocketNotifier* programEnd_ = nullptr;
     // The wizard is installed but did not start: reported once the main window is up.
     bool wizardLaunchFailed_ = false;
     bool finishedInitFirstResponder_ = false;
