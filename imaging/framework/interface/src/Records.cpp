@@ -85,6 +85,17 @@ void QvSvcDisposeQVIMG(QVIMG* image) {
     qvfw::DisposeQVIMG(image);
 }
 
+// A book page's model, with its curves; here with the records that carry it, so that releasing a
+// record needs nothing of the book library.
+extern "C" void QvSvcFreeBookModelInfo(QvBookModelInfo* info) {
+    if (info == nullptr) return;
+    for (int k = 0; k < 4; ++k) {
+        std::free(info->pdCurveX[k]);
+        std::free(info->pdCurveY[k]);
+    }
+    std::free(info);
+}
+
 int32_t QcFreeImgProcRes(QcImgProcRes* res) {
     if (res == nullptr) return -1;
     for (wchar_t*& title : res->pTitle) {

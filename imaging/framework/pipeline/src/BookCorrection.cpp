@@ -40,15 +40,6 @@ void setPageSize(QVIMG* image, ImageDescriptionExHandle desc, int32_t width, int
 
 } // namespace
 
-extern "C" void QvSvcFreeBookModelInfo(QvBookModelInfo* info) {
-    if (info == nullptr) return;
-    for (int k = 0; k < 4; ++k) {
-        std::free(info->pdCurveX[k]);
-        std::free(info->pdCurveY[k]);
-    }
-    std::free(info);
-}
-
 extern "C" uint32_t QvSvcCorrectBook(QVIMG** image, ImageDescriptionExHandle* desc, uint8_t splitBook,
                                      bool inPlace, bool darkMode, bool contentsCorrect,
                                      const tagBOOK_MODEL* prepared, QvSheetRes* sheet, QVIMG** left,

@@ -380,10 +380,14 @@ TEST(LoaderStart, RegionPluginOfTheLoadersOwnIsOpenedBesideTheEngine) {
         EXPECT_EQ(f.fn<InitExt>("ocrloader_InitExtOcr")(&plugin), placed ? 0 : 0x20019);
         EXPECT_EQ(f.fn<int32_t (*)()>("ocrloader_EndExtOcr")(), 0);
     }
+    // The stand-in engine hands the call to the real engine of the build, which looks beside itself:
+    // the setting is on only when the plug-in starts there, and stays off when none does.
+    const bool beside = fs::exists(fs::path(OCRLOADER_REAL_ENGINE).parent_path() / "libExtOCRTNOCR.so");
     LoaderFolder shim(EngineKind::Shim, {{"Use_ExtOcr", Int(1)}});
     ASSERT_EQ(shim.init(1041), 0);
-    EXPECT_NE(shim.fn<InitExt>("ocrloader_InitExtOcr")(&plugin), 0);
-    EXPECT_EQ(shim.param("RegionRecogByExtOcr"), "false");
+    EXPECT_EQ(shim.fn<InitExt>("ocrloader_InitExtOcr")(&plugin) == 0, beside);
+    EXPECT_EQ(shim.param("RegionRecogByExtOcr"), beside ? "true" : "false");
+    EXPECT_EQ(shim.fn<int32_t (*)()>("ocrloader_EndExtOcr")(), 0);
 }
 
 // ---- Entries ----------------------------------------------------------------------------------------
