@@ -318,13 +318,9 @@ plist_t toNode(const Value& v, int depth, Format format, std::string& error, con
             error = "date out of range at " + where;
             return nullptr;
         }
-        const int64_t rel = d.unixMicros - kReferenceOffset * 1000000;
-        int64_t sec = rel / 1000000;
-        int64_t usec = rel % 1000000;
-        if (usec < 0) {
-            usec += 1000000;
-            --sec;
-        }
+        const detail::ReferenceTime t = detail::referenceTimeOf(d.unixMicros);
+        int64_t sec = t.seconds;
+        int64_t usec = t.micros;
         // The writer underneath gives XML whole seconds (cut toward 2001, which moves earlier dates
         // later): it gets the second toward the past, and the fraction is added to its text after.
         if (format == Format::Xml) {
@@ -524,15 +520,9 @@ private:
         case Type::Date: {
             const Date d = *v.asDate();
             if (!d.representable()) return fail("date out of range");
-            const int64_t rel = d.unixMicros - kReferenceOffset * 1000000;
-            int64_t sec = rel / 1000000;
-            int64_t usec = rel % 1000000;
-            if (usec < 0) {
-                usec += 1000000;
-                --sec;
-            }
+            const detail::ReferenceTime t = detail::referenceTimeOf(d.unixMicros);
             index = begin();
-            putDouble(0x33, static_cast<double>(sec) + static_cast<double>(usec) / 1000000.0);
+            putDouble(0x33, static_cast<double>(t.seconds) + static_cast<double>(t.micros) / 1000000.0);
             return true;
         }
         case Type::Array: {

@@ -391,15 +391,9 @@ private:
             if (!dt.isValid()) return false;
             const Date d{static_cast<int64_t>(dt.toMSecsSinceEpoch()) * 1000};
             if (!d.representable()) return false;
-            const int64_t rel = d.unixMicros - int64_t(978307200) * 1000000;
-            int64_t sec = rel / 1000000;
-            int64_t usec = rel % 1000000;
-            if (usec < 0) {
-                usec += 1000000;
-                --sec;
-            }
+            const detail::ReferenceTime t = detail::referenceTimeOf(d.unixMicros);
             index = begin();
-            putDouble(0x33, static_cast<double>(sec) + static_cast<double>(usec) / 1000000.0);
+            putDouble(0x33, static_cast<double>(t.seconds) + static_cast<double>(t.micros) / 1000000.0);
             return true;
         }
         case QMetaType::QStringList: {
