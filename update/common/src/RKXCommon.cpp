@@ -1,6 +1,7 @@
 #include "update/common/RKXCommon.h"
 
 #include "qv/Paths.h"
+#include "qv/TestSwitches.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/plist/QtPlist.h"
 
@@ -134,18 +135,6 @@ QString trimmedLines(const QString& text) {
 
 QString hexDigest(const QString& text, QCryptographicHash::Algorithm algorithm) {
     return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), algorithm).toHex());
-}
-
-QSslConfiguration tlsConfiguration() {
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    // Test runs trust the stand-in's authority in addition to the system's.
-    const QByteArray extra = qgetenv("QV_UPDATE_EXTRA_CA");
-    if (!extra.isEmpty()) {
-        QFile file(QString::fromLocal8Bit(extra));
-        if (file.open(QIODevice::ReadOnly)) tls.addCaCertificates(QSslCertificate::fromData(file.readAll()));
-    }
-    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    return tls;
 }
 
 // Reads a stored document with the family's parser settings: no DTD, no entities from outside.
@@ -469,7 +458,7 @@ bool RKXCommonConnectHttpsController::beginDownloadForXML(const QString& urlText
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setTransferTimeout(kTimeoutMs);
-    request.setSslConfiguration(tlsConfiguration());
+    request.setSslConfiguration(RKXCommon::tlsConfiguration());
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
     QNetworkReply* reply = manager.post(request, QByteArray());
     QEventLoop loop;
@@ -554,6 +543,17 @@ bool RKXCommonXMLParser::isXMLFileCorrectAtPath(const QString& path) {
             QStringLiteral("Error:RKXCommonXMLParser::isXMLFileCorrectAtPath:Parse infoGatherServer xml file "
                            "failed: InfoGatherServer Xml file is not from server."));
     return isDownloadFromServer_;
+}
+
+QSslConfiguration RKXCommon::tlsConfiguration() {
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    const std::string extra = qv::testswitches::testSwitchOr(qv::testswitches::kUpdateExtraCa);
+    if (!extra.empty()) {
+        QFile file(QString::fromStdString(extra));
+        if (file.open(QIODevice::ReadOnly)) tls.addCaCertificates(QSslCertificate::fromData(file.readAll()));
+    }
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    return tls;
 }
 
 bool RKXCommon::checkConnectedWithUrl(const QString& url) {

@@ -1,6 +1,7 @@
 #include "RKXConnectHttpsController.h"
 
 #include "RKXGlobalData.h"
+#include "update/common/RKXCommon.h"
 
 #include "QVDispatch/NotificationCenter.h"
 
@@ -16,18 +17,6 @@
 #include <vector>
 
 namespace {
-
-QSslConfiguration tlsConfiguration() {
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    // Test runs trust the stand-in's authority in addition to the system's.
-    const QByteArray extra = qgetenv("QV_UPDATE_EXTRA_CA");
-    if (!extra.isEmpty()) {
-        QFile file(QString::fromLocal8Bit(extra));
-        if (file.open(QIODevice::ReadOnly)) tls.addCaCertificates(QSslCertificate::fromData(file.readAll()));
-    }
-    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    return tls;
-}
 
 void post(const char* name, const QVariantMap& userInfo = {}) {
     qv::NotificationCenter::defaultCenter().post(QString::fromLatin1(name), nullptr, userInfo);
@@ -113,7 +102,7 @@ short RKXConnectHttpsController::start(const QUrl& url, const QString& savePath,
     QNetworkRequest request(url);
     // A time-out of 0 (settings not read) leaves the network stack's own.
     if (iTimeOut_ > 0) request.setTransferTimeout(iTimeOut_ * 1000);
-    request.setSslConfiguration(tlsConfiguration());
+    request.setSslConfiguration(RKXCommon::tlsConfiguration());
     QNetworkReply* reply = nullptr;
     if (post) {
         request.setHeader(QNetworkRequest::ContentTypeHeader,

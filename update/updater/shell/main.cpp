@@ -5,6 +5,7 @@
 #include "RKXMainController.h"
 #include "RKXUIController.h"
 
+#include "qv/TestSwitches.h"
 #include "qv/appkit/AppKit.h"
 
 #include <QApplication>
@@ -16,9 +17,10 @@ int main(int argc, char** argv) {
     app.setQuitOnLastWindowClosed(false);
     RKXGlobalData::setRunModeFromArguments(app.arguments().mid(1));
     // Program tests read what would be shown from a record file in place of the alerts.
-    if (const QByteArray record = qgetenv("QV_ALERT_RECORD"); !record.isEmpty())
+    if (const std::string record = qv::testswitches::testSwitchOr(qv::testswitches::kAlertRecord);
+        !record.empty())
         qv::appkit::AlertPresenter::setCurrent(
-            std::make_unique<qv::appkit::RecordingAlertPresenter>(QString::fromLocal8Bit(record)));
+            std::make_unique<qv::appkit::RecordingAlertPresenter>(QString::fromStdString(record)));
     RKXMainController controller;
     RKXUIController windows(controller);
     controller.registerObservers();

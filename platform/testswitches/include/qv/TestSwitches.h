@@ -111,6 +111,11 @@ inline constexpr Switch kWindowMapRecord{"QV_WINDOW_MAP_RECORD",
                                          "a file where the home window records where it shows its widgets, "
                                          "rows and menu items"};
 
+// The updater family.
+inline constexpr Switch kUpdateExtraCa{"QV_UPDATE_EXTRA_CA",
+                                       "a PEM file of an authority the updater trusts in addition to the "
+                                       "system's"};
+
 // The cloud notification watcher.
 inline constexpr Switch kCloudWatchSecondMs{"QV_CLOUDWATCH_SECOND_MS",
                                             "the milliseconds one second of the cloud watcher's restart "

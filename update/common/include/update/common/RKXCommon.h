@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QSslConfiguration>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -105,6 +106,9 @@ public:
     static bool deleteFilesByFilePath(const QString& path);
 
     // ---- server access and country information ----
+    // The TLS settings of every request to the update service: the system's authorities (and a test's
+    // own, when its switch names one), the peer always verified.
+    static QSslConfiguration tlsConfiguration();
     static bool checkConnectedWithUrl(const QString& url);
     static bool
     isCloudSupportCountryCode(const QString& code,
