@@ -368,7 +368,10 @@ TEST_F(DazuProgram, EngineBroadcastOfAMissingContentRaisesItsAlertWhoseButtonCon
     EXPECT_EQ(app_.state(), QProcess::Running);
 }
 
-TEST_F(DazuProgram, ReopenWhileTheFirmwareToolRunsBringsItForwardAndLaterEnablesTheMainWindow) {
+// The main window disabled for another program comes back when that program ends, without waiting
+// for the application to be activated again (a home window the set-up wizard's End opens while the
+// wizard still runs would otherwise stay disabled); a reopen after that is answered as usual.
+TEST_F(DazuProgram, ReopenWhileTheFirmwareToolRunsBringsItForwardAndItsEndEnablesTheMainWindow) {
     start(app_);
     ASSERT_TRUE(startedUp()) << output_.constData();
     QProcess tool;
@@ -387,34 +390,11 @@ TEST_F(DazuProgram, ReopenWhileTheFirmwareToolRunsBringsItForwardAndLaterEnables
     EXPECT_FALSE(output_.contains("main window enabled"));
     tool.kill();
     tool.waitForFinished(10000);
+    ASSERT_TRUE(waitUntil([&] { return (output_ += app_.readAll()).contains("main window enabled"); }, 10000))
+        << output_.constData();
     ASSERT_TRUE(waitUntil(
         [] { return QVXPCService::findProcessID(QStringLiteral("QueltQvFirmwareUpdate")) <= 0; }, 10000));
     reopen();
-    ASSERT_TRUE(waitUntil([&] { return (output_ += app_.readAll()).contains("main window enabled"); }, 10000))
-        << output_.constData();
-    EXPECT_EQ(app_.state(), QProcess::Running);
-}
-
-// The main window disabled for another program comes back when that program ends, without waiting
-// for the application to be activated again (a home window the set-up wizard's End opens while the
-// wizard still runs would otherwise stay disabled).
-TEST_F(DazuProgram, TheMainWindowComesBackWhenTheProgramItWaitedForEnds) {
-    start(app_);
-    ASSERT_TRUE(startedUp()) << output_.constData();
-    QProcess tool;
-    ASSERT_TRUE(startFirmwareTool(tool));
-    QProcess second;
-    start(second);
-    ASSERT_TRUE(second.waitForFinished(30000));
-    const QByteArray forward =
-        "bringing forward jp.co.quelt.Quvindra.QueltQvFirmwareUpdate " + QByteArray::number(tool.processId());
-    ASSERT_TRUE(waitUntil([&] { return (output_ += app_.readAll()).contains(forward); }, 10000))
-        << output_.constData();
-    EXPECT_FALSE(output_.contains("main window enabled"));
-    tool.kill();
-    tool.waitForFinished(10000);
-    ASSERT_TRUE(waitUntil([&] { return (output_ += app_.readAll()).contains("main window enabled"); }, 10000))
-        << output_.constData();
     EXPECT_EQ(app_.state(), QProcess::Running);
 }
 
