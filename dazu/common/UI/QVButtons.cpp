@@ -2,11 +2,13 @@
 
 #include "qv/profiles/PopupFillers.h"
 
+#include <QAccessibleWidget>
 #include <QCursor>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QTextLayout>
 #include <QTimer>
 
@@ -102,7 +104,55 @@ QColor grey(int n) {
 
 // ---- QVBaseButton -------------------------------------------------------------------------
 
+namespace {
+
+// What assistive tools see of the suite's buttons: a push button named by its text, whose press is
+// the button's own click (its action and its guard), as a click with the mouse or the space bar.
+class BaseButtonAccessible final : public QAccessibleWidget {
+public:
+    explicit BaseButtonAccessible(QVBaseButton* button) : QAccessibleWidget(button, QAccessible::Button) {}
+
+    QString text(QAccessible::Text t) const override {
+        QString s = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && s.isEmpty()) s = button()->text().remove(QLatin1Char('&'));
+        return s;
+    }
+    QAccessible::State state() const override {
+        QAccessible::State st = QAccessibleWidget::state();
+        st.pressed = button()->bMouseDown();
+        return st;
+    }
+    QStringList actionNames() const override {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& name) override {
+        if (name != pressAction()) return QAccessibleWidget::doAction(name);
+        QVBaseButton* b = button();
+        if (!b->isEnabled() || b->bActionIn()) return;
+        // Done after the tool's call returns, as a click of the mouse would be.
+        QPointer<QVBaseButton> guarded(b);
+        QTimer::singleShot(0, b, [guarded] {
+            if (guarded && guarded->isEnabled() && !guarded->bActionIn()) guarded->performClick();
+        });
+    }
+
+private:
+    QVBaseButton* button() const { return static_cast<QVBaseButton*>(widget()); }
+};
+
+QAccessibleInterface* baseButtonAccessible(const QString&, QObject* object) {
+    auto* button = qobject_cast<QVBaseButton*>(object);
+    return button ? new BaseButtonAccessible(button) : nullptr;
+}
+
+} // namespace
+
 QVBaseButton::QVBaseButton(QWidget* parent) : QAbstractButton(parent) {
+    static const bool accessible = [] {
+        QAccessible::installFactory(baseButtonAccessible);
+        return true;
+    }();
+    (void)accessible;
     setText(QString());
     // The buttons mirror their own drawing; the layout's mirroring would do it twice.
     setLayoutDirection(Qt::LeftToRight);

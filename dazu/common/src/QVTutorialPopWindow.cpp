@@ -8,6 +8,7 @@
 #include "qv/appkit/Appearance.h"
 
 #include <QFile>
+#include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPainter>
@@ -316,8 +317,10 @@ void QVTutorialPopBgView::showItem(const QVTutorialItem& item) {
 
     const int inner = int(barH - 10);
     currentStepTip->setText(tutorialSafeText(item.currentStepTip.value_or(QString())));
-    currentStepTip->setGeometry(8, 5, std::max(40, fittingWidth(currentStepTip, currentStepTip->text())),
-                                inner);
+    // The counter stays on one line: its cell keeps 4 pixels of the width for its sides, and lays the
+    // text out at fractional widths.
+    const double tipWidth = QFontMetricsF(currentStepTip->font()).horizontalAdvance(currentStepTip->text());
+    currentStepTip->setGeometry(8, 5, std::max(40, int(std::ceil(tipWidth)) + 5), inner);
     currentStepTip->show();
     linkLabel->hide();
 

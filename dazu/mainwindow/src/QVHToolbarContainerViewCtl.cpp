@@ -8,6 +8,7 @@
 #include "dazu/mainwindow/QVHSearchViewCtl.h"
 #include "dazu/mainwindow/QVHShowDataSyncViewCtl.h"
 
+#include "dazu/common/QVCoverView.h"
 #include "dazu/common/QVHCommon.h"
 #include "dazu/common/Routes/MainWindowQueries.h"
 #include "dazu/common/Routes/QVHCommonMessage.h"
@@ -151,8 +152,13 @@ QVHToolbarContainerViewCtl::Services QVHToolbarContainerViewCtl::defaultServices
     s.tutorialFindsDevices = [] { return QVTutorialGuideView::getDevicesByDazuSettingPlist() > 0; };
     s.sheetOpen = [] { return QApplication::activeModalWidget() != nullptr; };
     s.aeScanner = [] { return false; };
-    s.showTutorialStep = [](QWidget* window, const QPainterPath& hole, const QVTutorialItem& item) {
-        QVTutorialGuideView::getSharedInstance()->show(window, hole, item);
+    s.showTutorialStep = [](QWidget* window, QWidget* target, const QPainterPath& hole,
+                            const QVTutorialItem& item) {
+        QVTutorialGuideView* guide = QVTutorialGuideView::getSharedInstance();
+        // The overlay opens its bubble only at a control it knows.
+        guide->showView = target;
+        guide->bNewProfileUse = false;
+        guide->show(window, hole, item);
     };
     s.tutorialPopIsShown = [] {
         return QVTutorialGuideView::sharedInstanceExists() &&
@@ -295,7 +301,9 @@ void QVHToolbarContainerViewCtl::showStep(int step) {
     }
     if (step == 0) NotificationCenter::defaultCenter().post(QLatin1String(K::CloseNoticeView));
     if (step == 0 || step == 8) main->setFocus();
-    if (services_.showTutorialStep) services_.showTutorialStep(main, hole, *item);
+    // A centred step points at the window's whole content.
+    QWidget* pointedAt = target ? target : windowContentView(main);
+    if (services_.showTutorialStep) services_.showTutorialStep(main, pointedAt, hole, *item);
     if (step == 0 || step == 8) QVTutorialConfig::shareInstance()->writeTutorial_tutorialShown(true);
 }
 

@@ -10,6 +10,7 @@
 #include "dazu/mainwindow/QVHSearchField.h"
 #include "dazu/mainwindow/QVHShowDataSyncViewCtl.h"
 
+#include "dazu/common/QVCoverView.h"
 #include "dazu/common/TutorialWindow/QVTutorialConfig.h"
 
 #include "QVDispatch/NotificationCenter.h"
@@ -589,10 +590,13 @@ TEST_F(Toolbar, TutorialStepsOnTheSharedConfiguration) {
     bool devices = false;
     int closedScanWindows = 0;
     std::vector<QVTutorialItem> shown;
+    std::vector<QWidget*> pointedAt;
     services.tutorialFindsDevices = [&] { return devices; };
     services.sheetOpen = [] { return false; };
-    services.showTutorialStep = [&](QWidget*, const QPainterPath&, const QVTutorialItem& item) {
+    services.showTutorialStep = [&](QWidget*, QWidget* target, const QPainterPath&,
+                                    const QVTutorialItem& item) {
         shown.push_back(item);
+        pointedAt.push_back(target);
     };
     services.tutorialPopIsShown = [] { return false; };
     services.closeScanWindow = [&] { ++closedScanWindows; };
@@ -610,10 +614,14 @@ TEST_F(Toolbar, TutorialStepsOnTheSharedConfiguration) {
     ASSERT_TRUE(qv::testing::waitUntil([&] { return closedScanWindows == 1; }, 20000));
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.back().desc, "IDS_TUTORIAL_DESC_STEP0");
+    // A centred step points at the window's content, so that its bubble opens there.
+    ASSERT_NE(pointedAt.back(), nullptr);
+    EXPECT_EQ(pointedAt.back(), windowContentView(&window));
     // Next on step 1 writes 2 and opens the scan window.
     config->writeTutorial_currentStep(1);
     settle();
     EXPECT_EQ(shown.back().desc, "IDS_TUTORIAL_NEWDESC_STEP1");
+    EXPECT_EQ(pointedAt.back(), t->scanButton);
     t->nextAction();
     EXPECT_EQ(config->readTutorial_currentStep(), 2);
     EXPECT_EQ(scanWindows, 1);

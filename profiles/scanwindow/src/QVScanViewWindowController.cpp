@@ -489,10 +489,11 @@ void QVScanViewWindowController::redraw(const ScanViewState& state, const std::o
     updatePageState();
     // The steps the scan, connection and tutorial windows add, in the order the redraw reaches them.
     hookCalls << QStringLiteral("endSheetMsgIfNeed") << QStringLiteral("setViewEnable")
-              << QStringLiteral("controlAlertButton") << QStringLiteral("showConnectView")
-              << QStringLiteral("doStepChange");
-    showConnectView();
+              << QStringLiteral("controlAlertButton") << QStringLiteral("showConnectView");
     isScanWndLoaded = true;
+    showConnectView();
+    // A running tutorial shows its step once the window has its state.
+    doStepChange();
     (void)old;
 }
 

@@ -1179,6 +1179,20 @@ TEST_F(ScanWindow, TamarackNoticeTellsOfTheSettingAChangeMovedBeforeItIsSaved) {
         << stored().first << " " << stored().second;
 }
 
+// The home window's Next opens the scan window with the tutorial already at step 2: the window shows
+// that step as soon as it has its state, with no change of step to hear.
+TEST_F(ScanWindow, ATutorialRunningBeforeTheWindowOpensShowsItsStepOnLoad) {
+    auto& config = *qv::dazu::QVTutorialConfig::shareInstance();
+    config.writeTutorial_tutorialSwitch(true);
+    config.writeTutorial_currentStep(2);
+    auto* s = open();
+    ASSERT_TRUE(s);
+    auto* guide = qv::dazu::QVTutorialGuideView::getSharedInstance();
+    EXPECT_TRUE(scanwindow_test::waitFor([&] { return guide->popIsShown() && guide->isShowStep() == 2; }));
+    EXPECT_EQ(guide->showView, s->scanCollectionAreaView());
+    config.writeTutorial_tutorialSwitch(false);
+}
+
 // The tutorial's bubbles over the window's controls, moved on by their buttons; the tip for a profile
 // just added from the home window, shown when the indicator closes and gone by itself.
 TEST_F(ScanWindow, TutorialBubblesFollowTheStepsAndTheNewProfileTipGoesByItself) {

@@ -266,19 +266,21 @@ TEST_F(HomeNewcomer, TheWindowShowsTheTwoScansOfTheRoadInWords) {
         return QGuiApplication::primaryScreen()->grabWindow(WId(wizardWindow->id())).toImage();
     };
     // On the pages named with a golden, the window is compared with it before the control is pressed.
+    // The steps are the wizard's, then the home window's.
+    pid_t guided = wizard;
     const auto step = [&](const QString& page, const QString& role, const QString& name,
                           const QString& action = {}, const char* golden = nullptr) {
         QStringList press{
-            QStringLiteral(QV_ATSPI_PRESS), "--pid", QString::number(wizard), "--role", role, "--name", name};
+            QStringLiteral(QV_ATSPI_PRESS), "--pid", QString::number(guided), "--role", role, "--name", name};
         if (!action.isEmpty()) press << "--action" << action;
         std::optional<QStringList> shown;
         bool pressed = false;
         for (const auto end = std::chrono::steady_clock::now() +
                               std::chrono::milliseconds(qv::testing::programBoundMs(kScanBoundMs));
-             !pressed && ::kill(wizard, 0) == 0 && std::chrono::steady_clock::now() < end;
+             !pressed && ::kill(guided, 0) == 0 && std::chrono::steady_clock::now() < end;
              std::this_thread::sleep_for(std::chrono::milliseconds(100))) {
-            shown = accessibleNames(wizard, QStringLiteral("label"));
-            if (shown) wizardTexts << *shown;
+            shown = accessibleNames(guided, QStringLiteral("label"));
+            if (shown && guided == wizard) wizardTexts << *shown;
             if (!shown || !shown->contains(page)) continue;
             if (golden) {
                 qv::testing::compareWithGoldenOnceSettled(wizardPicture, QStringLiteral(QV_GOLDEN_DIR),
@@ -287,9 +289,8 @@ TEST_F(HomeNewcomer, TheWindowShowsTheTwoScansOfTheRoadInWords) {
             }
             pressed = runTool("python3", press).has_value();
         }
-        EXPECT_TRUE(pressed) << "the wizard's page \"" << page.toStdString() << "\" with its "
-                             << role.toStdString() << " \"" << name.toStdString()
-                             << "\" did not show; it shows:\n"
+        EXPECT_TRUE(pressed) << "the page \"" << page.toStdString() << "\" with its " << role.toStdString()
+                             << " \"" << name.toStdString() << "\" did not show; it shows:\n"
                              << (shown ? shown->join('\n').toStdString() : std::string("nothing"));
         return pressed;
     };
@@ -326,6 +327,22 @@ TEST_F(HomeNewcomer, TheWindowShowsTheTwoScansOfTheRoadInWords) {
                          << linesOf(texts).join('\n').toStdString();
     ASSERT_GT(QVXPCService::registeredProcessID(QStringLiteral("QVXPC_PROCESS_DAZU")), 0)
         << "the home application that the wizard's End opened is not on the bus";
+    // The first home window runs the tutorial: its bubbles show and take their buttons, and its Next
+    // on the Scan button's step opens the scan window at the next step.
+    guided = QVXPCService::registeredProcessID(QStringLiteral("QVXPC_PROCESS_DAZU"));
+    ASSERT_TRUE(
+        step("Welcome to Quvindra Zove. This short tour shows you how to scan.", "push button", "Start"));
+    ASSERT_TRUE(step("Insert a document into the scanner.", "push button", "Next"));
+    const QString scanStep = QStringLiteral("Load the documents into the scanner.");
+    std::optional<QStringList> scanWindowShows;
+    for (const auto end = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(qv::testing::programBoundMs(kStartBoundMs * 2));
+         !(scanWindowShows && scanWindowShows->contains(scanStep)) && std::chrono::steady_clock::now() < end;
+         std::this_thread::sleep_for(std::chrono::milliseconds(100)))
+        scanWindowShows = accessibleNames(guided, QStringLiteral("label"));
+    ASSERT_TRUE(scanWindowShows && scanWindowShows->contains(scanStep))
+        << "the scan window did not show the tutorial's step; the program shows:\n"
+        << (scanWindowShows ? scanWindowShows->join('\n').toStdString() : std::string("nothing"));
     endRegistered("QVXPC_PROCESS_DAZU");
     if (HasFatalFailure()) return;
     QFile::remove(texts);

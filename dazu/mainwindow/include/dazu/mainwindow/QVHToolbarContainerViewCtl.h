@@ -97,11 +97,13 @@ public:
         // The menu bar follows the window mode.
         std::function<void(bool isQcloud, bool isDataSync)> menuModeChanged;
         // The tutorial: the home settings list a scanner, a sheet or modal window is open, the
-        // scanner is an AE one; the overlay's show, close and end; the scan window's close.
+        // scanner is an AE one; the overlay's show (over `window`, its bubble pointing at
+        // `target`), close and end; the scan window's close.
         std::function<bool()> tutorialFindsDevices;
         std::function<bool()> sheetOpen;
         std::function<bool()> aeScanner;
-        std::function<void(QWidget* window, const QPainterPath& hole, const QVTutorialItem& item)>
+        std::function<void(QWidget* window, QWidget* target, const QPainterPath& hole,
+                           const QVTutorialItem& item)>
             showTutorialStep;
         std::function<bool()> tutorialPopIsShown;
         std::function<void()> closeTutorialPop;
