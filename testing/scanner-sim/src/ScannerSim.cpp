@@ -231,7 +231,12 @@ uint32_t SimScanner::onWrite(const uint8_t* data, uint32_t length, uint32_t time
                 break;
             }
         }
-        if (!removedNow) {
+        if (!removedNow && m_protocol) {
+            if (m_protocol->write(std::vector<uint8_t>(data, data + length)))
+                *sent = length;
+            else
+                rc = kUsbErrStall;
+        } else if (!removedNow) {
             std::vector<uint8_t> block(data, data + length);
             if (m_phase == Phase::Command) {
                 if (length != 31 || data[0] != 0x43) {
@@ -281,7 +286,15 @@ uint32_t SimScanner::onRead(uint8_t* data, uint32_t capacity, uint32_t timeoutMs
         if (haveFault && f.fault == CallFault::BadStatusSignature) m_badSignature = true;
         if (!removedNow) {
             std::vector<uint8_t> out;
-            if (m_phase == Phase::DataIn) {
+            if (m_protocol) {
+                std::optional<std::vector<uint8_t>> reply = m_protocol->read(capacity);
+                if (!reply) {
+                    m_clock->sleepMillis(timeoutMs);
+                    return kUsbErrTimeout;
+                }
+                out = std::move(*reply);
+                if (out.size() > capacity) out.resize(capacity);
+            } else if (m_phase == Phase::DataIn) {
                 out = m_dataIn;
                 if (hostileNow()) spoilDataIn(&out);
                 m_phase = Phase::Status;

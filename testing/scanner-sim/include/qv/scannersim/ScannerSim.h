@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -102,6 +103,19 @@ public:
     virtual bool receiveDiagnostic(uint32_t allocation, std::vector<uint8_t>* reply, uint8_t* status) = 0;
 };
 
+// A scanner that speaks another protocol on the same pipes (the raw-line family's escape commands):
+// it takes every transfer in place of the command blocks; the fault hooks on the pipes still apply
+// first. Called under the scanner's lock.
+class SimProtocol {
+public:
+    virtual ~SimProtocol() = default;
+    // A bulk-out transfer; false stalls the pipe.
+    virtual bool write(const std::vector<uint8_t>& data) = 0;
+    // The bytes a bulk-in transfer of `capacity` gets (cut to it by the scanner); none when nothing
+    // is pending, which the host sees as a time-out.
+    virtual std::optional<std::vector<uint8_t>> read(uint32_t capacity) = 0;
+};
+
 class SimScanner {
 public:
     explicit SimScanner(SimConfig config = SimConfig(), qv::Clock* clock = nullptr);
@@ -148,6 +162,12 @@ public:
     uint32_t padCount() const;
     void setHoseiParams(const std::vector<uint8_t>& raw56) { m_hosei = raw56; }
     void setOffset(const std::vector<uint8_t>& raw6) { m_offset = raw6; }
+
+    // Installs the player of another protocol (null: the command blocks again).
+    void setProtocol(std::shared_ptr<SimProtocol> protocol) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_protocol = std::move(protocol);
+    }
 
     // Installs the player of further command sets (null removes it).
     void setExtension(std::shared_ptr<SimExtension> extension) {
@@ -316,6 +336,7 @@ private:
     std::vector<std::string> m_keywords;
     int m_clearHalts = 0;
     std::shared_ptr<SimExtension> m_extension;
+    std::shared_ptr<SimProtocol> m_protocol;
     bool m_extensionPending = false;
     std::mt19937_64 m_hostile;
     uint32_t m_hostileOneIn = 0;

@@ -1,0 +1,211 @@
+#pragma once
+
+// The raw-line scanners of the Wren family (the Wren, the Heron and the Heroni). They take no command
+// blocks: every command is a two-byte escape frame (0x1B and the command code) written on the bulk-out
+// pipe and confirmed by one byte on the bulk-in pipe (0x06 accepted, 0x15 refused because the scanner
+// is in an error condition), with raw data phases in between. This class holds the command frame, the
+// command set and the scanner's two EEPROM images: its counters, its stored optical adjustments and
+// its dust record.
+
+#include "qv/device/QVDevCtl.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace qv::device {
+
+// Result codes of the escape-command exchange beyond the shared ones.
+inline constexpr uint32_t QV_ERR_WREN_NAK = 0xD0020006;
+inline constexpr uint32_t QV_ERR_WREN_UNKNOWN_REPLY = 0xD0020007;
+inline constexpr uint32_t QV_ERR_WREN_DATA_LENGTH = 0xD0020008;
+inline constexpr uint32_t QV_ERR_WREN_PAPER_NOT_SET = 0xD0040010;
+inline constexpr uint32_t QV_ERR_WREN_CANCELLED_BY_SCANNER = 0xD0040041;
+
+// The decoded hardware status (command 0x03).
+struct Wren_DEVICE_STATUS {
+    uint8_t errorFlag = 0;    // status byte 0, bit 7
+    uint8_t errorCode = 0;    // status byte 1 while the error flag is set, else 0
+    uint8_t flag = 0;         // status byte 0, bit 6
+    uint8_t firmwareFlag = 0; // status byte 0, bit 4: 1 while the main firmware runs, 0 in the boot ROM
+    uint8_t powerFlag = 0;    // status byte 0, bit 3
+    uint8_t wideLineFlag = 0; // status byte 0, bit 0: the wide calibration and scan lines
+};
+
+// The hardware information (command 0x13): bytes 0-8 are left to the caller, 9-24 the product name,
+// 26-29 the firmware revision.
+struct Wren_HARDWARE_INFO {
+    uint8_t bytes[31] = {};
+};
+
+// The feeder information (command 0x33), one word; the bits the device sequence reads.
+struct Wren_ADF_INFO {
+    uint16_t word = 0;
+};
+inline constexpr uint16_t kWrenAdfCoverOpen = 0x0020;
+inline constexpr uint16_t kWrenAdfNoPaper = 0x0040;
+inline constexpr uint16_t kWrenAdfJamAtTop = 0x0080;
+inline constexpr uint16_t kWrenAdfScanButton = 0x0100;
+inline constexpr uint16_t kWrenAdfCalibrationRestartA = 0x1000;
+inline constexpr uint16_t kWrenAdfCalibrationRestartB = 0x2000;
+inline constexpr uint16_t kWrenAdfNoFurtherSheet = 0x4000;
+
+// The image length information (command 0x43): five words.
+struct Wren_ADF_IMAGE_INFO {
+    uint16_t words[5] = {};
+};
+inline constexpr uint16_t kWrenImageFlagPageEnd = 0x0002;
+inline constexpr uint16_t kWrenImageFlagError = 0x0020;
+
+// The thermistor reply (command 0xB5), as received.
+struct _Wren_THERMISTOR_INFO {
+    uint8_t bytes[2] = {};
+};
+
+// A scan or calibration window.
+struct Wren_WINDOW_INFO {
+    uint16_t xResolution = 0;
+    uint16_t yResolution = 0;
+    uint32_t upperLeftX = 0;
+    uint32_t upperLeftY = 0;
+    uint32_t lines = 0;
+    uint32_t linesPerTransfer = 0;
+};
+
+enum enmWrenWndDescType : uint32_t {
+    WrenWndScan = 0,
+    WrenWndAgcRead = 1,
+    WrenWndShadingRead = 2,
+    WrenWndShadingSend = 3,
+};
+
+// The optical adjustments decoded from the main EEPROM before every page (signed bytes unless said).
+struct Wren_PARA_FROM_EEPROM {
+    int8_t frontMainOffset = 0; // 600-dpi pixels
+    int8_t backMainOffset = 0;
+    int8_t frontFineOffset = 0;
+    int8_t backFineOffset = 0;
+    int8_t of1 = 0, ob1 = 0; // sub-scan offsets
+    int8_t of2 = 0, ob2 = 0; // sub-scan fine offsets
+    int8_t frontMainMag = 0; // 1/1000
+    int8_t backMainMag = 0;  // 1/1000
+    int8_t reserved10 = 0, reserved11 = 0;
+    int8_t mf1 = 0, mb1 = 0;      // sub-scan magnification, 1/2000
+    int8_t mf2 = 0, mb2 = 0;      // second sub-scan magnification, 1/1000
+    int8_t mf3 = 0, mb3 = 0;      // temperature correction, 1/2000
+    uint8_t frontShading[3] = {}; // shading percentages of the front rows
+    uint8_t backShading[3] = {};
+    uint8_t dustMode = 0;             // 1, 2 or 3: the second EEPROM holds a dust record
+    uint16_t dustSensitivity[2] = {}; // front, back
+};
+
+// Columns of the 600-dpi sensor a dust map covers.
+inline constexpr uint32_t kWrenSensorColumns = 5184;
+
+class QVDevCtlWren : public QVDevCtl {
+public:
+    QVDevCtlWren(QVScanHost* host, qv::Clock* clock = nullptr);
+    ~QVDevCtlWren() override;
+
+    // --- command frame
+    // Reads the acknowledgement of the command whose frame is given (the frame names it in the log).
+    uint32_t RawReadStatus(const uint8_t command[2]);
+    // The status query; a reported error is not a failure of the query.
+    uint32_t GetHardwareStatus(Wren_DEVICE_STATUS* status);
+    // The daemon's code for a scanner error code or a result code; never fails.
+    static uint32_t GetProperError(uint32_t code);
+    // A refused command's code: the scanner's own error code when it reports one.
+    uint32_t ConvertHardwareErr(uint32_t code);
+
+    // --- command set
+    uint32_t GetHardwareInfo(Wren_HARDWARE_INFO* info);
+    uint32_t GetADFInformation(Wren_ADF_INFO* info);
+    uint32_t GetImageLenInfo(Wren_ADF_IMAGE_INFO* info);
+    uint32_t CancelScan();
+    uint32_t DoEnergySavingSetting(uint8_t value);
+    uint32_t ModeSelectPaperLengthDetec(bool on);
+    uint32_t ModeSelectOverScan(bool on);
+    uint32_t ModeSelectDoubleFeedDetec(uint8_t mode);
+    uint32_t GetThermistor(_Wren_THERMISTOR_INFO* info);
+    uint32_t SendShdB(const uint8_t* header, uint32_t headerLength, const uint8_t* table,
+                      uint32_t tableLength);
+    uint32_t SendShdW(const uint8_t* header, uint32_t headerLength, const uint8_t* table,
+                      uint32_t tableLength);
+    uint32_t SendLUT(const uint8_t* data, uint32_t length);
+    uint32_t SendAGCParameter(const uint8_t* data, uint32_t length);
+    uint32_t GetAGCParameter(uint8_t* buffer, uint32_t length);
+    uint32_t LampControl(bool on);
+    uint32_t SetWindow(const Wren_WINDOW_INFO* window, uint32_t kind, uint32_t length);
+    uint32_t GetLittleImageDataCmd();
+    uint32_t GetImageDataCmd();
+    uint32_t PaperControl(bool load);
+    uint32_t StartGetImageDataOfPage();
+    uint32_t PowerLEDCtl(uint8_t value);
+    uint32_t ShowOpticalErr(uint8_t code);
+    uint32_t SwitchFirmware(uint8_t selector);
+    // `table`: the firmware table, its bytes 0-3 the image length and its 65,537 bytes from byte 256
+    // the image and its checksum.
+    uint32_t DownloadFirmwareToDevice(const uint8_t* table);
+    uint32_t GetImageData(uint8_t* buffer, uint32_t length, uint32_t* received);
+
+    // The 72-byte window descriptor `SetWindow` sends (empty for an unknown kind).
+    std::vector<uint8_t> WindowDescriptor(const Wren_WINDOW_INFO& window, uint32_t kind,
+                                          uint32_t length) const;
+
+    // --- EEPROM
+    uint32_t E2TRead(uint8_t* buffer, uint32_t length, uint32_t* received) override;
+    uint32_t E2TWrite(uint8_t address, uint32_t length, const uint8_t* data);
+    uint32_t E2PWrite();
+    uint32_t SecondE2TRead(uint8_t* buffer, uint32_t length, uint32_t* received);
+    uint32_t SecondE2TWrite(uint8_t address, uint32_t length, const uint8_t* data);
+    uint32_t SecondE2TInitialize();
+    uint32_t DoGetCount(uint32_t* total, uint32_t* sinceRoller, uint32_t* sincePad) override;
+    uint32_t DoClearCount(uint8_t which) override;
+    uint32_t GetParamsFromEEPROM();
+    uint32_t Load_PRNU();
+    uint32_t Save_PRNU();
+    uint32_t Clear_PRNU();
+    uint32_t SetFirstReadDate();
+
+    // --- state
+    const Wren_DEVICE_STATUS& LastHardwareStatus() const { return m_WrenStatus; }
+    const char* FirmwareRevision() const { return m_szRevision; }
+    const Wren_PARA_FROM_EEPROM& ParamsFromEEPROM() const { return m_paraFromEEPROM; }
+    bool DustRecordLoaded() const { return m_bPRNULoaded; }
+    const std::vector<uint8_t>& FrontDustMap() const { return m_frontDustMap; }
+    const std::vector<uint8_t>& BackDustMap() const { return m_backDustMap; }
+    std::vector<uint8_t>& FrontDustMap() { return m_frontDustMap; }
+    std::vector<uint8_t>& BackDustMap() { return m_backDustMap; }
+    uint16_t DustSensitivity(int side) const { return m_dustSensitivity[side & 1]; }
+    void SetDustSensitivity(int side, uint16_t value) { m_dustSensitivity[side & 1] = value; }
+
+protected:
+    // The exchanges of the command shapes. `dataOut` lists the data transfers after the first
+    // acknowledgement; a null entry with a zero length is an empty transfer.
+    struct Out {
+        const uint8_t* data;
+        uint32_t length;
+    };
+    uint32_t Control(uint8_t code, const char* name);
+    uint32_t ControlWithData(uint8_t code, const char* name, const Out* outs, int count,
+                             bool convertLast = true, uint32_t failedWrite = 0xD0020003);
+    uint32_t Query(uint8_t code, const char* name, uint8_t* reply, uint32_t length, uint32_t* received);
+    uint32_t QueryAfterAck(uint8_t code, const char* name, uint8_t* reply, uint32_t length);
+    uint32_t WriteFrame(uint8_t code, const char* name);
+    uint32_t WriteBytes(const uint8_t* data, uint32_t length, uint32_t failure, const char* name);
+    uint32_t ReadAck(uint8_t code, bool convert);
+    bool DustRecordApplies() const;
+
+    Wren_DEVICE_STATUS m_WrenStatus;
+    bool m_bCancelFromStatus = false;
+    char m_szRevision[5] = {0};
+    Wren_PARA_FROM_EEPROM m_paraFromEEPROM;
+    _Wren_THERMISTOR_INFO m_thermistor;
+    bool m_bPRNULoaded = false;
+    std::array<uint8_t, 256> m_secondE2T{};
+    uint16_t m_dustSensitivity[2] = {0, 0};
+    std::vector<uint8_t> m_frontDustMap;
+    std::vector<uint8_t> m_backDustMap;
+};
+
+} // namespace qv::device

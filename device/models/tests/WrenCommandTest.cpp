@@ -1,0 +1,411 @@
+// The raw-line family's escape commands and EEPROM images against the simulator's raw-line persona.
+
+#include "PetrelFixture.h"
+
+#include "qv/device/QVDevCtlWren.h"
+#include "qv/scannersim/RawLineSim.h"
+#include "qv/testing/TestEnv.h"
+
+#include <ctime>
+
+using namespace qv;
+using namespace qv::device;
+using namespace qv::device::devtest;
+using namespace qv::scannersim;
+
+namespace {
+
+// Lets a test stand the device in a scan.
+class WrenUnderTest : public QVDevCtlWren {
+public:
+    using QVDevCtlWren::QVDevCtlWren;
+    void setScanning(bool on) { m_bScanning = on; }
+};
+
+struct Wren : SimDeviceFixture<WrenUnderTest> {
+    std::shared_ptr<RawLineSim> raw = std::make_shared<RawLineSim>();
+
+    void SetUp() override { host.working = qv::testing::makeTempDir("scan"); }
+    void TearDown() override {
+        if (dev && dev->DeviceOpened()) dev->ReleaseDevice();
+    }
+    void openAs(uint8_t hardwareType = 20, uint16_t pid = 0x1156) {
+        SimConfig c;
+        c.productId = pid;
+        c.productName = "Quvindra Wren   ";
+        plug(c);
+        sim->setProtocol(raw);
+        dev->SetHardwareType(hardwareType);
+        host.hardwareType = hardwareType;
+        ASSERT_EQ(dev->CreateDevice(), QV_OK);
+    }
+    std::vector<uint8_t> framesSince(size_t from) const {
+        const std::vector<uint8_t> all = raw->frames();
+        return std::vector<uint8_t>(all.begin() + long(std::min(from, all.size())), all.end());
+    }
+    // The window descriptor the last SetWindow sent.
+    std::vector<uint8_t> sentWindow() const {
+        const auto data = raw->dataOf(0xD1);
+        return data.empty() ? std::vector<uint8_t>() : data.front();
+    }
+    static uint32_t be(const std::vector<uint8_t>& d, size_t at, int n) {
+        uint32_t v = 0;
+        for (int i = 0; i < n; ++i)
+            v = v << 8 | d[at + i];
+        return v;
+    }
+};
+
+// The acknowledgement and the refused command: a short or foreign reply, and a NAK that the hardware
+// status explains (or does not).
+TEST_F(Wren, AcknowledgementsAndRefusalsGiveTheirCodes) {
+    openAs();
+    // A zero-byte acknowledgement is a length fault, not a time-out.
+    sim->addFault({PipeSel::In, 0, CallFault::ShortRead, 1});
+    EXPECT_EQ(dev->CancelScan(), QV_ERR_READ_DATA);
+    // NAK, then a clean status: the command succeeds.
+    raw->replaceNextAck(0x15);
+    EXPECT_EQ(dev->CancelScan(), QV_OK);
+    // NAK with the scanner out of paper.
+    raw->setErrorCode(0x42);
+    EXPECT_EQ(dev->LampControl(true), QV_ERR_NO_PAPER);
+    raw->setErrorCode(0);
+    // A foreign reply byte: the frame reports it, the command converts it.
+    const uint8_t frame[2] = {0x1B, 0x55};
+    raw->replaceNextAck(0x00);
+    EXPECT_EQ(dev->CancelScan(), QV_ERR_UNKNOWN_SENSE);
+    raw->replaceNextAck(0x00);
+    ASSERT_EQ(dev->Driver()->RawWriteData(frame, 2), QV_OK);
+    EXPECT_EQ(dev->RawReadStatus(frame), QV_ERR_WREN_UNKNOWN_REPLY);
+    // Nothing opened: refused before anything is sent.
+    WrenUnderTest closed(&host, &clock);
+    EXPECT_EQ(closed.CancelScan(), QV_ERR_NOT_OPEN);
+}
+
+TEST_F(Wren, TheHardwareStatusIsDecodedAndTheScannersOwnCancelEndsTheTransfer) {
+    openAs();
+    Wren_DEVICE_STATUS s;
+    raw->setWideLines(true);
+    raw->setIdleSecondByte(0x42); // no error reported: the second byte means nothing
+    ASSERT_EQ(dev->GetHardwareStatus(&s), QV_OK);
+    EXPECT_EQ(s.errorFlag, 0);
+    EXPECT_EQ(s.errorCode, 0);
+    EXPECT_EQ(s.firmwareFlag, 1);
+    EXPECT_EQ(s.powerFlag, 1);
+    EXPECT_EQ(s.wideLineFlag, 1);
+    EXPECT_EQ(dev->GetHardwareStatus(nullptr), QV_ERR_BAD_ARGUMENT);
+    // The scanner cancelled (0x47): a cancel goes out during a scan, none outside one.
+    raw->setErrorCode(0x47);
+    size_t before = raw->frames().size();
+    ASSERT_EQ(dev->GetHardwareStatus(&s), QV_OK);
+    EXPECT_EQ(s.errorCode, 0x47);
+    EXPECT_EQ(framesSince(before), std::vector<uint8_t>({0x03}));
+    dev->setScanning(true);
+    before = raw->frames().size();
+    ASSERT_EQ(dev->GetHardwareStatus(&s), QV_OK);
+    EXPECT_EQ(framesSince(before), std::vector<uint8_t>({0x03, 0x55}));
+    // A refused cancel is explained by the status once more, which cancels nothing further.
+    before = raw->frames().size();
+    raw->replaceNextAck(0x15);
+    ASSERT_EQ(dev->GetHardwareStatus(&s), QV_OK);
+    EXPECT_EQ(framesSince(before), std::vector<uint8_t>({0x03, 0x55, 0x03}));
+    dev->setScanning(false);
+}
+
+TEST(WrenErrors, TheScannersCodesAndTheResultCodesConvert) {
+    const std::pair<uint32_t, uint32_t> rows[] = {
+        {0, 0},
+        {0x11, 0xD004000D},
+        {0x21, 0xD0040019},
+        {0x05, 0xD004001A},
+        {0x41, 0xD0040004},
+        {0x43, 0xD0040004},
+        {0x42, 0xD0040006},
+        {0x44, 0xD0040005},
+        {0x45, 0xD0040007},
+        {0x46, 0xD0040010},
+        {0x47, 0xD0040041},
+        {0x60, 0xD004001A},
+        {0x8A, 0xD004000D},
+        {0x8C, 0xD004000F},
+        {0x8D, 0xD0040019},
+        {0x88, 0xD004001A},
+        {0x7FFFFFFF, 0xD004001A},
+        {0xD0020004, 0xD0020004},
+        {0xD0020006, 0xD004001A},
+        {0xD0020007, 0xD004001A},
+        {0xD0020008, 0xD004001A},
+        {0xD0040019, 0xD0040019},
+        {0xE0020002, 0xD004001A},
+    };
+    for (const auto& [in, out] : rows)
+        EXPECT_EQ(QVDevCtlWren::GetProperError(in), out) << std::hex << in;
+}
+
+TEST_F(Wren, QueriesDecodeTheirRepliesAndRefuseShortOnes) {
+    openAs();
+    Wren_HARDWARE_INFO info;
+    // 28 bytes carry the name and the revision; 27 do not.
+    sim->addFault({PipeSel::In, 0, CallFault::ShortRead, 96 - 28});
+    raw->setProduct("Quvindra Heroni ", "0B07");
+    ASSERT_EQ(dev->GetHardwareInfo(&info), QV_OK);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(info.bytes + 9), 16), "Quvindra Heroni ");
+    EXPECT_STREQ(dev->FirmwareRevision(), "0B07");
+    sim->addFault({PipeSel::In, 0, CallFault::ShortRead, 96 - 27});
+    EXPECT_EQ(dev->GetHardwareInfo(&info), QV_ERR_READ_DATA);
+
+    Wren_ADF_INFO adf;
+    raw->setFeederReply({0xFF, 0xFF, 0x12, 0x34});
+    ASSERT_EQ(dev->GetADFInformation(&adf), QV_OK);
+    EXPECT_EQ(adf.word, 0xF3E0);
+    sim->addFault({PipeSel::In, 0, CallFault::ShortRead, 1});
+    EXPECT_EQ(dev->GetADFInformation(&adf), QV_ERR_WREN_DATA_LENGTH);
+
+    Wren_ADF_IMAGE_INFO length;
+    raw->setImageLengthReply({0xFF, 0xFF, 0x0D, 0xB0, 0x0D, 0xAF, 0, 0, 0x01, 0x02});
+    ASSERT_EQ(dev->GetImageLenInfo(&length), QV_OK);
+    EXPECT_EQ(length.words[0], 0xE023);
+    EXPECT_EQ(length.words[1], 3504);
+    EXPECT_EQ(length.words[2], 3503);
+    EXPECT_EQ(length.words[4], 0x0102);
+
+    // Image data: a block shorter than asked reports its count.
+    std::vector<uint8_t> block(100, 7);
+    raw->setImageBlock(std::vector<uint8_t>(60, 7));
+    ASSERT_EQ(dev->GetImageDataCmd(), QV_OK);
+    uint32_t got = 1;
+    EXPECT_EQ(dev->GetImageData(block.data(), 100, &got), QV_ERR_WREN_DATA_LENGTH);
+    EXPECT_EQ(got, 60u);
+}
+
+TEST_F(Wren, ControlCommandsSendTheirDataBytes) {
+    openAs();
+    ASSERT_EQ(dev->ModeSelectOverScan(false), QV_OK);
+    EXPECT_EQ(raw->dataOf(0xB3), std::vector<std::vector<uint8_t>>({{0x02}}));
+    ASSERT_EQ(dev->ModeSelectOverScan(true), QV_OK);
+    EXPECT_EQ(raw->dataOf(0xB3), std::vector<std::vector<uint8_t>>({{0x03}}));
+    // The optical-error display of code 0 is the power LED's command.
+    ASSERT_EQ(dev->PowerLEDCtl(1), QV_OK);
+    const auto led = raw->dataOf(0xE1);
+    size_t before = raw->transfers();
+    ASSERT_EQ(dev->ShowOpticalErr(0), QV_OK);
+    EXPECT_EQ(raw->transfers() - before, 2u); // the frame and the data byte
+    EXPECT_EQ(raw->dataOf(0xE1), led);
+    ASSERT_EQ(dev->ShowOpticalErr(9), QV_OK);
+    EXPECT_EQ(raw->dataOf(0xE4), std::vector<std::vector<uint8_t>>({{0x02, 9}}));
+    // Refused before the scanner is touched.
+    before = raw->transfers();
+    EXPECT_EQ(dev->SwitchFirmware(2), QV_ERR_BAD_ARGUMENT);
+    Wren_WINDOW_INFO w{300, 300, 0, 0, 10, 10};
+    EXPECT_EQ(dev->SetWindow(&w, 4, 0), QV_ERR_BAD_ARGUMENT);
+    EXPECT_EQ(dev->SendLUT(nullptr, 10), QV_ERR_BAD_ARGUMENT);
+    EXPECT_EQ(raw->transfers(), before);
+    // The firmware switch moves the scanner between its boot ROM and its main firmware.
+    ASSERT_EQ(dev->SwitchFirmware(0), QV_OK);
+    EXPECT_FALSE(raw->mainFirmware());
+    ASSERT_EQ(dev->SwitchFirmware(1), QV_OK);
+    EXPECT_TRUE(raw->mainFirmware());
+    // The shading tables go as two transfers.
+    const uint8_t header[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    const std::vector<uint8_t> table(600, 0x55);
+    ASSERT_EQ(dev->SendShdW(header, 8, table.data(), uint32_t(table.size())), QV_OK);
+    const auto shading = raw->dataOf(0xC4);
+    ASSERT_EQ(shading.size(), 2u);
+    EXPECT_EQ(shading[0].size(), 8u);
+    EXPECT_EQ(shading[1], table);
+}
+
+// The window descriptor: widths by resolution, wide lines and model; the line counts; the
+// calibration kinds.
+TEST_F(Wren, WindowDescriptorsCarryTheirWidthsAndLines) {
+    openAs();
+    Wren_DEVICE_STATUS s;
+    raw->setWideLines(true);
+    ASSERT_EQ(dev->GetHardwareStatus(&s), QV_OK);
+    Wren_WINDOW_INFO w{200, 200, 12, 34, 5, 3};
+    ASSERT_EQ(dev->SetWindow(&w, WrenWndScan, 0), QV_OK);
+    std::vector<uint8_t> d = sentWindow();
+    ASSERT_EQ(d.size(), 72u);
+    EXPECT_EQ(be(d, 6, 2), 64u);
+    EXPECT_EQ(be(d, 10, 2), 200u);
+    EXPECT_EQ(be(d, 14, 4), 12u);
+    EXPECT_EQ(be(d, 18, 4), 34u);
+    EXPECT_EQ(be(d, 22, 4), 4320u);
+    EXPECT_EQ(be(d, 26, 4), 5u);
+    EXPECT_EQ(d[52] | d[53] << 8, 3);
+    EXPECT_EQ(d[33], 5);
+    EXPECT_EQ(d[34], 8);
+    EXPECT_EQ(d[49], 0x80);
+    EXPECT_EQ(d[51], 1);
+    // A shading read window at 200 dpi: 300 across, 800 down, 16 lines, the window's resolution in
+    // bytes 58-59.
+    ASSERT_EQ(dev->SetWindow(&w, WrenWndShadingRead, 0), QV_OK);
+    d = sentWindow();
+    EXPECT_EQ(be(d, 10, 2), 300u);
+    EXPECT_EQ(be(d, 12, 2), 800u);
+    EXPECT_EQ(be(d, 22, 4), 5760u);
+    EXPECT_EQ(be(d, 26, 4), 16u);
+    EXPECT_EQ(d[34], 16);
+    EXPECT_EQ(d[58] | d[59] << 8, 200);
+    // A shading table of 600 bytes is 100 pixels.
+    ASSERT_EQ(dev->SetWindow(&w, WrenWndShadingSend, 600), QV_OK);
+    EXPECT_EQ(be(sentWindow(), 22, 4), 100u);
+
+    // The Heroni without wide lines.
+    dev->SetHardwareType(23);
+    raw->setWideLines(false);
+    ASSERT_EQ(dev->GetHardwareStatus(&s), QV_OK);
+    ASSERT_EQ(dev->SetWindow(&w, WrenWndScan, 0), QV_OK);
+    EXPECT_EQ(be(sentWindow(), 22, 4), 2064u);
+    const Wren_WINDOW_INFO fine{600, 600, 0, 0, 10, 20};
+    ASSERT_EQ(dev->SetWindow(&fine, WrenWndAgcRead, 0), QV_OK);
+    d = sentWindow();
+    EXPECT_EQ(be(d, 10, 2), 600u);
+    EXPECT_EQ(be(d, 12, 2), 600u);
+    EXPECT_EQ(be(d, 22, 4), 5440u);
+    EXPECT_EQ(be(d, 26, 4), 1u);
+}
+
+TEST_F(Wren, CountersAreReadAndClearedAndTheDateOfFirstUseIsSetOnce) {
+    openAs();
+    raw->setMainEeprom(38, {0x10, 0x27, 0x00, 0x00});
+    raw->setMainEeprom(48, {0x01, 0x02});
+    raw->setMainEeprom(60, {0x03, 0x09});
+    raw->setMainEeprom(124, {0x08, 0x07});
+    uint32_t total = 0, roller = 0, pad = 0;
+    ASSERT_EQ(dev->DoGetCount(&total, &roller, &pad), QV_OK);
+    EXPECT_EQ(total, 10000u);
+    EXPECT_EQ(roller, 197121u);
+    EXPECT_EQ(pad, 0x070809u);
+    // The roller set's count is cleared and committed; the pad's stays.
+    ASSERT_EQ(dev->DoClearCount(1), QV_OK);
+    auto e = raw->committedEeprom();
+    EXPECT_EQ(e[48] | e[49] | e[60], 0);
+    EXPECT_EQ(e[61], 0x09);
+    ASSERT_EQ(dev->DoClearCount(2), QV_OK);
+    e = raw->committedEeprom();
+    EXPECT_EQ(e[61] | e[124] | e[125], 0);
+    const size_t before = raw->transfers();
+    EXPECT_EQ(dev->DoClearCount(3), QV_ERR_BAD_ARGUMENT);
+    EXPECT_EQ(raw->transfers(), before);
+
+    // The first use is today's date, written once.
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    const int commits = raw->commits();
+    ASSERT_EQ(dev->SetFirstReadDate(), QV_OK);
+    const std::time_t now = std::time(nullptr);
+    std::tm today{};
+    localtime_r(&now, &today);
+    e = raw->committedEeprom();
+    EXPECT_EQ(e[96], (today.tm_year + 1900) % 100);
+    EXPECT_EQ(e[97], today.tm_mon + 1);
+    EXPECT_EQ(e[98], today.tm_mday);
+    EXPECT_EQ(raw->commits(), commits + 1);
+    raw->setMainEeprom(96, {31, 3, 5});
+    ASSERT_EQ(dev->SetFirstReadDate(), QV_OK);
+    e = raw->committedEeprom();
+    EXPECT_EQ(e[96], 31);
+    EXPECT_EQ(raw->commits(), commits + 1);
+}
+
+TEST_F(Wren, TheAdjustmentsAreDecodedWithTheTemperature) {
+    openAs(22, 0x11ED);
+    raw->setMainEeprom(2, {0x85});  // front offset -5
+    raw->setMainEeprom(3, {0x07});  // OF1 +7
+    raw->setMainEeprom(9, {25});    // reference temperature
+    raw->setMainEeprom(10, {0x35}); // MF1 +21
+    raw->setMainEeprom(12, {0x05}); // front magnification -5
+    raw->setMainEeprom(53, {0x9B}); // fine offset -35, OF2 -12
+    raw->setMainEeprom(56, {0x83}); // MF2 +3
+    raw->setMainEeprom(99, {2});
+    raw->setMainEeprom(109, {0x34, 0x12, 0x78, 0x56});
+    raw->setMainEeprom(163, {90, 91, 92});
+    raw->setThermistor(45);
+    ASSERT_EQ(dev->GetParamsFromEEPROM(), QV_OK);
+    const Wren_PARA_FROM_EEPROM& p = dev->ParamsFromEEPROM();
+    EXPECT_EQ(p.frontMainOffset, -5);
+    EXPECT_EQ(p.of1, 7);
+    EXPECT_EQ(p.frontFineOffset, -35);
+    EXPECT_EQ(p.of2, -12);
+    EXPECT_EQ(p.mf1, 21);
+    EXPECT_EQ(p.mb1, 21);
+    EXPECT_EQ(p.frontMainMag, -5);
+    EXPECT_EQ(p.mf2, 3);
+    EXPECT_EQ(p.mf3, -6);
+    EXPECT_EQ(p.mb3, -6);
+    EXPECT_EQ(p.frontShading[2], 92);
+    EXPECT_EQ(p.dustMode, 2);
+    EXPECT_EQ(p.dustSensitivity[0], 0x1234);
+    EXPECT_EQ(p.dustSensitivity[1], 0x5678);
+    // A broken thermistor fails the page, the shading percentages keep their last values.
+    raw->setMainEeprom(163, {1, 2, 3});
+    raw->setThermistor(255);
+    EXPECT_EQ(dev->GetParamsFromEEPROM(), QV_ERR_INSIDE_DEVICE);
+    EXPECT_EQ(dev->ParamsFromEEPROM().frontShading[2], 92);
+    // The second magnification belongs to two models only.
+    dev->SetHardwareType(20);
+    raw->setThermistor(20);
+    ASSERT_EQ(dev->GetParamsFromEEPROM(), QV_OK);
+    EXPECT_EQ(dev->ParamsFromEEPROM().mf2, 0);
+}
+
+// The EEPROM write phase: the length byte's 8 bits decide the transfer; the dust record keeps 64
+// columns a side, in order, and reads back as it was stored.
+TEST_F(Wren, TheDustRecordIsStoredAndLoadedThroughTheSecondImage) {
+    openAs();
+    const std::vector<uint8_t> bytes(256, 0xAB);
+    ASSERT_EQ(dev->E2TWrite(0, 255, bytes.data()), QV_OK);
+    ASSERT_EQ(raw->dataOf(0x14).size(), 1u);
+    EXPECT_EQ(raw->dataOf(0x14)[0].size(), 257u);
+    ASSERT_EQ(dev->E2TWrite(0, 256, bytes.data()), QV_OK);
+    EXPECT_TRUE(raw->dataOf(0x14)[0].empty());
+    EXPECT_EQ(dev->E2TWrite(0, 257, bytes.data()), QV_ERR_BAD_ARGUMENT);
+    ASSERT_EQ(dev->E2TWrite(0, 255, std::vector<uint8_t>(255, 0).data()), QV_OK);
+
+    Wren_HARDWARE_INFO info;
+    ASSERT_EQ(dev->GetHardwareInfo(&info), QV_OK);
+    // Seventy dusty front columns, three back ones.
+    for (uint32_t c = 0; c < 70; ++c)
+        dev->FrontDustMap()[100 + 7 * c] = 1;
+    for (uint32_t c : {5183u, 10u, 4000u})
+        dev->BackDustMap()[c] = 1;
+    dev->SetDustSensitivity(0, 300);
+    dev->SetDustSensitivity(1, 400);
+    ASSERT_EQ(dev->Save_PRNU(), QV_OK);
+    EXPECT_TRUE(dev->DustRecordLoaded());
+    const auto second = raw->secondEeprom();
+    EXPECT_EQ(second[0] | second[1] << 8, 100);
+    EXPECT_EQ(second[4 * 63] | second[4 * 63 + 1] << 8, 100 + 7 * 63);
+    EXPECT_EQ(second[2] | second[3] << 8, 10);
+    EXPECT_EQ(second[6] | second[7] << 8, 4000);
+    EXPECT_EQ(second[10] | second[11] << 8, 5183);
+    EXPECT_EQ(second[14] | second[15] << 8, 0xFFFF);
+    const auto e = raw->committedEeprom();
+    EXPECT_EQ(e[99], 1);
+    EXPECT_EQ(e[109] | e[110] << 8, 300);
+
+    // Read back: the first 64 front columns and the three back ones.
+    dev->FrontDustMap().assign(kWrenSensorColumns, 0);
+    dev->BackDustMap().assign(kWrenSensorColumns, 0);
+    ASSERT_EQ(dev->GetParamsFromEEPROM(), QV_OK);
+    ASSERT_EQ(dev->Load_PRNU(), QV_OK);
+    EXPECT_TRUE(dev->DustRecordLoaded());
+    int front = 0;
+    for (uint8_t m : dev->FrontDustMap())
+        front += m;
+    EXPECT_EQ(front, 64);
+    EXPECT_EQ(dev->FrontDustMap()[100 + 7 * 64], 0);
+    EXPECT_EQ(dev->BackDustMap()[5183], 1);
+    EXPECT_EQ(dev->DustSensitivity(1), 400);
+
+    // A write cut short leaves the mode withdrawn, so the next load finds no record.
+    sim->addFault({PipeSel::Out, 4, CallFault::Stall, 0});
+    EXPECT_NE(dev->Save_PRNU(), QV_OK);
+    EXPECT_EQ(raw->workingEeprom()[99], 0);
+    ASSERT_EQ(dev->GetParamsFromEEPROM(), QV_OK);
+    ASSERT_EQ(dev->Load_PRNU(), QV_OK);
+    EXPECT_FALSE(dev->DustRecordLoaded());
+}
+
+} // namespace

@@ -1,0 +1,96 @@
+#pragma once
+
+// The raw-line scanner persona of the simulator (the Wren family: the Wren, the Heron and the Heroni).
+// It speaks the family's escape commands on the simulated scanner's pipes: a two-byte frame (0x1B and
+// the command code), a one-byte acknowledgement (0x06, or 0x15 while the scanner is in an error
+// condition) and raw data phases. It keeps the main EEPROM (a working copy and the committed image)
+// and the second EEPROM, the boot-ROM or main-firmware state, and what the host sent. Installed on a
+// SimScanner with setProtocol; the pipes' fault hooks (short reads, time-outs, removal) still apply.
+
+#include "qv/scannersim/ScannerSim.h"
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qv::scannersim {
+
+class RawLineSim final : public SimProtocol {
+public:
+    RawLineSim();
+
+    // --- identity and state, changed by the test before or between commands
+    void setProduct(const std::string& name16, const std::string& revision4);
+    // The scanner's error condition: while a code is set, commands other than the queries are
+    // refused with NAK and the status reports the code (0 clears it).
+    void setErrorCode(uint8_t code);
+    // The status's second byte while no error is reported (the host must ignore it).
+    void setIdleSecondByte(uint8_t value);
+    void setWideLines(bool wide);
+    void setMainFirmware(bool running);
+    bool mainFirmware() const;
+    void setFeederReply(std::array<uint8_t, 4> reply);
+    void setImageLengthReply(std::array<uint8_t, 10> reply);
+    void setThermistor(uint8_t first, uint8_t second = 0);
+    // The block the next image-data command (0xD2 or 0xD3) delivers on the following read.
+    void setImageBlock(std::vector<uint8_t> block);
+    // Bytes of the main EEPROM (working copy and committed image alike) and of the second EEPROM.
+    void setMainEeprom(size_t address, const std::vector<uint8_t>& bytes);
+    void setSecondEeprom(const std::array<uint8_t, 256>& image);
+
+    // --- faults
+    // The next acknowledgement is this byte instead (a foreign reply).
+    void replaceNextAck(uint8_t byte);
+
+    // --- what the host did
+    std::array<uint8_t, 256> workingEeprom() const;
+    std::array<uint8_t, 256> committedEeprom() const;
+    std::array<uint8_t, 256> secondEeprom() const;
+    int commits() const;
+    // The command codes of the frames, in order.
+    std::vector<uint8_t> frames() const;
+    // The data transfers of the last command with `code`, in order.
+    std::vector<std::vector<uint8_t>> dataOf(uint8_t code) const;
+    // Every bulk-out transfer, frames included.
+    size_t transfers() const;
+
+    // --- the pipes (called by the scanner)
+    bool write(const std::vector<uint8_t>& data) override;
+    std::optional<std::vector<uint8_t>> read(uint32_t capacity) override;
+
+private:
+    void frame(uint8_t code);
+    void dataDone();
+    void ack(bool good = true);
+    std::vector<uint8_t> statusReply() const;
+
+    mutable std::mutex m_mutex;
+    std::string m_name = "Quvindra Wren   ";
+    std::string m_revision = "0100";
+    uint8_t m_errorCode = 0, m_idleSecond = 0;
+    bool m_wide = false, m_main = true;
+    std::array<uint8_t, 4> m_feeder{};
+    std::array<uint8_t, 10> m_imageLength{};
+    uint8_t m_thermistor[2] = {0, 0};
+    std::array<uint8_t, 256> m_working{}, m_committed{}, m_second{};
+    std::optional<uint8_t> m_nextAck;
+    std::vector<uint8_t> m_imageBlock;
+    int m_commits = 0;
+
+    // the exchange under way
+    uint8_t m_code = 0;
+    int m_dataLeft = 0;
+    std::vector<std::vector<uint8_t>> m_data;
+    std::deque<std::vector<uint8_t>> m_replies;
+
+    std::vector<uint8_t> m_frames;
+    std::map<uint8_t, std::vector<std::vector<uint8_t>>> m_dataOf;
+    size_t m_transfers = 0;
+};
+
+} // namespace qv::scannersim

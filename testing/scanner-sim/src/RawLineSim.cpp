@@ -1,0 +1,300 @@
+#include "qv/scannersim/RawLineSim.h"
+
+#include <algorithm>
+
+namespace qv::scannersim {
+
+namespace {
+
+constexpr uint8_t ESC = 0x1B;
+constexpr uint8_t ACK = 0x06;
+constexpr uint8_t NAK = 0x15;
+
+enum class Shape { Query, Control, ControlWithData, QueryAfterAck, Unknown };
+
+struct Command {
+    Shape shape;
+    int dataTransfers; // data-out transfers after the first acknowledgement
+};
+
+Command commandOf(uint8_t code) {
+    switch (code) {
+    case 0x03: // hardware status
+    case 0x13: // hardware information
+    case 0x33: // feeder information
+    case 0x43: // image length information
+    case 0x24: // main EEPROM read
+    case 0x64: // second EEPROM read
+        return {Shape::Query, 0};
+    case 0x17: // back to the boot ROM
+    case 0x34: // commit the main EEPROM
+    case 0x44: // erase the second EEPROM
+    case 0x55: // cancel
+    case 0xD2:
+    case 0xD3:
+    case 0xD6:
+        return {Shape::Control, 0};
+    case 0x06: // firmware download: length, then image
+    case 0xC3: // black shading: header, then table
+    case 0xC4: // white shading
+        return {Shape::ControlWithData, 2};
+    case 0x14:
+    case 0x16:
+    case 0x54:
+    case 0xB0:
+    case 0xB2:
+    case 0xB3:
+    case 0xB4:
+    case 0xC5:
+    case 0xC6:
+    case 0xD0:
+    case 0xD1:
+    case 0xD4:
+    case 0xE1:
+    case 0xE4:
+        return {Shape::ControlWithData, 1};
+    case 0xB5: // thermistor
+    case 0xC7: // AGC parameter
+        return {Shape::QueryAfterAck, 0};
+    default:
+        return {Shape::Unknown, 0};
+    }
+}
+
+// Applies an EEPROM write phase (address, length, data) to an image.
+void applyWrite(std::array<uint8_t, 256>& image, const std::vector<uint8_t>& phase) {
+    if (phase.size() < 2) return; // an empty transfer writes nothing
+    const size_t address = phase[0];
+    const size_t n = std::min<size_t>(phase[1], phase.size() - 2);
+    for (size_t i = 0; i < n && address + i < image.size(); ++i)
+        image[address + i] = phase[2 + i];
+}
+
+} // namespace
+
+RawLineSim::RawLineSim() {
+    m_second.fill(0xFF);
+}
+
+void RawLineSim::setProduct(const std::string& name16, const std::string& revision4) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_name = name16;
+    m_name.resize(16, ' ');
+    m_revision = revision4;
+    m_revision.resize(4, '0');
+}
+
+void RawLineSim::setErrorCode(uint8_t code) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_errorCode = code;
+}
+
+void RawLineSim::setIdleSecondByte(uint8_t value) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_idleSecond = value;
+}
+
+void RawLineSim::setWideLines(bool wide) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_wide = wide;
+}
+
+void RawLineSim::setMainFirmware(bool running) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_main = running;
+}
+
+bool RawLineSim::mainFirmware() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_main;
+}
+
+void RawLineSim::setFeederReply(std::array<uint8_t, 4> reply) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_feeder = reply;
+}
+
+void RawLineSim::setImageLengthReply(std::array<uint8_t, 10> reply) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_imageLength = reply;
+}
+
+void RawLineSim::setThermistor(uint8_t first, uint8_t second) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_thermistor[0] = first;
+    m_thermistor[1] = second;
+}
+
+void RawLineSim::setImageBlock(std::vector<uint8_t> block) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_imageBlock = std::move(block);
+}
+
+void RawLineSim::setMainEeprom(size_t address, const std::vector<uint8_t>& bytes) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (size_t i = 0; i < bytes.size() && address + i < 256; ++i)
+        m_working[address + i] = m_committed[address + i] = bytes[i];
+}
+
+void RawLineSim::setSecondEeprom(const std::array<uint8_t, 256>& image) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_second = image;
+}
+
+void RawLineSim::replaceNextAck(uint8_t byte) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_nextAck = byte;
+}
+
+std::array<uint8_t, 256> RawLineSim::workingEeprom() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_working;
+}
+
+std::array<uint8_t, 256> RawLineSim::committedEeprom() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_committed;
+}
+
+std::array<uint8_t, 256> RawLineSim::secondEeprom() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_second;
+}
+
+int RawLineSim::commits() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_commits;
+}
+
+std::vector<uint8_t> RawLineSim::frames() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_frames;
+}
+
+std::vector<std::vector<uint8_t>> RawLineSim::dataOf(uint8_t code) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_dataOf.find(code);
+    return it == m_dataOf.end() ? std::vector<std::vector<uint8_t>>() : it->second;
+}
+
+size_t RawLineSim::transfers() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_transfers;
+}
+
+void RawLineSim::ack(bool good) {
+    uint8_t byte = good ? ACK : NAK;
+    if (m_nextAck) {
+        byte = *m_nextAck;
+        m_nextAck.reset();
+    }
+    m_replies.push_back({byte});
+}
+
+std::vector<uint8_t> RawLineSim::statusReply() const {
+    const bool error = m_errorCode != 0;
+    uint8_t first = 0;
+    if (error) first |= 0x80;
+    if (m_main) first |= 0x10;
+    first |= 0x08; // powered
+    if (m_wide) first |= 0x01;
+    return {first, error ? m_errorCode : m_idleSecond};
+}
+
+void RawLineSim::frame(uint8_t code) {
+    m_frames.push_back(code);
+    m_code = code;
+    m_data.clear();
+    const Command c = commandOf(code);
+    // While the scanner reports an error it refuses everything but the queries and the cancel.
+    if (m_errorCode != 0 && c.shape != Shape::Query && code != 0x55) {
+        ack(false);
+        return;
+    }
+    switch (c.shape) {
+    case Shape::Unknown:
+        ack(false);
+        return;
+    case Shape::Control:
+        if (code == 0x17) m_main = false;
+        if (code == 0x34) {
+            m_committed = m_working;
+            ++m_commits;
+        }
+        if (code == 0x44) m_second.fill(0xFF);
+        ack();
+        if ((code == 0xD2 || code == 0xD3) && !m_imageBlock.empty())
+            m_replies.push_back(std::move(m_imageBlock));
+        m_imageBlock.clear();
+        return;
+    case Shape::ControlWithData:
+        ack();
+        m_dataLeft = c.dataTransfers;
+        return;
+    case Shape::QueryAfterAck:
+        ack();
+        if (code == 0xB5)
+            m_replies.push_back({m_thermistor[0], m_thermistor[1]});
+        else
+            m_replies.push_back(std::vector<uint8_t>(28, 0));
+        return;
+    case Shape::Query:
+        break;
+    }
+    switch (code) {
+    case 0x03:
+        m_replies.push_back(statusReply());
+        break;
+    case 0x13: {
+        std::vector<uint8_t> info(96, 0);
+        std::copy(m_name.begin(), m_name.end(), info.begin() + 8);
+        std::copy(m_revision.begin(), m_revision.end(), info.begin() + 24);
+        m_replies.push_back(info);
+        break;
+    }
+    case 0x33:
+        m_replies.push_back(std::vector<uint8_t>(m_feeder.begin(), m_feeder.end()));
+        break;
+    case 0x43:
+        m_replies.push_back(std::vector<uint8_t>(m_imageLength.begin(), m_imageLength.end()));
+        break;
+    case 0x24:
+        m_replies.push_back(std::vector<uint8_t>(m_working.begin(), m_working.end()));
+        break;
+    case 0x64:
+        m_replies.push_back(std::vector<uint8_t>(m_second.begin(), m_second.end()));
+        break;
+    }
+}
+
+void RawLineSim::dataDone() {
+    if (m_code == 0x14 && !m_data.empty()) applyWrite(m_working, m_data.front());
+    if (m_code == 0x54 && !m_data.empty()) applyWrite(m_second, m_data.front());
+    if (m_code == 0x16 && !m_data.empty() && m_data.front() == std::vector<uint8_t>{0x80}) m_main = true;
+    m_dataOf[m_code] = m_data;
+    ack();
+}
+
+bool RawLineSim::write(const std::vector<uint8_t>& data) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ++m_transfers;
+    if (m_dataLeft > 0) {
+        m_data.push_back(data);
+        if (--m_dataLeft == 0) dataDone();
+        return true;
+    }
+    if (data.size() != 2 || data[0] != ESC) return false; // not a frame: the pipe stalls
+    m_replies.clear();                                    // a new command drops what the last one left unread
+    frame(data[1]);
+    return true;
+}
+
+std::optional<std::vector<uint8_t>> RawLineSim::read(uint32_t) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_replies.empty()) return std::nullopt;
+    std::vector<uint8_t> r = std::move(m_replies.front());
+    m_replies.pop_front();
+    return r;
+}
+
+} // namespace qv::scannersim
