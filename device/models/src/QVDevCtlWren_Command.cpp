@@ -40,17 +40,6 @@ constexpr uint8_t kHeroniHardwareType = 23;
 
 } // namespace
 
-QVDevCtlWren::QVDevCtlWren(QVScanHost* host, qv::Clock* clock)
-    : QVDevCtl(host, clock), m_frontDustMap(kWrenSensorColumns, 0), m_backDustMap(kWrenSensorColumns, 0) {
-    m_secondE2T.fill(0xFF);
-}
-
-QVDevCtlWren::~QVDevCtlWren() {
-    // The page loop calls into this class; it must end before the members go.
-    m_bStopRequested = true;
-    JoinScanThread();
-}
-
 // ---- the frame ---------------------------------------------------------------------------------
 
 uint32_t QVDevCtlWren::WriteBytes(const uint8_t* data, uint32_t length, uint32_t failure, const char* name) {
@@ -223,7 +212,9 @@ uint32_t QVDevCtlWren::ConvertHardwareErr(uint32_t code) {
         const uint32_t rc = GetHardwareStatus(&status);
         code = rc != QV_OK ? rc : status.errorCode;
     }
-    return GetProperError(code);
+    const uint32_t converted = GetProperError(code);
+    if (converted != QV_OK) QV_DEVLOG(kSrc, converted, "Get proper failed");
+    return converted;
 }
 
 // ---- commands --------------------------------------------------------------------------------------

@@ -7,6 +7,8 @@
 #include "qv/testing/TestEnv.h"
 
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 
 using namespace qv;
 using namespace qv::device;
@@ -22,21 +24,54 @@ public:
     void setScanning(bool on) { m_bScanning = on; }
 };
 
-struct Wren : SimDeviceFixture<WrenUnderTest> {
-    std::shared_ptr<RawLineSim> raw = std::make_shared<RawLineSim>();
+// A firmware file: a header, the image (whose first four bytes are the revision the new firmware
+// reports in the simulator) and the file's checksum, off by `checksumOff`.
+std::vector<uint8_t> firmwareFile(const std::string& revision, int checksumOff = 0, size_t length = 65793) {
+    std::vector<uint8_t> f(65793);
+    for (size_t i = 0; i < f.size(); ++i)
+        f[i] = uint8_t(i * 7 + 3);
+    std::copy(revision.begin(), revision.end(), f.begin() + 256);
+    unsigned sum = 0;
+    for (size_t i = 0; i < 65792; ++i)
+        sum += f[i];
+    f[65792] = uint8_t(sum + checksumOff);
+    f.resize(length, 0);
+    return f;
+}
 
-    void SetUp() override { host.working = qv::testing::makeTempDir("scan"); }
+struct Wren : SimDeviceFixture<WrenUnderTest> {
+    std::shared_ptr<RawLineSim> raw = std::make_shared<RawLineSim>(&clock);
+    std::string firmware;
+
+    void SetUp() override {
+        host.working = qv::testing::makeTempDir("scan");
+        const std::string share = qv::testing::makeTempDir("share");
+        ::setenv("QV_SHARE_DIR", share.c_str(), 1);
+        firmware = share + "/QvhResident/Firmware";
+        std::filesystem::create_directories(firmware);
+        putFirmware("WrenMJ_0100.nal", firmwareFile("0100"));
+        putFirmware("WrenM_0100.nal", firmwareFile("0100"));
+    }
     void TearDown() override {
         if (dev && dev->DeviceOpened()) dev->ReleaseDevice();
+        ::unsetenv("QV_SHARE_DIR");
     }
-    void openAs(uint8_t hardwareType = 20, uint16_t pid = 0x1156) {
+    void putFirmware(const std::string& name, const std::vector<uint8_t>& bytes) {
+        std::ofstream(firmware + "/" + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    void plugAs(uint8_t hardwareType = 20, uint16_t pid = 0x1156) {
         SimConfig c;
         c.productId = pid;
         c.productName = "Quvindra Wren   ";
         plug(c);
         sim->setProtocol(raw);
+        raw->setProduct(pid == 0x117F ? "Quvindra WrenM  " : "Quvindra Wren   ", "0100");
         dev->SetHardwareType(hardwareType);
         host.hardwareType = hardwareType;
+    }
+    void openAs(uint8_t hardwareType = 20, uint16_t pid = 0x1156) {
+        plugAs(hardwareType, pid);
         ASSERT_EQ(dev->CreateDevice(), QV_OK);
     }
     std::vector<uint8_t> framesSince(size_t from) const {
@@ -290,6 +325,7 @@ TEST_F(Wren, CountersAreReadAndClearedAndTheDateOfFirstUseIsSetOnce) {
     EXPECT_EQ(raw->transfers(), before);
 
     // The first use is today's date, written once.
+    raw->setMainEeprom(96, {0, 0, 0});
     ::setenv("TZ", "UTC", 1);
     ::tzset();
     const int commits = raw->commits();
@@ -310,7 +346,7 @@ TEST_F(Wren, CountersAreReadAndClearedAndTheDateOfFirstUseIsSetOnce) {
 }
 
 TEST_F(Wren, TheAdjustmentsAreDecodedWithTheTemperature) {
-    openAs(22, 0x11ED);
+    openAs(22);
     raw->setMainEeprom(2, {0x85});  // front offset -5
     raw->setMainEeprom(3, {0x07});  // OF1 +7
     raw->setMainEeprom(9, {25});    // reference temperature
@@ -406,6 +442,177 @@ TEST_F(Wren, TheDustRecordIsStoredAndLoadedThroughTheSecondImage) {
     ASSERT_EQ(dev->GetParamsFromEEPROM(), QV_OK);
     ASSERT_EQ(dev->Load_PRNU(), QV_OK);
     EXPECT_FALSE(dev->DustRecordLoaded());
+}
+
+// The newest file of the model, its name compared without regard to case; files of a wrong length
+// are refused.
+TEST_F(Wren, TheNewestFirmwareFileOfTheModelIsFoundAndReadWhole) {
+    plugAs(21, 0x117F);
+    ASSERT_EQ(driver->OpenDevice(), QV_OK);
+    std::filesystem::remove_all(firmware);
+    std::filesystem::create_directories(firmware);
+    putFirmware("WrenM_0A00.nal", firmwareFile("0A00"));
+    putFirmware("wrenm_0b00.NAL", firmwareFile("0B00"));
+    putFirmware("WrenM_0C00.nal.bak", firmwareFile("0C00"));
+    putFirmware("WrenMJ_0F00.nal", firmwareFile("0F00")); // the other model's
+    std::string path;
+    char revision[5] = {1};
+    bool found = false;
+    ASSERT_EQ(dev->GetNalFileName(&path, revision, &found), kWrenFileOk);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(std::filesystem::path(path).filename(), "wrenm_0b00.NAL");
+    EXPECT_STREQ(revision, "0b00");
+    EXPECT_EQ(dev->GetNalFileName(nullptr, revision, &found), kWrenFileParamErr);
+
+    std::unique_ptr<Wren_FIRMWARE_TBL> table;
+    ASSERT_EQ(QVDevCtlWren::ReadFirmwareFile(path, &table), kWrenFileOk);
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->bytes[256], '0');
+    for (const size_t length : {size_t(65792), size_t(65794)}) {
+        putFirmware("short.nal", firmwareFile("0100", 0, length));
+        EXPECT_EQ(QVDevCtlWren::ReadFirmwareFile(firmware + "/short.nal", &table), kWrenFileBoundsErr)
+            << length;
+        EXPECT_FALSE(table);
+    }
+    EXPECT_EQ(QVDevCtlWren::ReadFirmwareFile(firmware + "/none.nal", &table), kWrenFileUnknownErr);
+}
+
+// The download: only when the scanner's firmware is older or it runs its boot ROM; a file with a
+// wrong checksum is never sent; a paper condition does not stop it; without a file the scanner does
+// not open.
+TEST_F(Wren, FirmwareIsDownloadedOnlyWhenTheScannersIsOlder) {
+    // The scanner's 0B00 is newer than the file's 0A00: nothing is sent.
+    std::filesystem::remove(firmware + "/WrenM_0100.nal");
+    putFirmware("WrenM_0A00.nal", firmwareFile("0A00"));
+    plugAs(21, 0x117F);
+    raw->setProduct("Quvindra WrenM  ", "0B00");
+    ASSERT_EQ(dev->CreateDevice(), QV_OK);
+    EXPECT_EQ(raw->downloads(), 0);
+    EXPECT_STREQ(dev->FirmwareRevision(), "0B00");
+    dev->ReleaseDevice();
+
+    // Older: switched to the boot ROM, downloaded, started; the new firmware reports the file's
+    // revision. A paper jam reported at the start does not stop it.
+    raw->setProduct("Quvindra WrenM  ", "0900");
+    raw->setErrorCode(0);
+    ASSERT_EQ(dev->CreateDevice(), QV_OK);
+    EXPECT_EQ(raw->downloads(), 1);
+    EXPECT_TRUE(raw->mainFirmware());
+    EXPECT_STREQ(dev->FirmwareRevision(), "0A00");
+    const auto sent = raw->dataOf(0x06);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0], std::vector<uint8_t>({0x01, 0x00, 0x01, 0x00}));
+    EXPECT_EQ(sent[1].size(), 65537u);
+    dev->ReleaseDevice();
+
+    // In the boot ROM: downloaded whatever the revisions.
+    raw->setMainFirmware(false, false);
+    raw->setProduct("Quvindra WrenM  ", "0F00");
+    ASSERT_EQ(dev->CreateDevice(), QV_OK);
+    EXPECT_EQ(raw->downloads(), 2);
+    EXPECT_TRUE(raw->mainFirmware());
+    dev->ReleaseDevice();
+
+    // A checksum off by one: nothing more is said to the scanner after its status.
+    ASSERT_EQ(dev->CreateDevice(), QV_OK);
+    putFirmware("WrenM_0A00.nal", firmwareFile("0A00", 1));
+    raw->setMainFirmware(false, false);
+    const size_t before = raw->frames().size();
+    EXPECT_EQ(dev->DownloadFirmware(), QV_ERR_WREN_FIRMWARE);
+    EXPECT_EQ(framesSince(before), std::vector<uint8_t>({0x03}));
+
+    // No file at all: the scanner does not open.
+    dev->ReleaseDevice();
+    std::filesystem::remove_all(firmware);
+    raw->setMainFirmware(true);
+    EXPECT_EQ(dev->CreateDevice(), QV_ERR_WREN_FIRMWARE);
+    EXPECT_FALSE(dev->DeviceOpened());
+}
+
+TEST_F(Wren, APaperConditionAtTheStartDoesNotStopTheDownload) {
+    openAs();
+    raw->setMainFirmware(false, false);
+    raw->setErrorCode(0x45);
+    // Refused by the scanner while the double feed is reported: the download ends, but it was tried.
+    EXPECT_EQ(dev->DownloadFirmware(), QV_ERR_WREN_FIRMWARE);
+    EXPECT_EQ(raw->dataOf(0x06).size(), 0u);
+    const auto frames = raw->frames();
+    EXPECT_NE(std::find(frames.begin(), frames.end(), 0x06), frames.end());
+    // A scanner error outside the paper conditions stops it before anything is sent.
+    raw->setErrorCode(0x11);
+    const size_t before = raw->frames().size();
+    EXPECT_EQ(dev->DownloadFirmware(), QV_ERR_WREN_FIRMWARE);
+    EXPECT_EQ(framesSince(before), std::vector<uint8_t>({0x03}));
+}
+
+// The condition and readiness checks, the feeder check, the lamp and the paper.
+TEST_F(Wren, TheDeviceSequenceChecksTheScannerAndFeedsThePaper) {
+    openAs();
+    EXPECT_STREQ(dev->FirmwareRevision(), "0100");
+    // In the boot ROM the scanner names itself "SCANNER"; a model's name there is wrong.
+    raw->setMainFirmware(false);
+    EXPECT_EQ(dev->DoCheckDeviceCondition(), QV_OK);
+    raw->setMainFirmware(true);
+    raw->setProduct("Quvindra Egret  ", "0100");
+    EXPECT_EQ(dev->DoCheckDeviceCondition(), QV_ERR_WRONG_PRODUCT);
+    raw->setProduct("Quvindra Wren   ", "0100");
+
+    // Readiness: three status attempts 100 ms apart, then the failure.
+    const uint64_t start = clock.nowMicros();
+    for (int i = 0; i < 3; ++i)
+        sim->addFault({PipeSel::Out, 0, CallFault::Stall, 0});
+    EXPECT_EQ(dev->DoCheckScanReady(), QV_ERR_SEND_COMMAND);
+    EXPECT_EQ(clock.nowMicros() - start, 300000u);
+    raw->setErrorCode(0x44);
+    EXPECT_EQ(dev->DoCheckScanReady(), QV_ERR_COVER_OPEN);
+    raw->setErrorCode(0);
+    EXPECT_EQ(dev->DoCheckScanReady(), QV_OK);
+
+    // The feeder check, first match wins.
+    raw->setFeederReply({0x60, 0, 0, 0});
+    EXPECT_EQ(dev->DoADFCheck(), QV_ERR_COVER_OPEN);
+    raw->setFeederReply({0xC0, 0, 0, 0});
+    EXPECT_EQ(dev->DoADFCheck(), QV_ERR_NO_PAPER);
+    raw->setFeederReply({0x80, 0, 0, 0});
+    EXPECT_EQ(dev->DoADFCheck(), QV_ERR_PAPER_JAM);
+    raw->setFeederReply({0, 0, 0, 0});
+    EXPECT_EQ(dev->DoADFCheck(), QV_OK);
+
+    // The scan button.
+    bool pressed = false;
+    EXPECT_EQ(dev->DoButtonDectect(&pressed), QV_OK);
+    EXPECT_FALSE(pressed);
+    raw->setFeederReply({0, 0x01, 0, 0});
+    EXPECT_EQ(dev->DoButtonDectect(&pressed), QV_OK);
+    EXPECT_TRUE(pressed);
+    raw->setFeederReply({0, 0, 0, 0});
+
+    // The lamp: a lamp that never comes on gives up after two minutes with the lamp's last code.
+    raw->setErrorCode(0x82);
+    raw->setRefusalCost(1000000);
+    EXPECT_EQ(dev->DoTryLampOn(), QV_ERR_BRIGHTNESS);
+    EXPECT_GT(clock.nowMicros() - start, 120000000u);
+    raw->setErrorCode(0);
+    EXPECT_EQ(dev->DoTryLampOn(), QV_OK);
+    EXPECT_EQ(dev->AGCPageCounter(), 0u);
+
+    // Paper: the first sheet of an empty feeder fails; a later one ends the batch.
+    bool first = true, end = false;
+    EXPECT_EQ(dev->DoLoadPaper(&first, &end), QV_ERR_NO_PAPER);
+    EXPECT_TRUE(first);
+    raw->setSheets(1);
+    EXPECT_EQ(dev->DoLoadPaper(&first, &end), QV_OK);
+    EXPECT_FALSE(first);
+    EXPECT_FALSE(end);
+    EXPECT_EQ(dev->DoLoadPaper(&first, &end), QV_OK);
+    EXPECT_TRUE(end);
+    // The feeder says no further sheet: nothing is loaded.
+    end = false;
+    raw->setSheets(1);
+    raw->setFeederReply({0, 0x40, 0, 0});
+    EXPECT_EQ(dev->DoLoadPaper(&first, &end), QV_OK);
+    EXPECT_TRUE(end);
+    EXPECT_EQ(raw->sheets(), 1);
 }
 
 } // namespace

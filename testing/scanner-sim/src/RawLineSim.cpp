@@ -72,8 +72,23 @@ void applyWrite(std::array<uint8_t, 256>& image, const std::vector<uint8_t>& pha
 
 } // namespace
 
-RawLineSim::RawLineSim() {
+RawLineSim::RawLineSim(qv::Clock* clock) : m_clock(clock ? clock : &qv::SystemClock::instance()) {
     m_second.fill(0xFF);
+}
+
+void RawLineSim::setSheets(int sheets) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_sheets = sheets;
+}
+
+int RawLineSim::sheets() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_sheets;
+}
+
+void RawLineSim::setRefusalCost(uint64_t micros) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_refusalCost = micros;
 }
 
 void RawLineSim::setProduct(const std::string& name16, const std::string& revision4) {
@@ -99,9 +114,15 @@ void RawLineSim::setWideLines(bool wide) {
     m_wide = wide;
 }
 
-void RawLineSim::setMainFirmware(bool running) {
+void RawLineSim::setMainFirmware(bool running, bool present) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_main = running;
+    m_mainPresent = present;
+}
+
+int RawLineSim::downloads() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_downloads;
 }
 
 bool RawLineSim::mainFirmware() const {
@@ -184,6 +205,7 @@ size_t RawLineSim::transfers() const {
 
 void RawLineSim::ack(bool good) {
     uint8_t byte = good ? ACK : NAK;
+    if (!good && m_refusalCost) m_clock->sleepMicros(m_refusalCost);
     if (m_nextAck) {
         byte = *m_nextAck;
         m_nextAck.reset();
@@ -191,14 +213,16 @@ void RawLineSim::ack(bool good) {
     m_replies.push_back({byte});
 }
 
-std::vector<uint8_t> RawLineSim::statusReply() const {
-    const bool error = m_errorCode != 0;
+std::vector<uint8_t> RawLineSim::statusReply() {
+    const uint8_t code = m_errorCode ? m_errorCode : m_latchedError;
+    m_latchedError = 0;
+    const bool error = code != 0;
     uint8_t first = 0;
     if (error) first |= 0x80;
     if (m_main) first |= 0x10;
     first |= 0x08; // powered
     if (m_wide) first |= 0x01;
-    return {first, error ? m_errorCode : m_idleSecond};
+    return {first, error ? code : m_idleSecond};
 }
 
 void RawLineSim::frame(uint8_t code) {
@@ -247,7 +271,8 @@ void RawLineSim::frame(uint8_t code) {
         break;
     case 0x13: {
         std::vector<uint8_t> info(96, 0);
-        std::copy(m_name.begin(), m_name.end(), info.begin() + 8);
+        const std::string name = m_main ? m_name : std::string("SCANNER         ");
+        std::copy(name.begin(), name.end(), info.begin() + 8);
         std::copy(m_revision.begin(), m_revision.end(), info.begin() + 24);
         m_replies.push_back(info);
         break;
@@ -268,10 +293,36 @@ void RawLineSim::frame(uint8_t code) {
 }
 
 void RawLineSim::dataDone() {
+    if (m_code == 0xD4 && !m_data.empty() && m_data.front() == std::vector<uint8_t>{1}) {
+        m_dataOf[m_code] = m_data;
+        if (m_sheets > 0) {
+            --m_sheets;
+            ack();
+        } else {
+            m_latchedError = 0x42; // no paper
+            ack(false);
+        }
+        return;
+    }
     if (m_code == 0x14 && !m_data.empty()) applyWrite(m_working, m_data.front());
     if (m_code == 0x54 && !m_data.empty()) applyWrite(m_second, m_data.front());
-    if (m_code == 0x16 && !m_data.empty() && m_data.front() == std::vector<uint8_t>{0x80}) m_main = true;
+    if (m_code == 0x16 && !m_data.empty() && m_data.front() == std::vector<uint8_t>{0x80} && m_mainPresent)
+        m_main = true;
     m_dataOf[m_code] = m_data;
+    if (m_code == 0x06 && m_data.size() == 2) {
+        const std::vector<uint8_t>& image = m_data[1];
+        unsigned total = 0;
+        for (size_t i = 0; i + 1 < image.size(); ++i)
+            total += image[i];
+        const bool sound = image.size() == 65537 && uint8_t(total) == image.back() && !m_main;
+        if (sound) {
+            m_revision.assign(image.begin(), image.begin() + 4);
+            m_mainPresent = true;
+            ++m_downloads;
+        }
+        ack(sound);
+        return;
+    }
     ack();
 }
 

@@ -11,6 +11,8 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace qv::device {
@@ -99,6 +101,20 @@ struct Wren_PARA_FROM_EEPROM {
     uint16_t dustSensitivity[2] = {}; // front, back
 };
 
+// A firmware file (".nal"): a 256-byte header, the 64 KiB image and a checksum byte.
+inline constexpr uint32_t kWrenFirmwareFileLength = 65793;
+struct Wren_FIRMWARE_TBL {
+    uint8_t bytes[kWrenFirmwareFileLength];
+};
+// The download's failure code.
+inline constexpr uint32_t QV_ERR_WREN_FIRMWARE = 0x10009;
+// Status values of the firmware file search and reading.
+inline constexpr int16_t kWrenFileOk = 0;
+inline constexpr int16_t kWrenFileParamErr = -50;
+inline constexpr int16_t kWrenFileMemFullErr = -108;
+inline constexpr int16_t kWrenFileBoundsErr = -1309;
+inline constexpr int16_t kWrenFileUnknownErr = -4960;
+
 // Columns of the 600-dpi sensor a dust map covers.
 inline constexpr uint32_t kWrenSensorColumns = 5184;
 
@@ -167,7 +183,31 @@ public:
     uint32_t Clear_PRNU();
     uint32_t SetFirstReadDate();
 
+    // --- firmware
+    // The newest firmware file of the connected model in the firmware folder: its path, its
+    // 4-character revision and whether there is one.
+    int16_t GetNalFileName(std::string* path, char revision[5], bool* found);
+    static int16_t ReadFirmwareFile(const std::string& path, std::unique_ptr<Wren_FIRMWARE_TBL>* table);
+    // Brings the scanner's main firmware up to the newest file: 0 or 0x10009.
+    uint32_t DownloadFirmware();
+    // The firmware folder: "Firmware" among the daemon's resources.
+    static std::string FirmwareFolder();
+
+    // --- device sequence (the base's steps)
+    uint32_t DoCreateDevice() override;
+    uint32_t DoReleaseDevice() override { return QV_OK; }
+    uint32_t DoCheckDeviceCondition() override;
+    uint32_t DoCheckScanReady() override;
+    uint32_t DoButtonDectect(bool* pressed) override;
+    uint32_t DoADFCheck() override;
+    uint32_t DoTryLampOn() override;
+    uint32_t DoLoadPaper(bool* first, bool* end) override;
+    bool IsA3CarrierSheetSize(uint32_t) override { return false; }
+    // A short block (calibration lines).
+    uint32_t GetImg(uint8_t* buffer, uint32_t length);
+
     // --- state
+    uint32_t AGCPageCounter() const { return m_nAGCPageCounter; }
     const Wren_DEVICE_STATUS& LastHardwareStatus() const { return m_WrenStatus; }
     const char* FirmwareRevision() const { return m_szRevision; }
     const Wren_PARA_FROM_EEPROM& ParamsFromEEPROM() const { return m_paraFromEEPROM; }
@@ -196,7 +236,15 @@ protected:
     uint32_t ReadAck(uint8_t code, bool convert);
     bool DustRecordApplies() const;
 
+    // The product name the main firmware reports for this product id, and its model text; null
+    // for another product.
+    virtual const char* ExpectedProductName(uint16_t productId) const;
+    // The prefix of this product's firmware files; null for another product.
+    virtual const char* FirmwarePrefix(uint16_t productId) const;
+
     Wren_DEVICE_STATUS m_WrenStatus;
+    uint8_t m_bPowerFlag = 0, m_bWideLineFlag = 0;
+    uint32_t m_nAGCPageCounter = 0;
     bool m_bCancelFromStatus = false;
     char m_szRevision[5] = {0};
     Wren_PARA_FROM_EEPROM m_paraFromEEPROM;

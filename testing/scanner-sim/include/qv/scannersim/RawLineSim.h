@@ -7,6 +7,7 @@
 // and the second EEPROM, the boot-ROM or main-firmware state, and what the host sent. Installed on a
 // SimScanner with setProtocol; the pipes' fault hooks (short reads, time-outs, removal) still apply.
 
+#include "qv/Clock.h"
 #include "qv/scannersim/ScannerSim.h"
 
 #include <array>
@@ -22,7 +23,8 @@ namespace qv::scannersim {
 
 class RawLineSim final : public SimProtocol {
 public:
-    RawLineSim();
+    // `clock` moves on by the refusal cost for every refused command (null: the system clock).
+    explicit RawLineSim(qv::Clock* clock = nullptr);
 
     // --- identity and state, changed by the test before or between commands
     void setProduct(const std::string& name16, const std::string& revision4);
@@ -32,8 +34,13 @@ public:
     // The status's second byte while no error is reported (the host must ignore it).
     void setIdleSecondByte(uint8_t value);
     void setWideLines(bool wide);
-    void setMainFirmware(bool running);
+    // The scanner runs its main firmware (true) or its boot ROM, where it names itself "SCANNER".
+    // `present`: it holds a main firmware that the switch can start.
+    void setMainFirmware(bool running, bool present = true);
     bool mainFirmware() const;
+    // Downloads taken: the image's first four bytes are the revision the new firmware reports (the
+    // simulator's convention); an image whose checksum byte is wrong is refused with NAK.
+    int downloads() const;
     void setFeederReply(std::array<uint8_t, 4> reply);
     void setImageLengthReply(std::array<uint8_t, 10> reply);
     void setThermistor(uint8_t first, uint8_t second = 0);
@@ -43,9 +50,16 @@ public:
     void setMainEeprom(size_t address, const std::vector<uint8_t>& bytes);
     void setSecondEeprom(const std::array<uint8_t, 256>& image);
 
+    // Sheets in the feeder: loading one (0xD4 with 1) takes one; with none the load is refused and
+    // the next status reports no paper (0x42).
+    void setSheets(int sheets);
+    int sheets() const;
+
     // --- faults
     // The next acknowledgement is this byte instead (a foreign reply).
     void replaceNextAck(uint8_t byte);
+    // The time a refused command takes the scanner.
+    void setRefusalCost(uint64_t micros);
 
     // --- what the host did
     std::array<uint8_t, 256> workingEeprom() const;
@@ -67,13 +81,18 @@ private:
     void frame(uint8_t code);
     void dataDone();
     void ack(bool good = true);
-    std::vector<uint8_t> statusReply() const;
+    std::vector<uint8_t> statusReply();
 
     mutable std::mutex m_mutex;
     std::string m_name = "Quvindra Wren   ";
     std::string m_revision = "0100";
     uint8_t m_errorCode = 0, m_idleSecond = 0;
-    bool m_wide = false, m_main = true;
+    bool m_wide = false, m_main = true, m_mainPresent = true;
+    int m_downloads = 0;
+    int m_sheets = 0;
+    uint8_t m_latchedError = 0;
+    qv::Clock* m_clock;
+    uint64_t m_refusalCost = 0;
     std::array<uint8_t, 4> m_feeder{};
     std::array<uint8_t, 10> m_imageLength{};
     uint8_t m_thermistor[2] = {0, 0};
