@@ -363,7 +363,7 @@ std::vector<uint8_t> QVDevCtlWren::WindowDescriptor(const Wren_WINDOW_INFO& w, u
         wd[49] = 0x80;
         wd[50] = 0x80;
         wd[51] = 1;
-        const uint32_t perTransfer = std::min(w.lines, w.linesPerTransfer);
+        const uint32_t perTransfer = std::min(w.lines, uint32_t(w.linesPerTransfer));
         wd[52] = uint8_t(perTransfer);
         wd[53] = uint8_t(perTransfer >> 8);
     } else {

@@ -6,6 +6,7 @@
 #include "qv/scannersim/RawLineSim.h"
 #include "qv/testing/TestEnv.h"
 
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -231,7 +232,9 @@ TEST_F(Wren, ControlCommandsSendTheirDataBytes) {
     // Refused before the scanner is touched.
     before = raw->transfers();
     EXPECT_EQ(dev->SwitchFirmware(2), QV_ERR_BAD_ARGUMENT);
-    Wren_WINDOW_INFO w{300, 300, 0, 0, 10, 10};
+    Wren_WINDOW_INFO w;
+    w.xResolution = w.yResolution = 300;
+    w.lines = w.linesPerTransfer = 10;
     EXPECT_EQ(dev->SetWindow(&w, 4, 0), QV_ERR_BAD_ARGUMENT);
     EXPECT_EQ(dev->SendLUT(nullptr, 10), QV_ERR_BAD_ARGUMENT);
     EXPECT_EQ(raw->transfers(), before);
@@ -257,7 +260,12 @@ TEST_F(Wren, WindowDescriptorsCarryTheirWidthsAndLines) {
     Wren_DEVICE_STATUS s;
     raw->setWideLines(true);
     ASSERT_EQ(dev->GetHardwareStatus(&s), QV_OK);
-    Wren_WINDOW_INFO w{200, 200, 12, 34, 5, 3};
+    Wren_WINDOW_INFO w;
+    w.xResolution = w.yResolution = 200;
+    w.upperLeftX = 12;
+    w.upperLeftY = 34;
+    w.lines = 5;
+    w.linesPerTransfer = 3;
     ASSERT_EQ(dev->SetWindow(&w, WrenWndScan, 0), QV_OK);
     std::vector<uint8_t> d = sentWindow();
     ASSERT_EQ(d.size(), 72u);
@@ -292,7 +300,10 @@ TEST_F(Wren, WindowDescriptorsCarryTheirWidthsAndLines) {
     ASSERT_EQ(dev->GetHardwareStatus(&s), QV_OK);
     ASSERT_EQ(dev->SetWindow(&w, WrenWndScan, 0), QV_OK);
     EXPECT_EQ(be(sentWindow(), 22, 4), 2064u);
-    const Wren_WINDOW_INFO fine{600, 600, 0, 0, 10, 20};
+    Wren_WINDOW_INFO fine;
+    fine.xResolution = fine.yResolution = 600;
+    fine.lines = 10;
+    fine.linesPerTransfer = 20;
     ASSERT_EQ(dev->SetWindow(&fine, WrenWndAgcRead, 0), QV_OK);
     d = sentWindow();
     EXPECT_EQ(be(d, 10, 2), 600u);
@@ -613,6 +624,155 @@ TEST_F(Wren, TheDeviceSequenceChecksTheScannerAndFeedsThePaper) {
     EXPECT_EQ(dev->DoLoadPaper(&first, &end), QV_OK);
     EXPECT_TRUE(end);
     EXPECT_EQ(raw->sheets(), 1);
+}
+
+// The property check, the requested window by paper size, the raw windows by resolution and the
+// stored offsets, the tone table.
+TEST_F(Wren, ScanPropertiesBecomeTheRequestedAndTheRawWindows) {
+    openAs();
+    auto settings = [&](uint8_t face, uint16_t dpi, uint16_t paper, double w = 0, double h = 0) {
+        const QV_PROP list[] = {prop8(PROP_SCAN_FACE, face), prop16(PROP_X_RES, dpi),
+                                prop16(PROP_Y_RES, dpi),     prop16(PROP_PAPER_SIZE, paper),
+                                propD(PROP_CUSTOM_WIDTH, w), propD(PROP_CUSTOM_HEIGHT, h)};
+        return dev->WriteProps(list, 6);
+    };
+    struct Check {
+        uint8_t face;
+        uint16_t dpi, paper;
+        double width, length;
+        uint32_t code;
+    };
+    for (const Check& c :
+         {Check{3, 300, 1, 0, 0, QV_OK}, Check{0, 300, 1, 0, 0, QV_ERR_SCAN_FACE},
+          Check{3, 601, 1, 0, 0, QV_ERR_X_RESOLUTION}, Check{3, 200, PAPER_CUSTOM, 8.64, 5, QV_OK},
+          Check{3, 200, PAPER_CUSTOM, 8.641, 5, QV_ERR_CUSTOM_PAPER_SIZE},
+          Check{3, 600, PAPER_CUSTOM, 8.64, 5, QV_OK},
+          Check{3, 600, PAPER_CUSTOM, 0.01, 5, QV_ERR_CUSTOM_PAPER_SIZE},
+          Check{3, 600, PAPER_CUSTOM, 8, 14.856, QV_ERR_CUSTOM_PAPER_SIZE}}) {
+        ASSERT_EQ(settings(c.face, c.dpi, c.paper, c.width, c.length), QV_OK);
+        EXPECT_EQ(dev->DoCheckPropList(), c.code) << int(c.face) << " " << c.dpi << " " << c.width;
+    }
+
+    // A4 at 300 dpi.
+    ASSERT_EQ(settings(3, 300, 1), QV_OK);
+    ASSERT_EQ(dev->DoSetWindowInfo(), QV_OK);
+    EXPECT_EQ(dev->RequestedWindow().pixelsPerLine, 2480u);
+    EXPECT_EQ(dev->RequestedWindow().lines, 3504u);
+    EXPECT_EQ(dev->RequestedWindow().bytesPerLine, 7440u);
+    ASSERT_EQ(settings(3, 300, 6), QV_OK);
+    EXPECT_EQ(dev->DoSetWindowInfo(), QV_ERR_PAGE_SIZE);
+
+    // The raw band of each resolution; with no stored offsets the front starts half an inch in.
+    struct Band {
+        uint16_t dpi, raw;
+        uint32_t bytes;
+    };
+    for (const Band& b :
+         {Band{150, 150, 12768}, Band{151, 225, 18432}, Band{300, 300, 24576}, Band{301, 600, 48192}}) {
+        ASSERT_EQ(settings(3, b.dpi, 1), QV_OK);
+        ASSERT_EQ(dev->DoSetWindowInfo(), QV_OK);
+        ASSERT_EQ(dev->GetParamsFromEEPROM(), QV_OK);
+        dev->CalcRawWindowInfo();
+        const Wren_WINDOW_INFO& f = dev->RawWindow(0);
+        const Wren_WINDOW_INFO& k = dev->RawWindow(1);
+        EXPECT_EQ(f.xResolution, b.raw) << b.dpi;
+        EXPECT_EQ(f.bytesPerLine, b.bytes) << b.dpi;
+        const uint32_t lead = (3000u * b.dpi + 3000) / 6000;
+        EXPECT_EQ(f.linesToSkip, lead) << b.dpi;
+        EXPECT_EQ(k.linesToSkip, 0u) << b.dpi;
+        EXPECT_EQ(f.lines, lead + dev->RequestedWindow().lines + 2) << b.dpi;
+        EXPECT_EQ(k.lines, f.lines);
+    }
+    EXPECT_EQ(dev->RawWindow(0).linesPerTransfer, 10); // 524,288 / 48,192
+    // A front offset far behind the back's: the front starts at once.
+    raw->setMainEeprom(8, {0x7F});
+    raw->setMainEeprom(54, {0x40});
+    raw->setMainEeprom(3, {0xFF});
+    ASSERT_EQ(dev->GetParamsFromEEPROM(), QV_OK);
+    dev->CalcRawWindowInfo();
+    EXPECT_EQ(dev->RawWindow(0).linesToSkip, 0u);
+
+    // The tone table: gamma 1.8 stretched to 12 bits, three colours.
+    const std::vector<uint8_t> lut = dev->MakeLUTTable();
+    ASSERT_EQ(lut.size(), 24576u);
+    auto entry = [&](int i) { return lut[2 * i] | lut[2 * i + 1] << 8; };
+    EXPECT_EQ(entry(0), 0);
+    EXPECT_EQ(entry(4080), 4080);
+    EXPECT_EQ(entry(4095), 4095);
+    EXPECT_EQ(entry(8192 + 4095), 4095);
+    ASSERT_EQ(dev->DoSendLUTTable(), QV_OK);
+    ASSERT_EQ(raw->dataOf(0xC5).size(), 1u);
+    EXPECT_EQ(raw->dataOf(0xC5)[0], lut);
+
+    // Scan modes of an automatic size.
+    ASSERT_EQ(settings(3, 150, PAPER_AUTO), QV_OK);
+    ASSERT_EQ(dev->DoScanModeSetting(), QV_OK);
+    EXPECT_EQ(raw->dataOf(0xB2), std::vector<std::vector<uint8_t>>({{1}}));
+    EXPECT_EQ(raw->dataOf(0xB3), std::vector<std::vector<uint8_t>>({{3}}));
+    EXPECT_EQ(raw->dataOf(0xB4), std::vector<std::vector<uint8_t>>({{0x89}}));
+    EXPECT_EQ(dev->JpegQualityLevel(), 7);
+}
+
+// The end of a page: a measured length snaps to the nearest standard size; the option record tells
+// the page's size.
+TEST_F(Wren, MeasuredPagesSnapToStandardSizes) {
+    openAs();
+    auto settings = [&](uint16_t paper) {
+        const QV_PROP list[] = {prop8(PROP_SCAN_FACE, 3), prop16(PROP_X_RES, 300), prop16(PROP_Y_RES, 300),
+                                prop16(PROP_PAPER_SIZE, paper)};
+        ASSERT_EQ(dev->WriteProps(list, 4), QV_OK);
+        ASSERT_EQ(dev->DoSetWindowInfo(), QV_OK);
+    };
+    struct Snap {
+        uint16_t paper;
+        double inches;
+        uint32_t code, length;
+    };
+    const double mm = 1 / 25.4;
+    for (const Snap& c :
+         {Snap{PAPER_AUTO, 62 * mm, PAPER_CARD_SMALL, 2598}, Snap{PAPER_AUTO, 62.5 * mm, 53, 4251},
+          Snap{PAPER_AUTO, 297 * mm, 1, 14031}, Snap{PAPER_AUTO, 400 * mm, 4, 16800},
+          Snap{PAPER_BUSINESS_CARD, 72.5 * mm, PAPER_CARD_SMALL, 2598},
+          Snap{PAPER_BUSINESS_CARD, 80 * mm, 53, 4251}, Snap{1, 80 * mm, 1, 14032}}) {
+        settings(c.paper);
+        dev->SetSimilarSize(c.inches);
+        EXPECT_EQ(dev->PaperSizeCode(), c.code) << c.paper << " " << c.inches;
+        EXPECT_EQ(dev->RequestedWindow().paperLength, c.length) << c.paper << " " << c.inches;
+    }
+
+    // A4 at 300 dpi: 210 mm across; the small card: fixed 55 by 90 mm.
+    settings(1);
+    void* option = nullptr;
+    ASSERT_EQ(dev->DoPrepareOptionImageProcessParams(nullptr, &option), QV_OK);
+    auto* record = static_cast<uint8_t*>(option);
+    uint32_t width = 0, length = 0;
+    std::memcpy(&width, record + 4, 4);
+    EXPECT_EQ(record[0], 0);
+    EXPECT_EQ(width, 2480u);
+    std::free(option);
+    settings(PAPER_CARD_SMALL);
+    ASSERT_EQ(dev->DoPrepareOptionImageProcessParams(nullptr, &option), QV_OK);
+    record = static_cast<uint8_t*>(option);
+    std::memcpy(&width, record + 4, 4);
+    std::memcpy(&length, record + 8, 4);
+    EXPECT_EQ(record[0], 1);
+    EXPECT_EQ(width, 1062u);
+    EXPECT_EQ(length, 649u);
+    std::free(option);
+
+    // A page of fixed size with no measured length keeps its paper's length.
+    settings(1);
+    raw->setImageLengthReply({});
+    QV_IMAGEDATA_INFO info{};
+    ASSERT_EQ(dev->DoAdjustmentAfterPageScan(true, &info), QV_OK);
+    EXPECT_FALSE(dev->ChangeJPEGHeight());
+    EXPECT_EQ(info.pageLines, 14032u * 300 / 1200);
+    // An automatic size takes the delivered lines and rewrites the JPEG heights.
+    settings(PAPER_AUTO);
+    dev->SetDeliveredLines(0, 3300);
+    ASSERT_EQ(dev->DoAdjustmentAfterPageScan(true, &info), QV_OK);
+    EXPECT_TRUE(dev->ChangeJPEGHeight());
+    EXPECT_EQ(info.pageLines, 3300u);
 }
 
 } // namespace

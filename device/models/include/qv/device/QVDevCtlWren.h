@@ -64,15 +64,27 @@ struct _Wren_THERMISTOR_INFO {
     uint8_t bytes[2] = {};
 };
 
-// A scan or calibration window.
+// A window: the requested one of a scan, the raw ones the scanner reads (front and back), or a
+// calibration window. Distances in 1/1200 inch.
 struct Wren_WINDOW_INFO {
+    uint8_t composition = 5;
     uint16_t xResolution = 0;
     uint16_t yResolution = 0;
     uint32_t upperLeftX = 0;
     uint32_t upperLeftY = 0;
+    uint32_t pixelsPerLine = 0;
     uint32_t lines = 0;
-    uint32_t linesPerTransfer = 0;
+    uint32_t paperWidth = 0;
+    uint32_t paperLength = 0;
+    uint32_t linesToSkip = 0; // raw: lines the side's imaging thread drops at the top
+    uint32_t bytesPerLine = 0;
+    uint16_t linesPerTransfer = 0;
 };
+
+// The full width of the scan path, 8.64 in.
+inline constexpr uint32_t kWrenFullWidth = 10368;
+// The largest USB transfer.
+inline constexpr uint32_t kWrenMaxTransfer = 524288;
 
 enum enmWrenWndDescType : uint32_t {
     WrenWndScan = 0,
@@ -206,6 +218,29 @@ public:
     // A short block (calibration lines).
     uint32_t GetImg(uint8_t* buffer, uint32_t length);
 
+    // --- window, page size, tone table
+    uint32_t DoCheckPropList() override;
+    uint32_t DoScanModeSetting() override;
+    uint32_t DoSetWindowInfo() override;
+    uint32_t DoSendLUTTable() override;
+    uint32_t DoAdjustmentAfterPageScan(bool firstPage, QV_IMAGEDATA_INFO* info) override;
+    uint32_t DoPrepareOptionImageProcessParams(QV_SCAN_IMAGE* image, void** option) override;
+    // The two raw windows from the requested one and the adjustments.
+    void CalcRawWindowInfo();
+    // The 12-bit tone table of three colours, as sent (24,576 bytes).
+    std::vector<uint8_t> MakeLUTTable();
+    // `side`: 0x00 front, 0x80 back.
+    uint32_t GetImageDataInfo(uint8_t side, QV_IMAGEDATA_INFO* info);
+    uint32_t GetPaperLength(uint8_t side, uint16_t* lines);
+    // Snaps an automatic or card size to the nearest standard size (`inches` measured).
+    void SetSimilarSize(double inches);
+    const Wren_WINDOW_INFO& RequestedWindow() const { return m_reqWindow; }
+    const Wren_WINDOW_INFO& RawWindow(int side) const { return m_rawWindow[side & 1]; }
+    uint32_t PaperSizeCode() const { return m_props.paperSize; }
+    uint8_t JpegQualityLevel() const { return m_controlPara[2]; }
+    bool ChangeJPEGHeight() const { return m_bChangeJPEGHeight != 0; }
+    void SetDeliveredLines(int side, uint32_t lines) { m_deliveredLines[side & 1] = lines; }
+
     // --- state
     uint32_t AGCPageCounter() const { return m_nAGCPageCounter; }
     const Wren_DEVICE_STATUS& LastHardwareStatus() const { return m_WrenStatus; }
@@ -245,6 +280,12 @@ protected:
     Wren_DEVICE_STATUS m_WrenStatus;
     uint8_t m_bPowerFlag = 0, m_bWideLineFlag = 0;
     uint32_t m_nAGCPageCounter = 0;
+    Wren_WINDOW_INFO m_reqWindow;
+    Wren_WINDOW_INFO m_rawWindow[2];
+    uint8_t m_controlPara[3] = {0x00, 0x81, 5};
+    uint8_t m_bOverScan = 0, m_bLengthDetect = 0;
+    Wren_ADF_IMAGE_INFO m_imageLenInfo;
+    uint32_t m_deliveredLines[2] = {0, 0};
     bool m_bCancelFromStatus = false;
     char m_szRevision[5] = {0};
     Wren_PARA_FROM_EEPROM m_paraFromEEPROM;
