@@ -213,8 +213,9 @@ TEST_F(ProgramTest, FirstFreePortAndNoneFree) {
     std::vector<std::unique_ptr<QTcpServer>> taken;
     for (int i = 0; i < 14; ++i) {
         auto server = std::make_unique<QTcpServer>();
-        if (!server->listen(QHostAddress::LocalHost, quint16(kBasePort + i)))
+        if (!server->listen(QHostAddress::LocalHost, quint16(kBasePort + i))) {
             ASSERT_EQ(server->serverError(), QAbstractSocket::AddressInUseError); // taken by someone else
+        }
         taken.push_back(std::move(server));
     }
     {
@@ -245,6 +246,50 @@ TEST_F(ProgramTest, InterruptsToggleTheServerAndTerminateEnds) {
     ::kill(s.process.processId(), SIGTERM);
     EXPECT_EQ(s.exitStatus(), 0);
     EXPECT_TRUE(s.log.contains("Shut down the server and terminate program. (SIGTERM)"));
+}
+
+// A session bus of its own, which the test can end while the service runs on it.
+class OwnBus {
+public:
+    OwnBus() {
+        daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+        waitUntil(
+            [&] {
+                daemon.waitForReadyRead(10);
+                address += daemon.readAllStandardOutput();
+                return address.contains('\n') || daemon.state() == QProcess::NotRunning;
+            },
+            30000);
+        address = address.trimmed();
+    }
+    ~OwnBus() {
+        if (daemon.state() != QProcess::NotRunning) {
+            daemon.kill();
+            daemon.waitForFinished(programBoundMs(30000));
+        }
+    }
+    QProcess daemon;
+    QByteArray address;
+};
+
+TEST_F(ProgramTest, TheServiceEndsWithItsSessionBus) {
+    OwnBus bus;
+    ASSERT_FALSE(bus.address.isEmpty()) << "the test's second bus did not start";
+    QProcessEnvironment env = environment();
+    env.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromUtf8(bus.address));
+    Service s(env);
+    const int port = s.port();
+    ASSERT_GT(port, 0) << s.log.toStdString();
+    bus.daemon.terminate();
+    ASSERT_TRUE(bus.daemon.waitForFinished(programBoundMs(30000)));
+    EXPECT_EQ(s.exitStatus(), 0) << s.log.toStdString();
+    EXPECT_TRUE(s.log.contains("The session bus has gone; the service ends with its session."))
+        << s.log.toStdString();
+    EXPECT_TRUE(s.log.contains("Shut down the server and terminate program. (SessionEnd)"))
+        << s.log.toStdString();
+    // The port is free for the next session's service.
+    QTcpServer next;
+    EXPECT_TRUE(next.listen(QHostAddress::LocalHost, quint16(port)));
 }
 
 TEST_F(ProgramTest, CrossOriginRulesAndHostCheck) {
@@ -319,7 +364,9 @@ TEST_F(ProgramTest, GuardedRoutesCheckSessionOriginAndConsent) {
     for (const auto& c : cases) {
         const Reply r = request(c.method, port, c.path, c.headers, "{}");
         EXPECT_EQ(r.status, c.status) << c.name;
-        if (!c.logLine.isEmpty()) EXPECT_TRUE(s.logged(c.logLine)) << c.name << "\n" << s.log.toStdString();
+        if (!c.logLine.isEmpty()) {
+            EXPECT_TRUE(s.logged(c.logLine)) << c.name << "\n" << s.log.toStdString();
+        }
     }
     EXPECT_FALSE(QFileInfo::exists(alerts)) << "no prompt on the routes that may not ask";
 
