@@ -11,12 +11,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTcpServer>
+#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -745,6 +748,191 @@ TEST_F(StartScanTest, SessionSwitchDuringAScanSuspendsButKeepsServing) {
     ASSERT_TRUE(waiting.waitForFinished(programBoundMs(30000)));
     EXPECT_EQ(service->exitStatus(), 0);
     EXPECT_EQ(daemon.commands(), (QStringList{"256:0", "768:0", "512:0"}));
+}
+
+} // namespace
+
+namespace {
+
+// The site a browser opens: its page, which works the service as a site's script does and reports
+// each step back here, held before its scan until the test has made the scan's files ready.
+class PageServer : public QObject {
+public:
+    explicit PageServer(int servicePort) : servicePort_(servicePort) {
+        QObject::connect(&server_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection())
+                QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+        });
+        server_.listen(QHostAddress::LocalHost);
+    }
+    int port() const { return server_.serverPort(); }
+    QString origin() const { return QString("http://127.0.0.1:%1").arg(port()); }
+    // The reports so far, by step.
+    QJsonObject report(const QString& step) const {
+        for (const QJsonObject& r : reports_)
+            if (r.value("step").toString() == step) return r;
+        return {};
+    }
+    bool reported(const QString& step) const { return !report(step).isEmpty(); }
+    QString reports() const {
+        QStringList out;
+        for (const QJsonObject& r : reports_)
+            out << QString::fromUtf8(QJsonDocument(r).toJson(QJsonDocument::Compact));
+        return out.join('\n');
+    }
+    // Lets the page go on with its scan.
+    void release() {
+        released_ = true;
+        for (QTcpSocket* socket : std::exchange(held_, {}))
+            answer(socket, "200 OK", "text/plain", "go");
+    }
+
+private:
+    void read(QTcpSocket* socket) {
+        QByteArray& in = pending_[socket];
+        in += socket->readAll();
+        const qsizetype end = in.indexOf("\r\n\r\n");
+        if (end < 0) return;
+        const QList<QByteArray> lines = in.left(end).split('\n');
+        const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+        qsizetype length = 0;
+        for (const QByteArray& line : lines)
+            if (line.toLower().startsWith("content-length:")) length = line.mid(15).trimmed().toLongLong();
+        if (in.size() < end + 4 + length) return;
+        const QByteArray body = in.mid(end + 4, length);
+        pending_.remove(socket);
+        const QByteArray path = first.value(1);
+        if (path == "/")
+            answer(socket, "200 OK", "text/html; charset=utf-8", page());
+        else if (path == "/report") {
+            reports_ << QJsonDocument::fromJson(body).object();
+            answer(socket, "204 No Content", "text/plain", {});
+        } else if (path == "/go" && released_)
+            answer(socket, "200 OK", "text/plain", "go");
+        else if (path == "/go")
+            held_ << socket;
+        else
+            answer(socket, "404 Not Found", "text/plain", {});
+    }
+    static void answer(QTcpSocket* socket, const char* status, const char* type, const QByteArray& body) {
+        socket->write(QByteArray("HTTP/1.1 ") + status + "\r\nContent-Type: " + type +
+                      "\r\nCache-Control: no-store\r\nConnection: close\r\nContent-Length: " +
+                      QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        socket->disconnectFromHost();
+    }
+    QByteArray page() const {
+        return QByteArray(
+                   R"(<!DOCTYPE html><html><head><meta charset="utf-8"><title>scan</title></head><body><script>
+const api = 'http://127.0.0.1:)") +
+               QByteArray::number(servicePort_) + R"(/api/scanner';
+const report = (step, data) => fetch('/report', {method: 'POST', body: JSON.stringify(Object.assign({step}, data))});
+const hex = async (bytes) => [...new Uint8Array(await crypto.subtle.digest('SHA-256', bytes))]
+    .map((b) => b.toString(16).padStart(2, '0')).join('');
+(async () => {
+  try {
+    const connected = await (await fetch(api + '/connect/1_0_0')).json();
+    await report('connect', {code: connected.code, sessionid: connected.sessionid});
+    await fetch('/go');
+    const headers = {sessionid: connected.sessionid};
+    const scan = await fetch(api + '/startscan', {method: 'POST', headers, body: JSON.stringify({colorMode: '2'})});
+    const result = await scan.json();
+    await report('startscan', {status: scan.status, code: result.code, files: result.data});
+    const blob = await fetch(api + '/converttoblob/' + result.data[0].fileId, {headers});
+    await report('blob', {status: blob.status, type: blob.headers.get('Content-Type'), sha256: await hex(await blob.arrayBuffer())});
+    const base64 = await fetch(api + '/converttobase64/' + result.data[1].fileId, {headers});
+    const bytes = Uint8Array.from(atob(await base64.text()), (c) => c.charCodeAt(0));
+    await report('base64', {status: base64.status, sha256: await hex(bytes)});
+    const gone = await fetch(api + '/disconnect/' + connected.sessionid, {method: 'POST'});
+    await report('disconnect', {status: gone.status, body: await gone.text()});
+  } catch (e) {
+    await report('error', {message: String(e)});
+  }
+})();
+</script></body></html>)";
+    }
+
+    int servicePort_;
+    QTcpServer server_;
+    QHash<QTcpSocket*, QByteArray> pending_;
+    QList<QTcpSocket*> held_;
+    QList<QJsonObject> reports_;
+    bool released_ = false;
+};
+
+// Debian's browser without a display, in a profile of the test's own.
+class Browser {
+public:
+    explicit Browser(const QString& url) {
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(root() + "/chromium.log");
+        // CI runs as root, where the browser's sandbox cannot start.
+        process.start("chromium",
+                      {"--headless=new", "--no-sandbox", "--disable-gpu", "--no-first-run",
+                       "--no-default-browser-check", "--disable-extensions",
+                       "--disable-background-networking", "--user-data-dir=" + root() + "/chromium", url});
+        process.waitForStarted(programBoundMs(30000));
+    }
+    ~Browser() {
+        if (process.state() == QProcess::NotRunning) return;
+        process.terminate();
+        if (!process.waitForFinished(programBoundMs(30000))) {
+            process.kill();
+            process.waitForFinished(programBoundMs(30000));
+        }
+    }
+    static bool installed() { return !QStandardPaths::findExecutable("chromium").isEmpty(); }
+    QProcess process;
+};
+
+TEST_F(ProgramTest, ABrowserPageScansAndFetchesTheFiles) {
+    if (!Browser::installed()) GTEST_SKIP() << "chromium is not installed";
+    Service s(DaemonPeer::registry(environment(0))); // "はい"
+    const int port = s.port();
+    ASSERT_GT(port, 0) << s.log.toStdString();
+    PageServer site(port);
+    ASSERT_GT(site.port(), 0);
+    Browser browser(site.origin() + "/");
+    const auto until = [&](const QString& step) {
+        return waitUntil([&] { return site.reported(step) || site.reported("error"); }, 60000) &&
+               site.reported(step);
+    };
+    ASSERT_TRUE(until("connect")) << "the page did not connect:\n"
+                                  << site.reports().toStdString() << s.log.toStdString();
+    const QString sid = site.report("connect").value("sessionid").toString();
+    ASSERT_EQ(sid.size(), 32);
+    const QString folder = dataFolder() + "/" + sid;
+    QStringList files;
+    for (int i = 1; i <= 3; ++i) {
+        files << folder + QString("/page%1.pdf").arg(i);
+        writeFile(files.last(), QByteArray(150000 * i, char('k' + i)));
+    }
+    writeResult(folder + "/result.plist", files);
+    QStringList digests; // the disconnect removes the files
+    for (const QString& file : files)
+        digests << sha256sum(file);
+    DaemonPeer daemon({"--ext-app", "", "--ext-app-result", folder + "/result.plist", "--ext-app-end"});
+    site.release();
+
+    ASSERT_TRUE(until("disconnect")) << site.reports().toStdString() << s.log.toStdString();
+    const QJsonObject scan = site.report("startscan");
+    EXPECT_EQ(scan.value("status").toInt(), 200);
+    EXPECT_EQ(scan.value("code").toInt(-99), 0) << site.reports().toStdString();
+    const QJsonArray data = scan.value("files").toArray();
+    ASSERT_EQ(data.size(), 3) << site.reports().toStdString();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(data.at(i).toObject().value("fileSha256").toString().toStdString(),
+                  digests.at(i).toStdString());
+    EXPECT_EQ(site.report("blob").value("status").toInt(), 200);
+    EXPECT_EQ(site.report("blob").value("type").toString().toStdString(), "application/pdf");
+    EXPECT_EQ(site.report("blob").value("sha256").toString().toStdString(), digests.at(0).toStdString());
+    EXPECT_EQ(site.report("base64").value("status").toInt(), 200);
+    EXPECT_EQ(site.report("base64").value("sha256").toString().toStdString(), digests.at(1).toStdString());
+    EXPECT_EQ(site.report("disconnect").value("body").toString().toStdString(), "0");
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    // The prompt asked for the page's own host and port.
+    ASSERT_EQ(alertLines().size(), 1);
+    EXPECT_TRUE(s.logged("Asking for consent: 127.0.0.1:" + QString::number(site.port()) + " が"))
+        << s.log.toStdString();
 }
 
 } // namespace
