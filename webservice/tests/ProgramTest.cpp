@@ -3,6 +3,7 @@
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/DBusFixture.h"
 #include "qv/testing/FakeLogind.h"
+#include "qv/testing/Goldens.h"
 #include "qv/testing/TestEnv.h"
 #include "qv/testing/WaitUntil.h"
 
@@ -15,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -56,9 +58,10 @@ QString dataFolder() {
 // One running service, its log read from its standard error.
 class Service {
 public:
+    // `onDisplay`: its windows on the test's virtual display, else on none.
     explicit Service(QProcessEnvironment env = QProcessEnvironment::systemEnvironment(),
-                     QStringList args = {}) {
-        env.insert("QT_QPA_PLATFORM", "offscreen");
+                     QStringList args = {}, bool onDisplay = false) {
+        env.insert("QT_QPA_PLATFORM", onDisplay ? "xcb" : "offscreen");
         process.setProcessEnvironment(env);
         process.start(QV_WEBSDK_PATH, args);
         process.waitForStarted(programBoundMs(30000));
@@ -758,7 +761,9 @@ namespace {
 // each step back here, held before its scan until the test has made the scan's files ready.
 class PageServer : public QObject {
 public:
-    explicit PageServer(int servicePort) : servicePort_(servicePort) {
+    // `refuseFirst`: the page asks to scan once, is refused, and asks again.
+    explicit PageServer(int servicePort, bool refuseFirst = false)
+        : servicePort_(servicePort), refuseFirst_(refuseFirst) {
         QObject::connect(&server_, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* socket = server_.nextPendingConnection())
                 QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
@@ -834,6 +839,11 @@ const hex = async (bytes) => [...new Uint8Array(await crypto.subtle.digest('SHA-
     await report('connect', {code: connected.code, sessionid: connected.sessionid});
     await fetch('/go');
     const headers = {sessionid: connected.sessionid};
+    if ()" + QByteArray(refuseFirst_ ? "true" : "false") +
+               R"() {
+      const refused = await fetch(api + '/startscan', {method: 'POST', headers, body: JSON.stringify({colorMode: '2'})});
+      await report('refused', {status: refused.status});
+    }
     const scan = await fetch(api + '/startscan', {method: 'POST', headers, body: JSON.stringify({colorMode: '2'})});
     const result = await scan.json();
     await report('startscan', {status: scan.status, code: result.code, files: result.data});
@@ -852,6 +862,7 @@ const hex = async (bytes) => [...new Uint8Array(await crypto.subtle.digest('SHA-
     }
 
     int servicePort_;
+    bool refuseFirst_;
     QTcpServer server_;
     QHash<QTcpSocket*, QByteArray> pending_;
     QList<QTcpSocket*> held_;
@@ -932,6 +943,78 @@ TEST_F(ProgramTest, ABrowserPageScansAndFetchesTheFiles) {
     // The prompt asked for the page's own host and port.
     ASSERT_EQ(alertLines().size(), 1);
     EXPECT_TRUE(s.logged("Asking for consent: 127.0.0.1:" + QString::number(site.port()) + " が"))
+        << s.log.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The service's windows as the X server shows them, worked with its pointer (xdotool).
+QString xdotool(const QStringList& args) {
+    QProcess p;
+    p.start("xdotool", args);
+    p.waitForFinished(programBoundMs(30000));
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+QString shownWindowOf(qint64 pid) {
+    return xdotool({"search", "--onlyvisible", "--pid", QString::number(pid)}).section('\n', 0, 0);
+}
+
+// Clicks the n-th button of the alert the process shows (the first is rightmost, each at least 80
+// pixels wide and 8 apart, inside the dialog's margins of 20 and 16), and waits for it to close.
+bool clickAlertButton(qint64 pid, int n) {
+    QString window;
+    if (!waitUntil(
+            [&] {
+                window = shownWindowOf(pid);
+                return !window.isEmpty();
+            },
+            30000))
+        return false;
+    QMap<QString, int> geometry;
+    for (const QString& line : xdotool({"getwindowgeometry", "--shell", window}).split('\n'))
+        geometry[line.section('=', 0, 0)] = line.section('=', 1).toInt();
+    const int x = geometry["X"] + geometry["WIDTH"] - 20 - 40 - n * 88;
+    const int y = geometry["Y"] + geometry["HEIGHT"] - 16 - 8;
+    xdotool({"mousemove", "--sync", QString::number(x), QString::number(y), "click", "1"});
+    return waitUntil([&] { return shownWindowOf(pid) != window; }, 30000);
+}
+
+TEST_F(ProgramTest, TheUserAnswersThePromptOnScreen) {
+    if (!Browser::installed()) GTEST_SKIP() << "chromium is not installed";
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+    if (!qv::testing::VirtualDisplay::shared().ok())
+        GTEST_SKIP() << qv::testing::VirtualDisplay::shared().error().toStdString();
+    QProcessEnvironment env = DaemonPeer::registry(QProcessEnvironment::systemEnvironment());
+    Service s(env, {}, true);
+    const int port = s.port();
+    ASSERT_GT(port, 0) << s.log.toStdString();
+    PageServer site(port, true);
+    Browser browser(site.origin() + "/");
+    const auto until = [&](const QString& step) {
+        return waitUntil([&] { return site.reported(step) || site.reported("error"); }, 60000) &&
+               site.reported(step);
+    };
+    ASSERT_TRUE(until("connect")) << site.reports().toStdString() << s.log.toStdString();
+    const QString folder = dataFolder() + "/" + site.report("connect").value("sessionid").toString();
+    const QStringList files{folder + "/page1.pdf", folder + "/page2.pdf"};
+    writeFile(files.at(0), QByteArray(90000, 'p'));
+    writeFile(files.at(1), QByteArray(70000, 'q'));
+    writeResult(folder + "/result.plist", files);
+    const QString digest = sha256sum(files.at(0));
+    DaemonPeer daemon({"--ext-app", "", "--ext-app-result", folder + "/result.plist", "--ext-app-end"});
+    site.release();
+
+    ASSERT_TRUE(clickAlertButton(s.process.processId(), 1)) << "no prompt to refuse\n" << s.log.toStdString();
+    ASSERT_TRUE(until("refused")) << site.reports().toStdString();
+    EXPECT_EQ(site.report("refused").value("status").toInt(), 403);
+    ASSERT_TRUE(clickAlertButton(s.process.processId(), 0)) << "no second prompt\n" << s.log.toStdString();
+    ASSERT_TRUE(until("disconnect")) << site.reports().toStdString() << s.log.toStdString();
+    EXPECT_EQ(site.report("startscan").value("code").toInt(-99), 0) << site.reports().toStdString();
+    EXPECT_EQ(site.report("blob").value("sha256").toString().toStdString(), digest.toStdString());
+    EXPECT_TRUE(s.logged("Asking for consent: 127.0.0.1:" + QString::number(site.port()) + " が", 2))
         << s.log.toStdString();
 }
 
