@@ -60,6 +60,14 @@ protected:
         QDir().mkpath(share.filePath("Software"));
         QDir().mkpath(share.filePath("RKXUpdater"));
         QFile::copy(QStringLiteral(QV_UPDATER_STRINGS), share.filePath("RKXUpdater/Localizable_en.plist"));
+        QFile::copy(QStringLiteral(QV_UPDATER_HELP_LINKS), share.filePath("RKXUpdater/RKXUpdater.plist"));
+        // The desktop's opener of addresses, which records what it is asked to open.
+        QDir().mkpath(dir.filePath("bin"));
+        QFile opener(dir.filePath("bin/xdg-open"));
+        ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+        opener.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" + dir.filePath("opened").toUtf8() + "\"\n");
+        opener.close();
+        opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         write(RKXUpdaterPaths::versionPlist(), {{"Version", "2.5.0"},
                                                 {"URL_WW", url("/AutoUpdate_Mac.xml")},
                                                 {"URL_INFO_WW", url("/Information_Mac.xml")},
@@ -97,13 +105,16 @@ protected:
         ASSERT_TRUE(qv::plist::writePlist(path, content, qv::plist::Format::Xml));
     }
     QString url(const std::string& path) const { return QString::fromStdString(server->url(path)); }
-    void start(const QStringList& arguments) {
+    // `language`: the user's, as the locale names it.
+    void start(const QStringList& arguments, const QString& language = "en_US") {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QV_UPDATE_EXTRA_CA", QString::fromStdString(server->authorityPath()));
         env.insert("QT_QPA_PLATFORM", "xcb");
         // A user in a country: the notification's conditions name countries.
-        env.insert("LC_ALL", "en_US.UTF-8");
-        env.insert("LANG", "en_US.UTF-8");
+        env.insert("LC_ALL", language + ".UTF-8");
+        env.insert("LANG", language + ".UTF-8");
+        env.insert("LANGUAGE", language.section('_', 0, 0));
+        env.insert("PATH", dir.filePath("bin") + ':' + env.value("PATH"));
         updater.setProcessEnvironment(env);
         updater.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         updater.start(QStringLiteral(QV_UPDATER_PROGRAM), arguments);
@@ -125,6 +136,12 @@ protected:
         tool.start("python3", {QV_ATSPI_PRESS, "--pid", QString::number(updater.processId()), "--role",
                                "push button", "--name", button});
         return tool.waitForFinished(programBoundMs(30000)) && tool.exitCode() == 0;
+    }
+
+    QStringList opened() const {
+        QFile f(dir.filePath("opened"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts)
+                                           : QStringList();
     }
 
     QString launcher;
@@ -149,6 +166,18 @@ TEST_F(Screen, AVisibleRunShowsCheckingThenNotificationsThenTheListAndRemembersW
     const QVariantList history = qv::plist::readPlist(RKXUpdaterPaths::notificationHistoryFile()).toList();
     ASSERT_EQ(history.size(), 1);
     EXPECT_EQ(history[0].toMap().value("itemId").toString(), "2021.05.01.0001");
+}
+
+// The list's Help opens the list's page of the user's language in the browser.
+TEST_F(Screen, HelpOpensTheListPageOfTheUsersLanguage) {
+    start({"yes"}, "it_IT");
+    ASSERT_TRUE(waitUntil([&] { return shown("push button").contains("Update and Install"); }, 60000))
+        << "no notification window";
+    ASSERT_TRUE(press("Update and Install"));
+    ASSERT_TRUE(showsLabel("Selected:")) << "no update list";
+    ASSERT_TRUE(press("Help"));
+    ASSERT_TRUE(waitUntil([&] { return !opened().isEmpty(); }, 30000)) << "nothing was opened";
+    EXPECT_EQ(opened(), QStringList{"https://support.quelt.example/quvindra/updater/al/updatelist.html"});
 }
 
 } // namespace
