@@ -10,6 +10,7 @@
 #include "qv/notify/DistributedNotifications.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +18,7 @@
 #include <QSaveFile>
 #include <QStorageInfo>
 #include <QTimeZone>
+#include <QUrl>
 
 #include <unistd.h>
 
@@ -140,6 +142,8 @@ void RKXMainController::registerObservers() {
     observe("NOTIFICATION_GET_HELP_LINK_FROM_PLIST",
             [this](const qv::Notification&) { getHelpLinkFormPlist(); });
     observe("saveNotificationHistory", [this](const qv::Notification&) { cancelNotificationWnd(); });
+    observe("showMenuHelp", [this](const qv::Notification&) { showMenuHelp(); });
+    observe("doAboutMenu", [this](const qv::Notification&) { doAboutMenu(); });
     observe("showUpdateListWnd", [this](const qv::Notification&) {
         if (showUpdateListWnd) showUpdateListWnd();
     });
@@ -354,6 +358,18 @@ void RKXMainController::doAboutMenu() {
 }
 
 // ---- help links -----------------------------------------------------------------------------------
+
+void RKXMainController::showMenuHelp() {
+    if (RKXGlobalData::helpTopicLink().isEmpty()) getHelpLinkFormPlist();
+    const QString link = RKXGlobalData::helpTopicLink();
+    const QUrl url(link, QUrl::StrictMode);
+    if (link.isEmpty() || !url.isValid()) return;
+    if (QDesktopServices::openUrl(url))
+        RKX_ULOG(RKX_LOG_INFORMATION,
+                 QStringLiteral("Info :RKXMainController::showMenuHelp:open url success."));
+    else
+        RKX_ULOG(RKX_LOG_ERROR, QStringLiteral("Error:RKXMainController::showMenuHelp: open url failed."));
+}
 
 void RKXMainController::getHelpLinkFormPlist(const QString& preferred) {
     const QString path =

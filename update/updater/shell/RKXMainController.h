@@ -104,6 +104,8 @@ public:
     // The About panel's application version: "Version.BuildVersion", either alone when the other is empty.
     QString aboutApplicationVersion();
     void doAboutMenu();
+    // The Help menu's general topic, opened in the browser.
+    void showMenuHelp();
     QString _strVersion, _strBuildVersion;
 
     // ---- help links ----

@@ -68,7 +68,8 @@ protected:
         opener.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" + dir.filePath("opened").toUtf8() + "\"\n");
         opener.close();
         opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        write(RKXUpdaterPaths::versionPlist(), {{"Version", "2.5.0"},
+        write(RKXUpdaterPaths::versionPlist(), {{"Version", "2.3.10"},
+                                                {"BuildVersion", "0512"},
                                                 {"URL_WW", url("/AutoUpdate_Mac.xml")},
                                                 {"URL_INFO_WW", url("/Information_Mac.xml")},
                                                 {"URL_EXT_WW", url("/InstallExpansion_Mac.xml")},
@@ -131,11 +132,22 @@ protected:
     bool showsLabel(const QString& text) {
         return waitUntil([&] { return shown("label").contains(text); }, 30000);
     }
-    bool press(const QString& button) {
+    // `action`: the control's action done in place of its press ("ShowMenu" opens a menu). What the
+    // tool saw is kept when it pressed nothing.
+    bool press(const QString& name, const QString& role = "push button", const QString& action = {}) {
+        QStringList args{QV_ATSPI_PRESS, "--pid", QString::number(updater.processId()), "--role", role,
+                         "--name",       name};
+        if (!action.isEmpty()) args << "--action" << action;
         QProcess tool;
-        tool.start("python3", {QV_ATSPI_PRESS, "--pid", QString::number(updater.processId()), "--role",
-                               "push button", "--name", button});
-        return tool.waitForFinished(programBoundMs(30000)) && tool.exitCode() == 0;
+        tool.start("python3", args);
+        const bool done = tool.waitForFinished(programBoundMs(30000)) && tool.exitCode() == 0;
+        if (!done) lastToolError = QString::fromUtf8(tool.readAllStandardError());
+        return done;
+    }
+    // Presses a menu's item, the menu opened first (again, until its item can be pressed).
+    bool choose(const QString& menu, const QString& item) {
+        return waitUntil([&] { return press(menu, "menu item", "ShowMenu") && press(item, "menu item"); },
+                         30000);
     }
 
     QStringList opened() const {
@@ -144,7 +156,7 @@ protected:
                                            : QStringList();
     }
 
-    QString launcher;
+    QString launcher, lastToolError;
     QProcess accessibilityBus;
     QTemporaryDir dir, share;
     std::unique_ptr<qv::updatesim::UpdateServer> server;
@@ -168,16 +180,24 @@ TEST_F(Screen, AVisibleRunShowsCheckingThenNotificationsThenTheListAndRemembersW
     EXPECT_EQ(history[0].toMap().value("itemId").toString(), "2021.05.01.0001");
 }
 
-// The list's Help opens the list's page of the user's language in the browser.
-TEST_F(Screen, HelpOpensTheListPageOfTheUsersLanguage) {
+// The Help menu opens the general topic of the user's language and the list's Help button the list's
+// page, in the browser; the application menu's About shows the version with its build number.
+TEST_F(Screen, HelpOpensThePagesOfTheUsersLanguageAndAboutShowsTheVersion) {
     start({"yes"}, "it_IT");
     ASSERT_TRUE(waitUntil([&] { return shown("push button").contains("Update and Install"); }, 60000))
         << "no notification window";
     ASSERT_TRUE(press("Update and Install"));
     ASSERT_TRUE(showsLabel("Selected:")) << "no update list";
-    ASSERT_TRUE(press("Help"));
+    ASSERT_TRUE(choose("Help", "Quvindra Online Update Help")) << lastToolError.toStdString();
     ASSERT_TRUE(waitUntil([&] { return !opened().isEmpty(); }, 30000)) << "nothing was opened";
-    EXPECT_EQ(opened(), QStringList{"https://support.quelt.example/quvindra/updater/al/updatelist.html"});
+    EXPECT_EQ(opened(), QStringList{"https://support.quelt.example/quvindra/updater/al/index.html"});
+    ASSERT_TRUE(press("Help")) << lastToolError.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return opened().size() == 2; }, 30000)) << "the list's help was not opened";
+    EXPECT_EQ(opened().value(1), "https://support.quelt.example/quvindra/updater/al/updatelist.html");
+    ASSERT_TRUE(choose("Quvindra Online Update", "About Quvindra Online Update"))
+        << lastToolError.toStdString();
+    EXPECT_TRUE(showsLabel("2.3.10.0512")) << shown("label").join(", ").toStdString();
+    EXPECT_TRUE(press("OK"));
 }
 
 } // namespace
