@@ -7,6 +7,7 @@
 #include "qv/Clock.h"
 #include "qv/Paths.h"
 #include "qv/SuiteIdentifiers.h"
+#include "qv/launch/Launch.h"
 #include "qv/notify/DistributedNotifications.h"
 
 #include <QCoreApplication>
@@ -220,7 +221,10 @@ void RKXMainController::terminateApp() {
         if (closeWindowByCode && RKXGlobalData::showingWnd() >= 1 && RKXGlobalData::showingWnd() <= 9)
             closeWindowByCode(RKXGlobalData::showingWnd());
         if (RKXGlobalData::isRunFromIntegration()) {
-            if (launchManualOpen) launchManualOpen();
+            if (launchManualOpen)
+                launchManualOpen();
+            else
+                offerBasicGuide();
             RKXGlobalData::setIsRunFromIntegration(false);
         }
         const QString handOver = RKXUpdaterPaths::handOverFile();
@@ -355,6 +359,40 @@ void RKXMainController::doAboutMenu() {
     const QString version = aboutApplicationVersion();
     RKXCommon::RKXRunAlertPanel(RKXCommon::GetLocalString(kBundle, QStringLiteral("ALERT_TITLE")),
                                 QStringLiteral("OK"), QString(), QString(), version, QStringLiteral("About"));
+}
+
+// ---- basic guide ----------------------------------------------------------------------------------
+
+void RKXMainController::offerBasicGuide() {
+    if (_QVinstplistInfo.isEmpty()) {
+        RKX_ULOG(RKX_LOG_ERROR,
+                 QStringLiteral("Error:RKXMainController::launchManualOpen: the plist info is get failed."));
+        return;
+    }
+    if (numberOf(_QVinstplistInfo, "ManualInstall").value_or(0) != 1) {
+        RKX_ULOG(RKX_LOG_INFORMATION,
+                 QStringLiteral("Info:RKXMainController::launchManualOpen: Manual is not installed."));
+        return;
+    }
+    const QString guide = _QVinstplistInfo.value(QStringLiteral("BasicGuidePath")).toString();
+    if (guide.isEmpty() || !QFileInfo::exists(guide)) {
+        RKX_ULOG(
+            RKX_LOG_ERROR,
+            QStringLiteral("Error:RKXMainController::launchManualOpen:the BasicGuide Path is not exist."));
+        return;
+    }
+    const int answer = RKXCommon::RKXRunAlertPanel(
+        RKXCommon::GetLocalString(kBundle, QStringLiteral("MSG_MANUAL_TITLE")),
+        RKXCommon::GetLocalString(kBundle, QStringLiteral("ALERT_YES_BUTTON")),
+        RKXCommon::GetLocalString(kBundle, QStringLiteral("ALERT_NO_BUTTON")), QString(),
+        RKXCommon::GetLocalString(kBundle, QStringLiteral("MSG_MANUAL_CONTENT")),
+        QStringLiteral("MSG_MANUAL_CONTENT"));
+    if (answer != 1) return;
+    QString error;
+    if (qv::launch::launch(qv::launch::Program{QString(), guide, {}, QString()}, {}, &error) <= 0)
+        RKX_ULOG(RKX_LOG_ERROR,
+                 QStringLiteral("Error:RKXMainController::launchManualOpen:Launches the app failed. ") +
+                     error);
 }
 
 // ---- help links -----------------------------------------------------------------------------------
