@@ -126,6 +126,9 @@ void prepareEnvironment() {
     // the test's own (the scripted peers run there under the names of the programs they play).
     makeDir(g_root + "/bin");
     setEnv("QV_PROGRAM_DIRS", g_root + "/bin:" QV_BUILD_PROGRAM_DIR);
+    // A scan daemon a test starts starts no web service: the service listens on ports of the whole
+    // machine, which tests running at once would fight over. The tests of the service name it.
+    setEnv("QVH_WEBSDK_PATH", "off");
     // Nothing of the user's session: no bus (a test that needs one starts its own, testing/dbus),
     // no display.
     for (const char* name : {"DBUS_SESSION_BUS_ADDRESS", "DBUS_STARTER_ADDRESS", "DBUS_STARTER_BUS_TYPE",

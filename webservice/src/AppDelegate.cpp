@@ -152,6 +152,7 @@ int AppDelegate::applicationDidFinishLaunching() {
     SessionManager::removeAllSessionFolder();
     QString error;
     if (!qv::appevents::start(&error)) WS_LOG_ERROR("The event bus is not reachable. " + error);
+    watchSessionBus();
     startServerAsync(QStringLiteral("Normal"));
     if (!filesToOpen_.isEmpty()) {
         const QStringList files = std::exchange(filesToOpen_, {});
@@ -195,11 +196,31 @@ void AppDelegate::onSignal() {
             else
                 startServerAsync(QStringLiteral("SIGINT"));
         } else if (byte == SIGTERM) {
-            // A consent prompt on screen is refused, so that the request waiting for it can end.
-            if (QWidget* prompt = QApplication::activeModalWidget()) prompt->close();
-            shutdownServerAsync(QStringLiteral("SIGTERM"), true);
+            terminate(QStringLiteral("SIGTERM"));
         }
     }
+}
+
+void AppDelegate::terminate(const QString& from) {
+    // A consent prompt on screen is refused, so that the request waiting for it can end.
+    if (QWidget* prompt = QApplication::activeModalWidget()) prompt->close();
+    shutdownServerAsync(from, true);
+}
+
+void AppDelegate::watchSessionBus() {
+    // The service belongs to the session that started it: it holds one of the machine's few ports,
+    // which the next session's service needs, and without the session's bus it cannot reach the
+    // scan daemon any more. The bus connection tells its own end with a local signal.
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return;
+    bus.connect(QString(), QStringLiteral("/org/freedesktop/DBus/Local"),
+                QStringLiteral("org.freedesktop.DBus.Local"), QStringLiteral("Disconnected"), this,
+                SLOT(onSessionBusGone()));
+}
+
+void AppDelegate::onSessionBusGone() {
+    WS_LOG_NOTICE("The session bus has gone; the service ends with its session.");
+    terminate(QStringLiteral("SessionEnd"));
 }
 
 void AppDelegate::startServerAsync(const QString& from) {

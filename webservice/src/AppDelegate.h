@@ -38,12 +38,15 @@ public:
 
 private slots:
     void onSignal();
+    void onSessionBusGone();
     void onSessionPropertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList&);
 
 private:
     std::shared_ptr<WebServerController> controller() const;
     void setController(std::shared_ptr<WebServerController> controller);
     void watchConsoleSession();
+    void watchSessionBus();
+    void terminate(const QString& from);
 
     QStringList arguments_;
     QStringList filesToOpen_;

@@ -3,6 +3,7 @@
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/DBusFixture.h"
 #include "qv/testing/FakeLogind.h"
+#include "qv/testing/Goldens.h"
 #include "qv/testing/TestEnv.h"
 #include "qv/testing/WaitUntil.h"
 
@@ -11,12 +12,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTcpServer>
+#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -53,9 +58,10 @@ QString dataFolder() {
 // One running service, its log read from its standard error.
 class Service {
 public:
+    // `onDisplay`: its windows on the test's virtual display, else on none.
     explicit Service(QProcessEnvironment env = QProcessEnvironment::systemEnvironment(),
-                     QStringList args = {}) {
-        env.insert("QT_QPA_PLATFORM", "offscreen");
+                     QStringList args = {}, bool onDisplay = false) {
+        env.insert("QT_QPA_PLATFORM", onDisplay ? "xcb" : "offscreen");
         process.setProcessEnvironment(env);
         process.start(QV_WEBSDK_PATH, args);
         process.waitForStarted(programBoundMs(30000));
@@ -213,8 +219,9 @@ TEST_F(ProgramTest, FirstFreePortAndNoneFree) {
     std::vector<std::unique_ptr<QTcpServer>> taken;
     for (int i = 0; i < 14; ++i) {
         auto server = std::make_unique<QTcpServer>();
-        if (!server->listen(QHostAddress::LocalHost, quint16(kBasePort + i)))
+        if (!server->listen(QHostAddress::LocalHost, quint16(kBasePort + i))) {
             ASSERT_EQ(server->serverError(), QAbstractSocket::AddressInUseError); // taken by someone else
+        }
         taken.push_back(std::move(server));
     }
     {
@@ -245,6 +252,50 @@ TEST_F(ProgramTest, InterruptsToggleTheServerAndTerminateEnds) {
     ::kill(s.process.processId(), SIGTERM);
     EXPECT_EQ(s.exitStatus(), 0);
     EXPECT_TRUE(s.log.contains("Shut down the server and terminate program. (SIGTERM)"));
+}
+
+// A session bus of its own, which the test can end while the service runs on it.
+class OwnBus {
+public:
+    OwnBus() {
+        daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+        waitUntil(
+            [&] {
+                daemon.waitForReadyRead(10);
+                address += daemon.readAllStandardOutput();
+                return address.contains('\n') || daemon.state() == QProcess::NotRunning;
+            },
+            30000);
+        address = address.trimmed();
+    }
+    ~OwnBus() {
+        if (daemon.state() != QProcess::NotRunning) {
+            daemon.kill();
+            daemon.waitForFinished(programBoundMs(30000));
+        }
+    }
+    QProcess daemon;
+    QByteArray address;
+};
+
+TEST_F(ProgramTest, TheServiceEndsWithItsSessionBus) {
+    OwnBus bus;
+    ASSERT_FALSE(bus.address.isEmpty()) << "the test's second bus did not start";
+    QProcessEnvironment env = environment();
+    env.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromUtf8(bus.address));
+    Service s(env);
+    const int port = s.port();
+    ASSERT_GT(port, 0) << s.log.toStdString();
+    bus.daemon.terminate();
+    ASSERT_TRUE(bus.daemon.waitForFinished(programBoundMs(30000)));
+    EXPECT_EQ(s.exitStatus(), 0) << s.log.toStdString();
+    EXPECT_TRUE(s.log.contains("The session bus has gone; the service ends with its session."))
+        << s.log.toStdString();
+    EXPECT_TRUE(s.log.contains("Shut down the server and terminate program. (SessionEnd)"))
+        << s.log.toStdString();
+    // The port is free for the next session's service.
+    QTcpServer next;
+    EXPECT_TRUE(next.listen(QHostAddress::LocalHost, quint16(port)));
 }
 
 TEST_F(ProgramTest, CrossOriginRulesAndHostCheck) {
@@ -319,7 +370,9 @@ TEST_F(ProgramTest, GuardedRoutesCheckSessionOriginAndConsent) {
     for (const auto& c : cases) {
         const Reply r = request(c.method, port, c.path, c.headers, "{}");
         EXPECT_EQ(r.status, c.status) << c.name;
-        if (!c.logLine.isEmpty()) EXPECT_TRUE(s.logged(c.logLine)) << c.name << "\n" << s.log.toStdString();
+        if (!c.logLine.isEmpty()) {
+            EXPECT_TRUE(s.logged(c.logLine)) << c.name << "\n" << s.log.toStdString();
+        }
     }
     EXPECT_FALSE(QFileInfo::exists(alerts)) << "no prompt on the routes that may not ask";
 
@@ -698,6 +751,271 @@ TEST_F(StartScanTest, SessionSwitchDuringAScanSuspendsButKeepsServing) {
     ASSERT_TRUE(waiting.waitForFinished(programBoundMs(30000)));
     EXPECT_EQ(service->exitStatus(), 0);
     EXPECT_EQ(daemon.commands(), (QStringList{"256:0", "768:0", "512:0"}));
+}
+
+} // namespace
+
+namespace {
+
+// The site a browser opens: its page, which works the service as a site's script does and reports
+// each step back here, held before its scan until the test has made the scan's files ready.
+class PageServer : public QObject {
+public:
+    // `refuseFirst`: the page asks to scan once, is refused, and asks again.
+    explicit PageServer(int servicePort, bool refuseFirst = false)
+        : servicePort_(servicePort), refuseFirst_(refuseFirst) {
+        QObject::connect(&server_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection())
+                QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+        });
+        server_.listen(QHostAddress::LocalHost);
+    }
+    int port() const { return server_.serverPort(); }
+    QString origin() const { return QString("http://127.0.0.1:%1").arg(port()); }
+    // The reports so far, by step.
+    QJsonObject report(const QString& step) const {
+        for (const QJsonObject& r : reports_)
+            if (r.value("step").toString() == step) return r;
+        return {};
+    }
+    bool reported(const QString& step) const { return !report(step).isEmpty(); }
+    QString reports() const {
+        QStringList out;
+        for (const QJsonObject& r : reports_)
+            out << QString::fromUtf8(QJsonDocument(r).toJson(QJsonDocument::Compact));
+        return out.join('\n');
+    }
+    // Lets the page go on with its scan.
+    void release() {
+        released_ = true;
+        for (QTcpSocket* socket : std::exchange(held_, {}))
+            answer(socket, "200 OK", "text/plain", "go");
+    }
+
+private:
+    void read(QTcpSocket* socket) {
+        QByteArray& in = pending_[socket];
+        in += socket->readAll();
+        const qsizetype end = in.indexOf("\r\n\r\n");
+        if (end < 0) return;
+        const QList<QByteArray> lines = in.left(end).split('\n');
+        const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+        qsizetype length = 0;
+        for (const QByteArray& line : lines)
+            if (line.toLower().startsWith("content-length:")) length = line.mid(15).trimmed().toLongLong();
+        if (in.size() < end + 4 + length) return;
+        const QByteArray body = in.mid(end + 4, length);
+        pending_.remove(socket);
+        const QByteArray path = first.value(1);
+        if (path == "/")
+            answer(socket, "200 OK", "text/html; charset=utf-8", page());
+        else if (path == "/report") {
+            reports_ << QJsonDocument::fromJson(body).object();
+            answer(socket, "204 No Content", "text/plain", {});
+        } else if (path == "/go" && released_)
+            answer(socket, "200 OK", "text/plain", "go");
+        else if (path == "/go")
+            held_ << socket;
+        else
+            answer(socket, "404 Not Found", "text/plain", {});
+    }
+    static void answer(QTcpSocket* socket, const char* status, const char* type, const QByteArray& body) {
+        socket->write(QByteArray("HTTP/1.1 ") + status + "\r\nContent-Type: " + type +
+                      "\r\nCache-Control: no-store\r\nConnection: close\r\nContent-Length: " +
+                      QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        socket->disconnectFromHost();
+    }
+    QByteArray page() const {
+        return QByteArray(
+                   R"(<!DOCTYPE html><html><head><meta charset="utf-8"><title>scan</title></head><body><script>
+const api = 'http://127.0.0.1:)") +
+               QByteArray::number(servicePort_) + R"(/api/scanner';
+const report = (step, data) => fetch('/report', {method: 'POST', body: JSON.stringify(Object.assign({step}, data))});
+const hex = async (bytes) => [...new Uint8Array(await crypto.subtle.digest('SHA-256', bytes))]
+    .map((b) => b.toString(16).padStart(2, '0')).join('');
+(async () => {
+  try {
+    const connected = await (await fetch(api + '/connect/1_0_0')).json();
+    await report('connect', {code: connected.code, sessionid: connected.sessionid});
+    await fetch('/go');
+    const headers = {sessionid: connected.sessionid};
+    if ()" + QByteArray(refuseFirst_ ? "true" : "false") +
+               R"() {
+      const refused = await fetch(api + '/startscan', {method: 'POST', headers, body: JSON.stringify({colorMode: '2'})});
+      await report('refused', {status: refused.status});
+    }
+    const scan = await fetch(api + '/startscan', {method: 'POST', headers, body: JSON.stringify({colorMode: '2'})});
+    const result = await scan.json();
+    await report('startscan', {status: scan.status, code: result.code, files: result.data});
+    const blob = await fetch(api + '/converttoblob/' + result.data[0].fileId, {headers});
+    await report('blob', {status: blob.status, type: blob.headers.get('Content-Type'), sha256: await hex(await blob.arrayBuffer())});
+    const base64 = await fetch(api + '/converttobase64/' + result.data[1].fileId, {headers});
+    const bytes = Uint8Array.from(atob(await base64.text()), (c) => c.charCodeAt(0));
+    await report('base64', {status: base64.status, sha256: await hex(bytes)});
+    const gone = await fetch(api + '/disconnect/' + connected.sessionid, {method: 'POST'});
+    await report('disconnect', {status: gone.status, body: await gone.text()});
+  } catch (e) {
+    await report('error', {message: String(e)});
+  }
+})();
+</script></body></html>)";
+    }
+
+    int servicePort_;
+    bool refuseFirst_;
+    QTcpServer server_;
+    QHash<QTcpSocket*, QByteArray> pending_;
+    QList<QTcpSocket*> held_;
+    QList<QJsonObject> reports_;
+    bool released_ = false;
+};
+
+// Debian's browser without a display, in a profile of the test's own.
+class Browser {
+public:
+    explicit Browser(const QString& url) {
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(root() + "/chromium.log");
+        // CI runs as root, where the browser's sandbox cannot start.
+        process.start("chromium",
+                      {"--headless=new", "--no-sandbox", "--disable-gpu", "--no-first-run",
+                       "--no-default-browser-check", "--disable-extensions",
+                       "--disable-background-networking", "--user-data-dir=" + root() + "/chromium", url});
+        process.waitForStarted(programBoundMs(30000));
+    }
+    ~Browser() {
+        if (process.state() == QProcess::NotRunning) return;
+        process.terminate();
+        if (!process.waitForFinished(programBoundMs(30000))) {
+            process.kill();
+            process.waitForFinished(programBoundMs(30000));
+        }
+    }
+    static bool installed() { return !QStandardPaths::findExecutable("chromium").isEmpty(); }
+    QProcess process;
+};
+
+TEST_F(ProgramTest, ABrowserPageScansAndFetchesTheFiles) {
+    if (!Browser::installed()) GTEST_SKIP() << "chromium is not installed";
+    Service s(DaemonPeer::registry(environment(0))); // "はい"
+    const int port = s.port();
+    ASSERT_GT(port, 0) << s.log.toStdString();
+    PageServer site(port);
+    ASSERT_GT(site.port(), 0);
+    Browser browser(site.origin() + "/");
+    const auto until = [&](const QString& step) {
+        return waitUntil([&] { return site.reported(step) || site.reported("error"); }, 60000) &&
+               site.reported(step);
+    };
+    ASSERT_TRUE(until("connect")) << "the page did not connect:\n"
+                                  << site.reports().toStdString() << s.log.toStdString();
+    const QString sid = site.report("connect").value("sessionid").toString();
+    ASSERT_EQ(sid.size(), 32);
+    const QString folder = dataFolder() + "/" + sid;
+    QStringList files;
+    for (int i = 1; i <= 3; ++i) {
+        files << folder + QString("/page%1.pdf").arg(i);
+        writeFile(files.last(), QByteArray(150000 * i, char('k' + i)));
+    }
+    writeResult(folder + "/result.plist", files);
+    QStringList digests; // the disconnect removes the files
+    for (const QString& file : files)
+        digests << sha256sum(file);
+    DaemonPeer daemon({"--ext-app", "", "--ext-app-result", folder + "/result.plist", "--ext-app-end"});
+    site.release();
+
+    ASSERT_TRUE(until("disconnect")) << site.reports().toStdString() << s.log.toStdString();
+    const QJsonObject scan = site.report("startscan");
+    EXPECT_EQ(scan.value("status").toInt(), 200);
+    EXPECT_EQ(scan.value("code").toInt(-99), 0) << site.reports().toStdString();
+    const QJsonArray data = scan.value("files").toArray();
+    ASSERT_EQ(data.size(), 3) << site.reports().toStdString();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(data.at(i).toObject().value("fileSha256").toString().toStdString(),
+                  digests.at(i).toStdString());
+    EXPECT_EQ(site.report("blob").value("status").toInt(), 200);
+    EXPECT_EQ(site.report("blob").value("type").toString().toStdString(), "application/pdf");
+    EXPECT_EQ(site.report("blob").value("sha256").toString().toStdString(), digests.at(0).toStdString());
+    EXPECT_EQ(site.report("base64").value("status").toInt(), 200);
+    EXPECT_EQ(site.report("base64").value("sha256").toString().toStdString(), digests.at(1).toStdString());
+    EXPECT_EQ(site.report("disconnect").value("body").toString().toStdString(), "0");
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    // The prompt asked for the page's own host and port.
+    ASSERT_EQ(alertLines().size(), 1);
+    EXPECT_TRUE(s.logged("Asking for consent: 127.0.0.1:" + QString::number(site.port()) + " が"))
+        << s.log.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The service's windows as the X server shows them, worked with its pointer (xdotool).
+QString xdotool(const QStringList& args) {
+    QProcess p;
+    p.start("xdotool", args);
+    p.waitForFinished(programBoundMs(30000));
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+QString shownWindowOf(qint64 pid) {
+    return xdotool({"search", "--onlyvisible", "--pid", QString::number(pid)}).section('\n', 0, 0);
+}
+
+// Clicks the n-th button of the alert the process shows (the first is rightmost, each at least 80
+// pixels wide and 8 apart, inside the dialog's margins of 20 and 16), and waits for it to close.
+bool clickAlertButton(qint64 pid, int n) {
+    QString window;
+    if (!waitUntil(
+            [&] {
+                window = shownWindowOf(pid);
+                return !window.isEmpty();
+            },
+            30000))
+        return false;
+    QMap<QString, int> geometry;
+    for (const QString& line : xdotool({"getwindowgeometry", "--shell", window}).split('\n'))
+        geometry[line.section('=', 0, 0)] = line.section('=', 1).toInt();
+    const int x = geometry["X"] + geometry["WIDTH"] - 20 - 40 - n * 88;
+    const int y = geometry["Y"] + geometry["HEIGHT"] - 16 - 8;
+    xdotool({"mousemove", "--sync", QString::number(x), QString::number(y), "click", "1"});
+    return waitUntil([&] { return shownWindowOf(pid) != window; }, 30000);
+}
+
+TEST_F(ProgramTest, TheUserAnswersThePromptOnScreen) {
+    if (!Browser::installed()) GTEST_SKIP() << "chromium is not installed";
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+    if (!qv::testing::VirtualDisplay::shared().ok())
+        GTEST_SKIP() << qv::testing::VirtualDisplay::shared().error().toStdString();
+    QProcessEnvironment env = DaemonPeer::registry(QProcessEnvironment::systemEnvironment());
+    Service s(env, {}, true);
+    const int port = s.port();
+    ASSERT_GT(port, 0) << s.log.toStdString();
+    PageServer site(port, true);
+    Browser browser(site.origin() + "/");
+    const auto until = [&](const QString& step) {
+        return waitUntil([&] { return site.reported(step) || site.reported("error"); }, 60000) &&
+               site.reported(step);
+    };
+    ASSERT_TRUE(until("connect")) << site.reports().toStdString() << s.log.toStdString();
+    const QString folder = dataFolder() + "/" + site.report("connect").value("sessionid").toString();
+    const QStringList files{folder + "/page1.pdf", folder + "/page2.pdf"};
+    writeFile(files.at(0), QByteArray(90000, 'p'));
+    writeFile(files.at(1), QByteArray(70000, 'q'));
+    writeResult(folder + "/result.plist", files);
+    const QString digest = sha256sum(files.at(0));
+    DaemonPeer daemon({"--ext-app", "", "--ext-app-result", folder + "/result.plist", "--ext-app-end"});
+    site.release();
+
+    ASSERT_TRUE(clickAlertButton(s.process.processId(), 1)) << "no prompt to refuse\n" << s.log.toStdString();
+    ASSERT_TRUE(until("refused")) << site.reports().toStdString();
+    EXPECT_EQ(site.report("refused").value("status").toInt(), 403);
+    ASSERT_TRUE(clickAlertButton(s.process.processId(), 0)) << "no second prompt\n" << s.log.toStdString();
+    ASSERT_TRUE(until("disconnect")) << site.reports().toStdString() << s.log.toStdString();
+    EXPECT_EQ(site.report("startscan").value("code").toInt(-99), 0) << site.reports().toStdString();
+    EXPECT_EQ(site.report("blob").value("sha256").toString().toStdString(), digest.toStdString());
+    EXPECT_TRUE(s.logged("Asking for consent: 127.0.0.1:" + QString::number(site.port()) + " が", 2))
+        << s.log.toStdString();
 }
 
 } // namespace

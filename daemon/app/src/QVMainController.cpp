@@ -15,6 +15,8 @@
 #include "qv/Paths.h"
 #include "qv/defaults/Defaults.h"
 #include "qv/device/QVDevTypes.h"
+#include "qv/launch/Launch.h"
+#include "qv/launch/Processes.h"
 #include "qv/notify/DistributedNotifications.h"
 #include "qv/plist/QtPlist.h"
 
@@ -284,11 +286,30 @@ void QVMainController::applicationDidFinishLaunching() {
         MsgAlertWithErrCode(localizedString(QStringLiteral("OpenConfigurationFailed")),
                             localizedString(QStringLiteral("ProgramEnvironmentExceptionally")), m_errCode);
     }
+    launchWebServiceIfNotRunning();
     if (!m_xpc) return;
     if (isAppLaunchedByBundleID(bundleIdWizard())) m_xpc->sendXPCMessage(ROW_DEVICE_LETSUSE, std::nullopt);
     m_bIsSetupMode = false;
     if (m_ui) m_ui->m_bSetupMode = false;
     m_xpc->sendXPCMessage(ROW_PROFILE_GET_WINDOW_STATE, std::nullopt);
+}
+
+void QVMainController::launchWebServiceIfNotRunning() {
+    const QString bundleId = bundleIdWebService();
+    const std::optional<std::string> chosen = qv::testswitches::testSwitch(qv::testswitches::kWebServicePath);
+    if (chosen && *chosen == "off") return;
+    // Only a service of this session counts: another session's serves its own user's pages.
+    const pid_t running = getLaunchAppProcessIDByBundleID(bundleId, getAppNameByBundleID(bundleId));
+    if (running != pid_t(-1) && qv::launch::runsOnOwnSessionBus(running)) return;
+    qv::launch::Program service = qv::launch::Registry::shared().program(bundleId).value_or(
+        qv::launch::Program{bundleId,
+                            QCoreApplication::applicationDirPath() + u'/' + getAppNameByBundleID(bundleId),
+                            {},
+                            QString()});
+    if (chosen && !chosen->empty()) service.executable = QString::fromStdString(*chosen);
+    QString error;
+    if (qv::launch::launch(service, {}, &error) <= 0)
+        QVLOG_ERROR("launch QuvindraWebSDKService failed. %s", qUtf8Printable(error));
 }
 
 bool QVMainController::applicationShouldTerminate() {

@@ -85,6 +85,9 @@ public:
     // whose defaults are the values the set-up programs share.
     static std::optional<QString> getPSWDecryption(const std::optional<QString>& stored);
     void updateHostIdForBracken();
+    // Starts the local web service when it does not run on this session: the program the launch
+    // registry names, else the one beside the daemon. The service ends with the session's bus.
+    void launchWebServiceIfNotRunning();
 
     // Internal-notification routing.
     void QueueNotification(const Notification& notification);

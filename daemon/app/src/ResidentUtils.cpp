@@ -54,6 +54,7 @@ const std::vector<Program>& programs() {
         {bundleIdManager(), "Quvindra Manager", nullptr},
         {bundleIdConverter(), "QvhConverter", qv::xpc::QVXPC_PROCESS_DATA_CONVERT},
         {bundleIdFirmUpdate(), "QueltQvFirmwareUpdate", nullptr},
+        {bundleIdWebService(), "QuvindraWebSDKService", nullptr},
     };
     return table;
 }
@@ -89,6 +90,9 @@ QString bundleIdConverter() {
 }
 QString bundleIdFirmUpdate() {
     return secondId("QueltQvFirmwareUpdate");
+}
+QString bundleIdWebService() {
+    return suiteId("QuvindraWebSDKService");
 }
 
 bool IsQCloudDisabledInPlist() {

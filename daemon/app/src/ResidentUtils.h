@@ -23,6 +23,7 @@ QString bundleIdManager();    // the older manager product
 QString bundleIdConverter();  // the data converter
 QString bundleIdFirmUpdate(); // the firmware updater
 QString bundleIdResident();   // this daemon (also its settings domain)
+QString bundleIdWebService(); // the local web service for scanning from a web page
 // Hardware types that a model has; a scanner reporting another is not used.
 bool isKnownHardwareType(int hardwareType);
 // The cloud service is switched off on this machine: "DisableQCloud" 1 in the suite's machine-wide

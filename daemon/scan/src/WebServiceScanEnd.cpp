@@ -15,10 +15,6 @@ namespace {
 constexpr int kSendBoundMs = 3000;
 } // namespace
 
-QString bundleIdWebService() {
-    return QString::fromLatin1(qv::kSuitePrefix) + QStringLiteral(".QuvindraWebSDKService");
-}
-
 bool isNeedSendEventToWebSDK(int applicationId, const QString& applicationBundle) {
     if (applicationId < 200 || applicationId > 299) return false;
     return !applicationBundle.isEmpty() &&

@@ -9,8 +9,7 @@
 
 namespace qv::resident::scan {
 
-// The web service's bundle identifier and program name.
-QString bundleIdWebService();
+// The web service's program name (its bundle identifier is bundleIdWebService()).
 inline constexpr char kWebServiceProgramName[] = "QuvindraWebSDKService";
 
 // Whether the end of a scan for this outside application (its id and bundle identifier) is told to

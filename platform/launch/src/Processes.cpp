@@ -88,6 +88,11 @@ pid_t findProcessID(const QString& processName) {
     return sameSession ? sameSession : found;
 }
 
+bool runsOnOwnSessionBus(pid_t pid) {
+    const QByteArray ownBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    return pid > 0 && !ownBus.isEmpty() && sessionBusOf(pid) == ownBus;
+}
+
 QStringList programFolders() {
     // Never destroyed: a sender thread may still ask while the process runs its exit handlers.
     static const QStringList* const folders = [] {

@@ -261,7 +261,8 @@ protected:
         environment.clear();
         for (char** e = environ; *e; ++e)
             if (!QByteArray(*e).startsWith("QVH_RESIDENT_USB=") &&
-                !QByteArray(*e).startsWith("QV_PROGRAM_DIRS="))
+                !QByteArray(*e).startsWith("QV_PROGRAM_DIRS=") &&
+                (programFoldersOfTests || !QByteArray(*e).startsWith("QVH_WEBSDK_PATH=")))
                 environment << QString::fromLocal8Bit(*e);
         // The test build of the daemon is one of the suite's programs to the others, from its own folder.
         if (programFoldersOfTests)
@@ -377,7 +378,8 @@ protected:
 
     QString pages, testMode, store;
     // Whether the road's programs also trust the folders of the test's own programs and of the test
-    // build of the daemon (QV_PROGRAM_DIRS); the shipped programs need neither.
+    // build of the daemon (QV_PROGRAM_DIRS), and keep the test main's switch that starts no web
+    // service; the shipped programs need neither.
     bool programFoldersOfTests = true;
     // Whether startPrograms shows the daemon's windows on the test's display (the test sees that it
     // has one), on the accessibility bus.

@@ -7,9 +7,11 @@
 #include "qv/Clock.h"
 #include "qv/Paths.h"
 #include "qv/SuiteIdentifiers.h"
+#include "qv/launch/Launch.h"
 #include "qv/notify/DistributedNotifications.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +19,7 @@
 #include <QSaveFile>
 #include <QStorageInfo>
 #include <QTimeZone>
+#include <QUrl>
 
 #include <unistd.h>
 
@@ -140,6 +143,8 @@ void RKXMainController::registerObservers() {
     observe("NOTIFICATION_GET_HELP_LINK_FROM_PLIST",
             [this](const qv::Notification&) { getHelpLinkFormPlist(); });
     observe("saveNotificationHistory", [this](const qv::Notification&) { cancelNotificationWnd(); });
+    observe("showMenuHelp", [this](const qv::Notification&) { showMenuHelp(); });
+    observe("doAboutMenu", [this](const qv::Notification&) { doAboutMenu(); });
     observe("showUpdateListWnd", [this](const qv::Notification&) {
         if (showUpdateListWnd) showUpdateListWnd();
     });
@@ -216,7 +221,10 @@ void RKXMainController::terminateApp() {
         if (closeWindowByCode && RKXGlobalData::showingWnd() >= 1 && RKXGlobalData::showingWnd() <= 9)
             closeWindowByCode(RKXGlobalData::showingWnd());
         if (RKXGlobalData::isRunFromIntegration()) {
-            if (launchManualOpen) launchManualOpen();
+            if (launchManualOpen)
+                launchManualOpen();
+            else
+                offerBasicGuide();
             RKXGlobalData::setIsRunFromIntegration(false);
         }
         const QString handOver = RKXUpdaterPaths::handOverFile();
@@ -353,7 +361,53 @@ void RKXMainController::doAboutMenu() {
                                 QStringLiteral("OK"), QString(), QString(), version, QStringLiteral("About"));
 }
 
+// ---- basic guide ----------------------------------------------------------------------------------
+
+void RKXMainController::offerBasicGuide() {
+    if (_QVinstplistInfo.isEmpty()) {
+        RKX_ULOG(RKX_LOG_ERROR,
+                 QStringLiteral("Error:RKXMainController::launchManualOpen: the plist info is get failed."));
+        return;
+    }
+    if (numberOf(_QVinstplistInfo, "ManualInstall").value_or(0) != 1) {
+        RKX_ULOG(RKX_LOG_INFORMATION,
+                 QStringLiteral("Info:RKXMainController::launchManualOpen: Manual is not installed."));
+        return;
+    }
+    const QString guide = _QVinstplistInfo.value(QStringLiteral("BasicGuidePath")).toString();
+    if (guide.isEmpty() || !QFileInfo::exists(guide)) {
+        RKX_ULOG(
+            RKX_LOG_ERROR,
+            QStringLiteral("Error:RKXMainController::launchManualOpen:the BasicGuide Path is not exist."));
+        return;
+    }
+    const int answer = RKXCommon::RKXRunAlertPanel(
+        RKXCommon::GetLocalString(kBundle, QStringLiteral("MSG_MANUAL_TITLE")),
+        RKXCommon::GetLocalString(kBundle, QStringLiteral("ALERT_YES_BUTTON")),
+        RKXCommon::GetLocalString(kBundle, QStringLiteral("ALERT_NO_BUTTON")), QString(),
+        RKXCommon::GetLocalString(kBundle, QStringLiteral("MSG_MANUAL_CONTENT")),
+        QStringLiteral("MSG_MANUAL_CONTENT"));
+    if (answer != 1) return;
+    QString error;
+    if (qv::launch::launch(qv::launch::Program{QString(), guide, {}, QString()}, {}, &error) <= 0)
+        RKX_ULOG(RKX_LOG_ERROR,
+                 QStringLiteral("Error:RKXMainController::launchManualOpen:Launches the app failed. ") +
+                     error);
+}
+
 // ---- help links -----------------------------------------------------------------------------------
+
+void RKXMainController::showMenuHelp() {
+    if (RKXGlobalData::helpTopicLink().isEmpty()) getHelpLinkFormPlist();
+    const QString link = RKXGlobalData::helpTopicLink();
+    const QUrl url(link, QUrl::StrictMode);
+    if (link.isEmpty() || !url.isValid()) return;
+    if (QDesktopServices::openUrl(url))
+        RKX_ULOG(RKX_LOG_INFORMATION,
+                 QStringLiteral("Info :RKXMainController::showMenuHelp:open url success."));
+    else
+        RKX_ULOG(RKX_LOG_ERROR, QStringLiteral("Error:RKXMainController::showMenuHelp: open url failed."));
+}
 
 void RKXMainController::getHelpLinkFormPlist(const QString& preferred) {
     const QString path =

@@ -80,6 +80,7 @@ public:
     // ---- hooks the window coordinator and the document chain install ----
     std::function<void()> showCheckingWnd;
     std::function<void(int)> closeWindowByCode; // the code of RKXGlobalData::showingWnd
+    // The basic-guide offer at the end of an integration run; offerBasicGuide() when not set.
     std::function<void()> launchManualOpen;
     std::function<void()> quitApplication; // default: QCoreApplication::quit
     // The notification document's request (the next step after the update document).
@@ -104,6 +105,10 @@ public:
     // The About panel's application version: "Version.BuildVersion", either alone when the other is empty.
     QString aboutApplicationVersion();
     void doAboutMenu();
+    // The Help menu's general topic, opened in the browser.
+    void showMenuHelp();
+    // The basic guide the suite installer installed is offered once its first check ends: opened on Yes.
+    void offerBasicGuide();
     QString _strVersion, _strBuildVersion;
 
     // ---- help links ----

@@ -7,6 +7,7 @@
 #include "qv/Clock.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/plist/QtPlist.h"
+#include "qv/testing/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+using qv::testing::waitUntil;
 
 namespace {
 
@@ -248,6 +251,55 @@ TEST_F(Shell, TheStartRequestsTheUpdateDocumentAndReadsTheHandOver) {
         start.terminateApp();
         EXPECT_EQ(manual, c.integration);
         EXPECT_FALSE(QFileInfo::exists(RKXUpdaterPaths::handOverFile()));
+    }
+}
+
+// At the end of an integration run the installed basic guide is offered, and opened on Yes.
+TEST_F(Shell, TheInstalledBasicGuideIsOfferedAndOpenedOnYes) {
+    const QString mark = share.filePath("guide-opened");
+    const QString guide = share.filePath("BasicGuide");
+    {
+        QFile script(guide);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\ntouch '" + mark.toUtf8() + "'\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    struct Case {
+        QVariantMap handOver;
+        int answer; // 0 Yes, 1 No
+        bool asked, opened;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{}, 0, false, false, "the plist info is get failed."},
+        {{{"ManualInstall", 0}, {"BasicGuidePath", guide}}, 0, false, false, "Manual is not installed."},
+        {{{"ManualInstall", 1}, {"BasicGuidePath", guide + "-gone"}},
+         0,
+         false,
+         false,
+         "the BasicGuide Path is not exist."},
+        {{{"ManualInstall", 1}, {"BasicGuidePath", guide}}, 1, true, false, nullptr},
+        {{{"ManualInstall", 1}, {"BasicGuidePath", guide}}, 0, true, true, nullptr},
+    };
+    RKXGlobalData::setLogLevel(3);
+    for (const Case& c : cases) {
+        g_lines.clear();
+        alertStart = alerts->alerts().size();
+        alerts->setAnswer(c.answer);
+        controller._QVinstplistInfo = c.handOver;
+        controller.offerBasicGuide();
+        EXPECT_EQ(alertKeys(), c.asked ? QStringList{"MSG_MANUAL_CONTENT"} : QStringList())
+            << c.handOver.value("BasicGuidePath").toString().toStdString();
+        if (c.line) {
+            EXPECT_TRUE(logged(c.line)) << c.line;
+        }
+        if (c.opened) {
+            EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(mark); }, 30000))
+                << "the guide was not opened";
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(mark));
+        }
     }
 }
 

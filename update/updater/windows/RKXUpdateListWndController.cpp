@@ -10,6 +10,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTextBrowser>
@@ -75,6 +77,18 @@ RKXUpdateListWndController::RKXUpdateListWndController(QWidget* parent) : QWidge
     buttons->addWidget(cancel);
     buttons->addWidget(update_);
     auto* layout = new QVBoxLayout(this);
+    // The application's menu with its About panel, and the Help menu with its help topic.
+    auto* menus = new QMenuBar(this);
+    // The About panel is modal: it comes once the menu has closed and its click is answered.
+    connect(menus->addMenu(text("ALERT_TITLE"))->addAction(text("MENU_ABOUT")), &QAction::triggered, this,
+            [this] {
+                QMetaObject::invokeMethod(
+                    this, [] { qv::NotificationCenter::defaultCenter().post(QStringLiteral("doAboutMenu")); },
+                    Qt::QueuedConnection);
+            });
+    connect(menus->addMenu(text("MENU_HELP"))->addAction(text("MENU_HELP_TOPIC")), &QAction::triggered, this,
+            [] { qv::NotificationCenter::defaultCenter().post(QStringLiteral("showMenuHelp")); });
+    layout->setMenuBar(menus);
     layout->addWidget(splitter);
     layout->addLayout(totals);
     layout->addLayout(buttons);

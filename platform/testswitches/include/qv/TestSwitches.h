@@ -43,6 +43,8 @@ inline constexpr Switch kResidentUsb{"QVH_RESIDENT_USB",
                                      "off: the daemon runs without the machine's USB bus"};
 inline constexpr Switch kCreateMarkerPdfPath{
     "QV_CREATE_MARKER_PDF_PATH", "the PDF attribute writer the daemon starts in place of its own"};
+inline constexpr Switch kWebServicePath{
+    "QVH_WEBSDK_PATH", "the local web service the daemon starts in place of its own; \"off\" starts none"};
 inline constexpr Switch kImgMonitorPath{
     "QVH_IMGMONITOR_PATH", "the image-processing server the daemon and the engine start in place "
                            "of their own"};

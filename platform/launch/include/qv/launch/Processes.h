@@ -24,6 +24,9 @@ QV_PROCESSES_EXPORT QString processNameOfPid(pid_t pid);
 // The last running process of this user whose executable has this name, 0 when none; one on this
 // process's own session bus comes before those of other sessions.
 QV_PROCESSES_EXPORT pid_t findProcessID(const QString& processName);
+// Whether a process was started on this process's own session bus (read from its environment);
+// false when either has none.
+QV_PROCESSES_EXPORT bool runsOnOwnSessionBus(pid_t pid);
 
 // The folders the suite's programs run from: this program's own folder, the build's and the
 // install's program folders, and the absolute folders QV_PROGRAM_DIRS names, separated by ':'.

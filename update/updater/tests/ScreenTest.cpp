@@ -1,0 +1,203 @@
+// The real RKXUpdater in a visible run on a virtual display, against the update service's stand-in,
+// worked from outside as an assistive tool does: what its windows show is read, and its buttons
+// pressed, through the desktop's accessibility layer (testing/mainroad/tests/atspi_press.py).
+
+#include "RKXIdentifiers.h"
+#include "RKXMainController.h"
+
+#include "qv/plist/QtPlist.h"
+#include "qv/testing/Accessibility.h"
+#include "qv/testing/DBusFixture.h"
+#include "qv/testing/Goldens.h"
+#include "qv/testing/WaitUntil.h"
+#include "qv/updateserver/UpdateServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using qv::testing::programBoundMs;
+using qv::testing::waitUntil;
+
+namespace {
+
+// Ends a program this test started, by its id.
+void end(QProcess& process) {
+    if (process.state() == QProcess::NotRunning) return;
+    process.kill();
+    process.waitForFinished(programBoundMs(30000));
+}
+
+class Screen : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        std::string error;
+        ASSERT_TRUE(qv::testing::ensureSessionBus(&error)) << error;
+        static int argc = 1;
+        static char name[] = "RKXUpdater_screen_tests";
+        static char* argv[] = {name, nullptr};
+        if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+    }
+    void SetUp() override {
+        if (!qv::testing::VirtualDisplay::shared().ok())
+            GTEST_SKIP() << qv::testing::VirtualDisplay::shared().error().toStdString();
+        launcher = qv::testing::accessibilityLauncher();
+        if (launcher.isEmpty())
+            GTEST_SKIP() << "the accessibility bus (at-spi2-core) or python3-pyatspi is not installed";
+        accessibilityBus.start(launcher, qv::testing::accessibilityLauncherArguments());
+        ASSERT_TRUE(waitUntil(qv::testing::accessibilityBusUp, 30000))
+            << "the accessibility bus did not start";
+
+        server = std::make_unique<qv::updatesim::UpdateServer>(dir.path().toStdString());
+        std::string error;
+        ASSERT_TRUE(server->start(&error)) << error;
+        qputenv("QV_SHARE_DIR", share.path().toUtf8());
+        QDir().mkpath(share.filePath("Software"));
+        QDir().mkpath(share.filePath("RKXUpdater"));
+        QFile::copy(QStringLiteral(QV_UPDATER_STRINGS), share.filePath("RKXUpdater/Localizable_en.plist"));
+        QFile::copy(QStringLiteral(QV_UPDATER_HELP_LINKS), share.filePath("RKXUpdater/RKXUpdater.plist"));
+        // The desktop's opener of addresses, which records what it is asked to open.
+        QDir().mkpath(dir.filePath("bin"));
+        QFile opener(dir.filePath("bin/xdg-open"));
+        ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+        opener.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" + dir.filePath("opened").toUtf8() + "\"\n");
+        opener.close();
+        opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        write(RKXUpdaterPaths::versionPlist(), {{"Version", "2.3.10"},
+                                                {"BuildVersion", "0512"},
+                                                {"URL_WW", url("/AutoUpdate_Mac.xml")},
+                                                {"URL_INFO_WW", url("/Information_Mac.xml")},
+                                                {"URL_EXT_WW", url("/InstallExpansion_Mac.xml")},
+                                                {"URL_INST", url("/install")}});
+        // One installed program with a newer version on offer, and one notification not yet seen.
+        write(share.filePath("Software/" + RKXManualBundleID(7) + ".plist"),
+              {{"Version", "1.0.0"}, {"App", "tmp"}, {"Path", "/"}});
+        server->setDocument("/AutoUpdate_Mac.xml",
+                            "<quvIndra><update><item><id>" + RKXManualBundleID(7).toUtf8() +
+                                "</id><title>T</title><appPath>/</appPath><version>1.1.0</version>"
+                                "<link>l</link><description>d</description><gmt_pubDate>2024/01/01 "
+                                "00:00:00</gmt_pubDate><gmt_delDate>2099/01/01 00:00:00</gmt_delDate>"
+                                "<module size=\"1000\" installSize=\"2000\">m</module></item></update>"
+                                "</quvIndra>");
+        server->setDocument(
+            "/Information_Mac.xml",
+            "<quvIndra><information><item><itemId>2021.05.01.0001</itemId><priority>none</priority>"
+            "<title>N</title><link>l</link><description>D</description>"
+            "<gmt_pubDate>2021/05/01 00:00:00</gmt_pubDate><conditions><condition><local "
+            "option=\"exclude\">zz</local></condition></conditions></item></information></quvIndra>");
+        server->setDocument("/install",
+                            "<quvIndra><return_info code=\"OK01-0002\">OK</return_info></quvIndra>");
+        write(RKXUpdaterPaths::settingsFile(), {{"logLevel", 3}, {"checkNewSoft", 0}});
+        QFile::remove(RKXUpdaterPaths::notificationHistoryFile());
+    }
+    void TearDown() override {
+        end(updater);
+        end(accessibilityBus);
+        if (server) server->stop();
+        qunsetenv("QV_SHARE_DIR");
+    }
+    void write(const QString& path, const QVariantMap& content) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        ASSERT_TRUE(qv::plist::writePlist(path, content, qv::plist::Format::Xml));
+    }
+    QString url(const std::string& path) const { return QString::fromStdString(server->url(path)); }
+    // `language`: the user's, as the locale names it.
+    void start(const QStringList& arguments, const QString& language = "en_US") {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QV_UPDATE_EXTRA_CA", QString::fromStdString(server->authorityPath()));
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        // A user in a country: the notification's conditions name countries.
+        env.insert("LC_ALL", language + ".UTF-8");
+        env.insert("LANG", language + ".UTF-8");
+        env.insert("LANGUAGE", language.section('_', 0, 0));
+        env.insert("PATH", dir.filePath("bin") + ':' + env.value("PATH"));
+        updater.setProcessEnvironment(env);
+        updater.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        updater.start(QStringLiteral(QV_UPDATER_PROGRAM), arguments);
+        ASSERT_TRUE(updater.waitForStarted(programBoundMs(30000))) << "RKXUpdater did not start";
+    }
+    // The names the updater's shown windows give controls of `role` ("label", "push button").
+    QStringList shown(const QString& role) {
+        QProcess tool;
+        tool.start("python3",
+                   {QV_ATSPI_PRESS, "--pid", QString::number(updater.processId()), "--role", role, "--list"});
+        tool.waitForFinished(programBoundMs(30000));
+        return QString::fromUtf8(tool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    }
+    bool showsLabel(const QString& text) {
+        return waitUntil([&] { return shown("label").contains(text); }, 30000);
+    }
+    // `action`: the control's action done in place of its press ("ShowMenu" opens a menu). What the
+    // tool saw is kept when it pressed nothing.
+    bool press(const QString& name, const QString& role = "push button", const QString& action = {}) {
+        QStringList args{QV_ATSPI_PRESS, "--pid", QString::number(updater.processId()), "--role", role,
+                         "--name",       name};
+        if (!action.isEmpty()) args << "--action" << action;
+        QProcess tool;
+        tool.start("python3", args);
+        const bool done = tool.waitForFinished(programBoundMs(30000)) && tool.exitCode() == 0;
+        if (!done) lastToolError = QString::fromUtf8(tool.readAllStandardError());
+        return done;
+    }
+    // Presses a menu's item, the menu opened first (again, until its item can be pressed).
+    bool choose(const QString& menu, const QString& item) {
+        return waitUntil([&] { return press(menu, "menu item", "ShowMenu") && press(item, "menu item"); },
+                         30000);
+    }
+
+    QStringList opened() const {
+        QFile f(dir.filePath("opened"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts)
+                                           : QStringList();
+    }
+
+    QString launcher, lastToolError;
+    QProcess accessibilityBus;
+    QTemporaryDir dir, share;
+    std::unique_ptr<qv::updatesim::UpdateServer> server;
+    QProcess updater;
+};
+
+TEST_F(Screen, AVisibleRunShowsCheckingThenNotificationsThenTheListAndRemembersWhatWasSeen) {
+    // The update document comes slowly, so that the checking window stays up to be read.
+    server->server().addFault("/AutoUpdate_Mac.xml", qv::cloudsim::Fault::slow(programBoundMs(10000)));
+    start({"yes"});
+    ASSERT_TRUE(showsLabel("Checking for updates...")) << "no checking window";
+    ASSERT_TRUE(waitUntil([&] { return shown("push button").contains("Update and Install"); }, 60000))
+        << "no notification window; shown: " << shown("push button").join(", ").toStdString() << " / "
+        << shown("label").join(", ").toStdString();
+    EXPECT_FALSE(shown("label").contains("Checking for updates...")) << "the checking window stayed up";
+    EXPECT_FALSE(QFileInfo::exists(RKXUpdaterPaths::notificationHistoryFile()));
+    ASSERT_TRUE(press("Update and Install"));
+    EXPECT_TRUE(showsLabel("Selected:")) << "no update list after the notifications";
+    const QVariantList history = qv::plist::readPlist(RKXUpdaterPaths::notificationHistoryFile()).toList();
+    ASSERT_EQ(history.size(), 1);
+    EXPECT_EQ(history[0].toMap().value("itemId").toString(), "2021.05.01.0001");
+}
+
+// The Help menu opens the general topic of the user's language and the list's Help button the list's
+// page, in the browser; the application menu's About shows the version with its build number.
+TEST_F(Screen, HelpOpensThePagesOfTheUsersLanguageAndAboutShowsTheVersion) {
+    start({"yes"}, "it_IT");
+    ASSERT_TRUE(waitUntil([&] { return shown("push button").contains("Update and Install"); }, 60000))
+        << "no notification window";
+    ASSERT_TRUE(press("Update and Install"));
+    ASSERT_TRUE(showsLabel("Selected:")) << "no update list";
+    ASSERT_TRUE(choose("Help", "Quvindra Online Update Help")) << lastToolError.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !opened().isEmpty(); }, 30000)) << "nothing was opened";
+    EXPECT_EQ(opened(), QStringList{"https://support.quelt.example/quvindra/updater/al/index.html"});
+    ASSERT_TRUE(press("Help")) << lastToolError.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return opened().size() == 2; }, 30000)) << "the list's help was not opened";
+    EXPECT_EQ(opened().value(1), "https://support.quelt.example/quvindra/updater/al/updatelist.html");
+    ASSERT_TRUE(choose("Quvindra Online Update", "About Quvindra Online Update"))
+        << lastToolError.toStdString();
+    EXPECT_TRUE(showsLabel("2.3.10.0512")) << shown("label").join(", ").toStdString();
+    EXPECT_TRUE(press("OK"));
+}
+
+} // namespace
