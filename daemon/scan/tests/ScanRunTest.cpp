@@ -5,6 +5,7 @@
 
 #include "Alerts.h"
 #include "DaemonBundle.h"
+#include "ResidentUtils.h"
 #include "WebServiceScanEnd.h"
 
 #include "qv/appevents/AppEvents.h"
@@ -18,6 +19,7 @@
 #include <cstring>
 
 using namespace scanrun_test;
+using qv::resident::bundleIdWebService;
 
 namespace {
 
