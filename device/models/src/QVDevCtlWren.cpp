@@ -265,7 +265,7 @@ uint32_t QVDevCtlWren::DoScanModeSetting() {
         return QV_DEVFAIL(kSrc, rc, m_bOverScan ? "Selecting over scan failed" : "Selecting over scan");
     if ((rc = ModeSelectDoubleFeedDetec(m_props.multiFeed == 1 ? 0x80 : 0x89)) != QV_OK)
         return QV_DEVFAIL(kSrc, rc, "Selecting double feed detector failed");
-    m_controlPara[2] = m_props.xRes <= 150 ? 7 : 5;
+    m_controlPara.bytes[2] = m_props.xRes <= 150 ? 7 : 5;
     return QV_OK;
 }
 

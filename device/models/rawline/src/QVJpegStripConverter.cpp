@@ -135,7 +135,7 @@ bool fiJpgConvTerm(FIJPGCONV_CONTEXT* context, int32_t* error) {
 }
 
 int16_t ConvertRGB2QVIMGPtr(const uint8_t* source, const JpgRect& rect, uint32_t bitsPerPixel,
-                            QVIMG** image) {
+                            JpgStripImage** image) {
     if (!image) return -50;
     if (!source || rect.right <= rect.left || rect.bottom <= rect.top) {
         FreeQVIMG(*image);
@@ -163,7 +163,7 @@ int16_t ConvertRGB2QVIMGPtr(const uint8_t* source, const JpgRect& rect, uint32_t
         *image = nullptr;
         return -50;
     }
-    auto* img = new (std::nothrow) QVIMG;
+    auto* img = new (std::nothrow) JpgStripImage;
     auto* data = static_cast<uint8_t*>(std::malloc(size_t(bpl) * height));
     if (!img || !data) {
         delete img;
@@ -181,13 +181,13 @@ int16_t ConvertRGB2QVIMGPtr(const uint8_t* source, const JpgRect& rect, uint32_t
     return 0;
 }
 
-void FreeQVIMG(QVIMG* image) {
+void FreeQVIMG(JpgStripImage* image) {
     if (!image) return;
     std::free(image->data);
     delete image;
 }
 
-int16_t IPPCompressJPEG(const QVIMG* image, int16_t option, uint8_t* output, uint32_t capacity,
+int16_t IPPCompressJPEG(const JpgStripImage* image, int16_t option, uint8_t* output, uint32_t capacity,
                         uint32_t* length) {
     (void)option;
     if (!image || !image->data || image->bitsPerPixel != 24 || !output || !length) return -4960;
@@ -275,7 +275,7 @@ bool fiJpgConvExec(FIJPGCONV_CONTEXT* c, uint32_t pageHeight, uint32_t width, ui
         c->strips = 0;
         return true;
     }
-    QVIMG* strip = nullptr;
+    JpgStripImage* strip = nullptr;
     if (ConvertRGB2QVIMGPtr(source, rect, 24, &strip) != 0) {
         *error = kJpgConvCompressFailed;
         return false;

@@ -7,13 +7,16 @@
 // command set and the scanner's two EEPROM images: its counters, its stored optical adjustments and
 // its dust record.
 
+#include "qv/device/FirmImage.h"
 #include "qv/device/QVDevCtl.h"
+#include "qv/device/QVDevCtlWren_LoopBuffer.h"
 #include "qv/device/WrenRecords.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace qv::device {
@@ -201,9 +204,27 @@ public:
     const Wren_WINDOW_INFO& RequestedWindow() const { return m_reqWindow; }
     const Wren_WINDOW_INFO& RawWindow(int side) const { return m_rawWindow[side & 1]; }
     uint32_t PaperSizeCode() const { return m_props.paperSize; }
-    uint8_t JpegQualityLevel() const { return m_controlPara[2]; }
+    uint8_t JpegQualityLevel() const { return m_controlPara.bytes[2]; }
     bool ChangeJPEGHeight() const { return m_bChangeJPEGHeight != 0; }
     void SetDeliveredLines(int side, uint32_t lines) { m_deliveredLines[side & 1] = lines; }
+
+    // --- scanning and imaging threads
+    // Prepares the page's buffers and starts the scanning thread and the imaging thread of each side
+    // scanned.
+    uint32_t BeginScanningThread();
+    // Stops and joins the threads and releases the page's state.
+    void EndScanningThread();
+    // Ends every wait in the rings and the output buffers.
+    void CancelReadImageData();
+    // Splits raw lines into a front and a back line each (either may be null); the back is mirrored.
+    void NewReadDataTo2Pages(const uint8_t* raw, uint32_t lines, uint8_t* front, uint8_t* back) const;
+    // The finished streams of the page (owned by the caller, freed with free()).
+    uint32_t DoGetImageData(uint8_t** front, uint32_t* frontLength, uint8_t** back,
+                            uint32_t* backLength) override;
+    uint32_t DoClearDeviceDataBuf(bool force) override;
+    // The bytes of one ring line for the requested X resolution.
+    uint32_t RingUnitSize() const;
+    uint32_t DeliveredLines(int side) const { return m_deliveredLines[side & 1]; }
 
     // --- state
     uint32_t AGCPageCounter() const { return m_nAGCPageCounter; }
@@ -246,10 +267,23 @@ protected:
     uint32_t m_nAGCPageCounter = 0;
     Wren_WINDOW_INFO m_reqWindow;
     Wren_WINDOW_INFO m_rawWindow[2];
-    uint8_t m_controlPara[3] = {0x00, 0x81, 5};
+    Wren_CONTROL_PARA m_controlPara;
     uint8_t m_bOverScan = 0, m_bLengthDetect = 0;
     Wren_ADF_IMAGE_INFO m_imageLenInfo;
     uint32_t m_deliveredLines[2] = {0, 0};
+
+    // The page's threads and what they share.
+    void ScanningThread();
+    void Wren_ImagingThread(int side);
+    std::thread m_scanningThread;
+    std::thread m_imagingThread[2];
+    std::atomic<uint8_t> m_bStopThreads{0};
+    std::vector<uint8_t> m_transfer;
+    QVDevCtlWren_LoopBuffer m_SepImageBuf[2];
+    QVDevCtlWren_AutoBuffer m_ImgAutoBuf[2];
+    FirmImage m_firmImage;
+    // The raw split geometry: stride, output width, the three plane offsets.
+    uint32_t m_rawStride = 0, m_rawWidth = 0, m_planeOffset[3] = {0, 0, 0};
     bool m_bCancelFromStatus = false;
     char m_szRevision[5] = {0};
     Wren_PARA_FROM_EEPROM m_paraFromEEPROM;

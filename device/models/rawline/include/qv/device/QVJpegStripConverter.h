@@ -30,7 +30,7 @@ struct FIJPGCONV_PARAM {
 };
 
 // The strip image handed to the compression.
-struct QVIMG {
+struct JpgStripImage {
     uint8_t* data = nullptr;
     uint32_t bitsPerPixel = 0;
     uint32_t width = 0;
@@ -57,10 +57,11 @@ const uint8_t* fiJpgConvLuminance(const FIJPGCONV_CONTEXT* context);
 const uint8_t* fiJpgConvChrominance(const FIJPGCONV_CONTEXT* context);
 
 // A new image of the rectangle of `source` at `bitsPerPixel`; 0, -50 or -108.
-int16_t ConvertRGB2QVIMGPtr(const uint8_t* source, const JpgRect& rect, uint32_t bitsPerPixel, QVIMG** image);
-void FreeQVIMG(QVIMG* image);
+int16_t ConvertRGB2QVIMGPtr(const uint8_t* source, const JpgRect& rect, uint32_t bitsPerPixel,
+                            JpgStripImage** image);
+void FreeQVIMG(JpgStripImage* image);
 // A baseline JPEG of a 24-bit image without chroma subsampling; 0 or -4960.
-int16_t IPPCompressJPEG(const QVIMG* image, int16_t option, uint8_t* output, uint32_t capacity,
+int16_t IPPCompressJPEG(const JpgStripImage* image, int16_t option, uint8_t* output, uint32_t capacity,
                         uint32_t* length);
 
 // Positions in JPEG data (which must start FF D8 and hold the marker): the start-of-scan marker, the
