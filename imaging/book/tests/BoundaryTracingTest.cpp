@@ -4,6 +4,7 @@
 #include "BookTestSupport.h"
 #include "CornerSearch.h"
 #include "DirectionalGradient.h"
+#include "Extract.h"
 #include "Frame.h"
 #include "ThrownCode.h"
 
@@ -14,18 +15,6 @@
 #include <cmath>
 
 namespace {
-
-struct SettingsSwap {
-    dewarp::IniFile* kept = dewarp::state().ini;
-    std::unique_ptr<dewarp::IniFile> settings;
-    explicit SettingsSwap(const booktest::Settings& values, const std::string& name) {
-        const std::string path = std::string(std::getenv("HOME")) + "/" + name + ".plist";
-        booktest::writeSettings(path, values);
-        settings = std::make_unique<dewarp::IniFile>(path);
-        dewarp::state().ini = settings.get();
-    }
-    ~SettingsSwap() { dewarp::state().ini = kept; }
-};
 
 // A bent spread at 150 dpi as the engine sees it (blue, green, red), reduced to a working size of 1024,
 // with its cost image and its corners on the working image.
@@ -89,7 +78,8 @@ TEST(BoundaryTracingTest, CoarseAndFinePathsFollowTheTrueEdgesOnOneThreadAndOnFo
     int ranges[2][4][2] = {};
     int k = 0;
     for (const char* threads : {"0", "1"}) {
-        SettingsSwap swap({{"globals", {{"ENB_MLT_THR", threads}}}}, std::string("tracing-") + threads);
+        booktest::SettingsSwap swap({{"globals", {{"ENB_MLT_THR", threads}}}},
+                                    std::string("tracing-") + threads);
         paths[k].assign(size_t(8) * size_t(std::max(w.sw, w.sh)), tagPOINT{});
         ASSERT_EQ(dewarp::get_dewarp_lwof(w.small.data(), w.cost.data(), w.sw, w.sh, w.corners,
                                           28 * w.N / 1024, paths[k].data(), ranges[k], w.background, false,
@@ -146,4 +136,81 @@ TEST(BoundaryTracingTest, CoarseAndFinePathsFollowTheTrueEdgesOnOneThreadAndOnFo
                                         w.background, false, int(small.size()));
               }),
               dewarp::kParameterError);
+}
+
+TEST(BoundaryTracingTest, TheTwoStagesGiveTheTrueModelAlongTheStacksEdge) {
+    Working w;
+    ASSERT_FALSE(w.bgr.empty());
+    const double mm = 150 / 25.4;
+    const int truth[4] = {0, 2, 3, 5};
+    tagPOINT corners[4];
+    for (int i = 0; i < 4; ++i)
+        corners[i] = {int64_t(w.spread.points[size_t(truth[i])][0]),
+                      int64_t(w.spread.points[size_t(truth[i])][1])};
+    // The coarse stage on the image reduced to the working size; its paths on the working image.
+    std::vector<tagPOINT> buffer(size_t(8) * size_t(w.N));
+    tagPOINT* coarse = buffer.data();
+    int ranges[4][2] = {};
+    ASSERT_EQ(dewarp::get_coarse_model(w.bgr.data(), w.spread.width, w.spread.height, true, corners,
+                                       w.background, w.N, 28, coarse, ranges),
+              dewarp::kDone);
+    for (int j = 0; j < 4; ++j) {
+        EXPECT_EQ(ranges[j][0], 2 * w.N * j);
+        EXPECT_GT(ranges[j][1], ranges[j][0] + 100) << j;
+        for (int i = ranges[j][0]; i < ranges[j][1]; ++i)
+            ASSERT_TRUE(coarse[i].x >= 0 && coarse[i].x < w.sw && coarse[i].y >= 0 && coarse[i].y < w.sh)
+                << j;
+    }
+    tagPOINT* none = nullptr;
+    EXPECT_EQ(booktest::codeOf([&] {
+                  dewarp::get_coarse_model(w.bgr.data(), w.spread.width, w.spread.height, true, corners,
+                                           w.background, w.N, 28, none, ranges);
+              }),
+              dewarp::kMemoryExhausted);
+
+    // The fine stage with the inner pass switched off: the outer boundary's model, on one thread and on
+    // four alike, its six points within 3 mm of the truth; the inner verdict stays the caller's.
+    booktest::ModelBox boxes[2] = {booktest::ModelBox(w.spread.width), booktest::ModelBox(w.spread.width)};
+    int k = 0;
+    for (const char* threads : {"0", "1"}) {
+        booktest::SettingsSwap swap({{"globals", {{"ENB_MLT_THR", threads}, {"INBB_REJ_THRESH", "0"}}}},
+                                    std::string("fine-model-") + threads);
+        tagBOK_CRR_PRM prm{};
+        prm.bInnerBoundaryOk = true;
+        ASSERT_EQ(dewarp::get_fine_model(w.bgr.data(), w.spread.width, w.spread.height, true, w.N, corners,
+                                         coarse, ranges, w.background, boxes[k].model.get(), &prm),
+                  dewarp::kDone);
+        EXPECT_TRUE(prm.bInnerBoundaryOk);
+        ++k;
+    }
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(boxes[0].model->iPointX[i], boxes[1].model->iPointX[i]) << i;
+        EXPECT_EQ(boxes[0].model->iPointY[i], boxes[1].model->iPointY[i]) << i;
+        EXPECT_NEAR(boxes[0].model->iPointX[i], w.spread.points[size_t(i)][0], 3 * mm) << i;
+        EXPECT_NEAR(boxes[0].model->iPointY[i], w.spread.points[size_t(i)][1], 3 * mm) << i;
+    }
+    EXPECT_EQ(boxes[0].model->iCurveLen[0], boxes[0].model->iPointX[1] - boxes[0].model->iPointX[0] + 1);
+}
+
+TEST(BoundaryTracingTest, CornerMeasures) {
+    // Distances from the side lines through the reference corners (left x = 10, right x = 110 + y / 10).
+    const tagPOINT reference[4] = {{10, 0}, {110, 0}, {10, 100}, {120, 100}};
+    const tagPOINT points[4] = {{13, 50}, {115, 50}, {10, 80}, {118, 80}};
+    double d[4];
+    ASSERT_EQ(dewarp::EvalCorner(points, reference, d), 0);
+    EXPECT_DOUBLE_EQ(d[0], 3);
+    EXPECT_NEAR(d[1], 0, 1e-9);
+    EXPECT_DOUBLE_EQ(d[2], 0);
+    EXPECT_NEAR(d[3], 0, 1e-9);
+    // Six values that map column by column with one scale and offset, and ones that do not.
+    struct Case {
+        int32_t a[6], b[6];
+        bool same;
+    } cases[] = {
+        {{17, 27, 37, 117, 127, 137}, {5, 10, 15, 55, 60, 65}, true},
+        {{17, 27, 37, 117, 147, 137}, {5, 10, 15, 55, 60, 65}, false}, // the middle column's scale differs
+        {{17, 47, 37, 117, 147, 137}, {5, 10, 15, 55, 60, 65}, false}, // one scale, the middle offset apart
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(dewarp::check_6_points(c.a, c.b, 0.05, 0.05), c.same) << c.a[1] << " " << c.a[4];
 }

@@ -21,19 +21,6 @@ std::vector<unsigned char> step(int w, int h, bool vertical, int at, int low, in
     return g;
 }
 
-// The engine's settings for the length of a test, always put back.
-struct SettingsSwap {
-    dewarp::IniFile* kept = dewarp::state().ini;
-    std::unique_ptr<dewarp::IniFile> settings;
-    explicit SettingsSwap(const booktest::Settings& values, const std::string& name) {
-        const std::string path = std::string(std::getenv("HOME")) + "/" + name + ".plist";
-        booktest::writeSettings(path, values);
-        settings = std::make_unique<dewarp::IniFile>(path);
-        dewarp::state().ini = settings.get();
-    }
-    ~SettingsSwap() { dewarp::state().ini = kept; }
-};
-
 } // namespace
 
 TEST(DirectionalGradientTest, EdgeStrengthsOfBothFormsAndBothDirections) {
@@ -83,7 +70,8 @@ TEST(DirectionalGradientTest, OneThreadAndTwoGiveTheSameImageAlsoOnNarrowPicture
         std::vector<unsigned char> results[2];
         int k = 0;
         for (const char* threads : {"0", "1"}) {
-            SettingsSwap swap({{"globals", {{"ENB_MLT_THR", threads}}}}, std::string("gradient-") + threads);
+            booktest::SettingsSwap swap({{"globals", {{"ENB_MLT_THR", threads}}}},
+                                        std::string("gradient-") + threads);
             results[k].assign(g.size(), 0);
             ASSERT_EQ(dewarp::gradient(w, h, g.data(), results[k].data(), nullptr, nullptr), dewarp::kDone);
             ++k;
