@@ -214,3 +214,34 @@ TEST(BoundaryTracingTest, CornerMeasures) {
     for (const Case& c : cases)
         EXPECT_EQ(dewarp::check_6_points(c.a, c.b, 0.05, 0.05), c.same) << c.a[1] << " " << c.a[4];
 }
+
+TEST(BoundaryTracingTest, TheInnerTopPathWithAndWithoutItsEndsTracedAgain) {
+    Working w;
+    ASSERT_FALSE(w.bgr.empty());
+    std::vector<tagPOINT> coarse(size_t(8) * size_t(std::max(w.sw, w.sh)));
+    int ranges[4][2] = {};
+    ASSERT_EQ(dewarp::get_dewarp_lwof(w.small.data(), w.cost.data(), w.sw, w.sh, w.corners, 28, coarse.data(),
+                                      ranges, w.background, false, nullptr),
+              dewarp::kDone);
+    for (const char* iterations : {"0", "3"}) {
+        booktest::SettingsSwap swap({{"globals", {{"FIN_REF_BND_MAX_ITERATION", iterations}}}},
+                                    std::string("repair-") + iterations);
+        std::vector<tagPOINT> fine(size_t(2) * size_t(w.spread.width));
+        int count = 0;
+        dewarp::tagRECT patch;
+        ASSERT_EQ(dewarp::get_fine_path(w.bgr.data(), w.spread.width, w.spread.height, true, w.N,
+                                        coarse.data(), ranges[0][1], patch, fine.data(), count, 0,
+                                        w.background, false, int(fine.size())),
+                  dewarp::kDone)
+            << iterations;
+        ASSERT_GT(count, w.spread.width / 2) << iterations;
+        ASSERT_LE(count, int(fine.size()));
+        // Left to right inside the searched rectangle.
+        for (int i = 0; i < count; ++i) {
+            ASSERT_TRUE(fine[size_t(i)].x >= patch.left && fine[size_t(i)].x <= patch.right &&
+                        fine[size_t(i)].y >= patch.top && fine[size_t(i)].y <= patch.bottom)
+                << iterations << " point " << i;
+            if (i > 0) ASSERT_LE(fine[size_t(i - 1)].x, fine[size_t(i)].x) << iterations << " point " << i;
+        }
+    }
+}
