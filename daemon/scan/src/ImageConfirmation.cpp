@@ -3,7 +3,6 @@
 #include "QVLog/QVLog.h"
 
 #include <QFileInfo>
-#include <QThreadPool>
 
 namespace qv::resident::scan {
 
@@ -134,7 +133,7 @@ void QVImageConfirmation::finishScanAfterImageConfirmClosed() {
         m_host.postOcurError();
     } else {
         CropModeSelectionHost* host = &m_host;
-        QThreadPool::globalInstance()->start([host] {
+        host->runOffMainThread([host] {
             host->launchOCRProcessAfterImgConfirm();
             host->sendCropInfoToQvhImgMonitor();
             host->sendEndInfoToMonitor(false);

@@ -39,6 +39,10 @@ QVariantMap itemInfo(int mode) {
 
 } // namespace
 
+void CropModeSelectionHost::runOffMainThread(std::function<void()> steps) {
+    QThreadPool::globalInstance()->start(std::move(steps));
+}
+
 QRect cropModeWindowFrame(int width, int height, int x, int y, const QSize& minimum, const QRect& current) {
     const int w = std::max(width, minimum.width());
     const int h = std::max(height, minimum.height());
@@ -363,7 +367,7 @@ void QVScanCropModeSelectionWndController::runAfterSelection(bool endScanNormall
     m_host->setPlistByModeForCrop(0);
     CropModeSelectionHost* host = m_host;
     // The server is launched again and fed from a thread of its own; the window is gone by then.
-    QThreadPool::globalInstance()->start([host, endScanNormally] {
+    host->runOffMainThread([host, endScanNormally] {
         host->launchOCRProcessAfterImgConfirm();
         host->sendCropInfoToQvhImgMonitor();
         if (endScanNormally)

@@ -10,6 +10,8 @@
 
 #include <QVariantMap>
 
+#include <functional>
+
 class QListWidget;
 class QListWidgetItem;
 
@@ -58,6 +60,9 @@ public:
     virtual void postOcurError() {}
     // The steps after Finish or the keep answer, run off the main thread.
     virtual void launchOCRProcessAfterImgConfirm() {}
+    // Runs those steps off the main thread (on the global thread pool unless the host keeps a
+    // thread of its own for them).
+    virtual void runOffMainThread(std::function<void()> steps);
     virtual void sendCropInfoToQvhImgMonitor() {}
     virtual void sendEndInfoToMonitor(bool cancelled) { (void)cancelled; }
     virtual void doWithScanCancel(bool needDelete, int32_t code) { (void)needDelete, (void)code; }

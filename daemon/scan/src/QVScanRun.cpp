@@ -348,11 +348,21 @@ QVScanRun::~QVScanRun() {
     dropWindows();
     if (m_ctl.scanSession() == this) m_ctl.setScanSession(nullptr);
     joinStarter();
+    joinAfterConfirmation();
     m_ctl.setImageServices(nullptr);
 }
 
 void QVScanRun::joinStarter() {
     if (m_starter.joinable()) m_starter.join();
+}
+
+void QVScanRun::joinAfterConfirmation() {
+    if (m_afterConfirmation.joinable()) m_afterConfirmation.join();
+}
+
+void QVScanRun::runAfterConfirmation(std::function<void()> steps) {
+    joinAfterConfirmation();
+    m_afterConfirmation = std::thread(std::move(steps));
 }
 
 void QVScanRun::sendRow(int row, const QVariantMap& message) {

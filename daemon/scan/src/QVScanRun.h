@@ -175,6 +175,10 @@ public:
     // starting it. The scan's first server, still ending after its crop report, is waited for (and
     // asked to leave after the bound) first: it takes no more pages. Any thread but the main one.
     bool launchOCRProcessAfterImgConfirm();
+    // Runs the steps that follow the user's confirmation (the server started again and fed) on a
+    // thread of the run's own. The run waits for the previous steps before it starts the next, and
+    // for the last ones before it goes, so that the hosts and the run they use outlive them.
+    void runAfterConfirmation(std::function<void()> steps);
 
     // ---- QVScanSession
     void sendCommondToMonitor(uint32_t code, const QVariantMap* info) override;
@@ -408,6 +412,7 @@ private:
     QVariantMap onImageConfirmQuitEvent(const qv::appevents::Event& e);
     void onProfileScanRequest(const QVariantMap& request, QVariantMap& reply);
     void joinStarter();
+    void joinAfterConfirmation();
     // Waits up to the bound for the image-processing server to leave after its last report; one that
     // stays is asked to leave, and with `waitForTheAsked` waited for once more. Whether it has gone.
     bool waitForServerQuit(bool waitForTheAsked);
@@ -518,6 +523,7 @@ private:
     std::atomic<bool> m_bConfirmLaunchRunning{false};        // a launch after the confirmation is under way
     std::atomic<pid_t> m_cropReportServer{0};                // the server that sent the scan's crop report
     std::thread m_starter;                                   // launches the server and sends the scan start
+    std::thread m_afterConfirmation;                         // the steps after the user's confirmation
     std::shared_ptr<int> m_alive = std::make_shared<int>(0); // blocks queued for later check it
     std::shared_ptr<ReviewHost> m_reviewHost;                // holds the review windows; they go with the run
 };

@@ -27,7 +27,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPushButton>
-#include <QThreadPool>
 
 namespace qv::resident::scan {
 
@@ -76,8 +75,8 @@ QVariant entryOf(const MultiFeedSheet& sheet) {
 
 } // namespace
 
-// The crop-mode selection's host. Its steps after Finish come from a pool thread: the run's end
-// steps run on the main thread.
+// The crop-mode selection's host. Its steps after Finish come from a thread of the run's own: the
+// run's end steps run on the main thread.
 class QVScanRun::CropHost final : public CropModeSelectionHost {
 public:
     explicit CropHost(QVScanRun& run) : r(run) {}
@@ -143,6 +142,8 @@ public:
     void openHelpPage(const QString& topic) override { LocateHelpPage(topic); }
 
     void launchOCRProcessAfterImgConfirm() override { r.launchOCRProcessAfterImgConfirm(); }
+    // On the run's own thread, which the run joins before its hosts go.
+    void runOffMainThread(std::function<void()> steps) override { r.runAfterConfirmation(std::move(steps)); }
     void setLastResultCode(int64_t code) override { r.m_lastQVReturn = code; }
     // The image-confirmation program, started as a child; its end goes on with the scan.
     bool launchImgConfirm(const QStringList& plists, const QString& confirmType) override {

@@ -115,35 +115,38 @@ bool PageIsRaised(int n, const int* path, double ratio) {
     return excess > n * ratio;
 }
 
-void model_smooth(tagBOOK_MODEL* model, const tagBOK_CRR_PRM* /*prm*/, int width, int height) {
+int model_smooth(tagBOOK_MODEL* model, const tagBOK_CRR_PRM* /*prm*/, int width, int height) {
     LibdewarpProfile profile("model_smooth");
-    if (model == nullptr || width < 1 || height < 1) DEWARP_PARAM_ERROR();
+    if (model == nullptr || width <= 0 || height <= 0) DEWARP_PARAM_ERROR();
+    // Every curve is judged before any is changed.
     for (int k = 0; k < 4; ++k)
         if (!CheckCurve(height, model->iCurveLen[k], model->pCurveY[k]))
             DEWARP_THROW(kDetectionFailed, "invalid points of curve. ");
+    // One sample per image column at most.
+    for (int k = 0; k < 4; ++k)
+        if (model->iCurveLen[k] > width || (model->iCurveLen[k] > 0 && model->pCurveX[k] == nullptr))
+            DEWARP_PARAM_ERROR();
+    std::vector<int> samples(static_cast<size_t>(width));
     for (int k = 0; k < 4; ++k) {
         const int n = model->iCurveLen[k];
         if (n < 1) continue;
-        std::vector<int> path(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i)
-            path[size_t(i)] = int(std::lround(model->pCurveY[k][i]));
-        PolyFitting(n, path.data(), model->pCurveY[k], height, k == 0 || k == 2, false, 0, nullptr, 0);
+            samples[size_t(i)] = int(model->pCurveY[k][i]);
+        PolyFitting(n, samples.data(), model->pCurveY[k], height, k % 2 == 0, false, 0, nullptr, 0);
     }
-    // The points at the curves' ends; each spine point between the two curves that meet there.
-    auto first = [&](int k) { return model->pCurveY[k][0]; };
-    auto last = [&](int k) { return model->pCurveY[k][model->iCurveLen[k] - 1]; };
-    const int curveOf[6] = {0, 0, 1, 2, 2, 3};
-    for (int i = 0; i < 6; ++i) {
-        const int k = curveOf[i];
-        if (model->iCurveLen[k] < 1) continue;
-        const bool end = i == 1 || i == 4;
-        const bool start = i == 0 || i == 3;
-        const double* xs = model->pCurveX[k];
-        model->iPointX[i] = int(std::lround(start ? xs[0] : xs[model->iCurveLen[k] - 1]));
-        double y = start ? first(k) : last(k);
-        if (end && model->iCurveLen[k + 1] > 0) y = 0.5 * (last(k) + first(k + 1));
-        model->iPointY[i] = int(std::lround(y));
-    }
+    // The four corners follow the smoothed curves' outer ends; the spine points stay.
+    const auto setPoint = [&](int point, int k, bool first) {
+        const int n = model->iCurveLen[k];
+        if (n < 1) return;
+        const int i = first ? 0 : n - 1;
+        model->iPointX[point] = int(model->pCurveX[k][i]);
+        model->iPointY[point] = int(model->pCurveY[k][i]);
+    };
+    setPoint(0, 0, true);
+    setPoint(2, 1, false);
+    setPoint(3, 2, true);
+    setPoint(5, 3, false);
+    return kDone;
 }
 
 } // namespace dewarp

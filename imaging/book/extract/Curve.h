@@ -44,8 +44,8 @@ void UpperRegion(CostBand& band, bool left, int span, int y0, int y1, int imageY
 void LineRegion(CostBand& band, bool left, int outerColumn, int outerRow, int spineColumn, int spineRow);
 void PathRegion(CostBand& band, bool left, int count, int pageMode, int* xs, int* ys);
 
-// Checks the four curves (-8192 "invalid points of curve. "), refits each in place and sets the six
-// points to the curves' ends.
-void model_smooth(tagBOOK_MODEL* model, const tagBOK_CRR_PRM* prm, int width, int height);
+// Checks the four curves (-8192 "invalid points of curve. " when a sample lies outside 0..height-2),
+// refits each in place and moves the four corners to the smoothed curves' outer ends.
+int model_smooth(tagBOOK_MODEL* model, const tagBOK_CRR_PRM* prm, int width, int height);
 
 } // namespace dewarp

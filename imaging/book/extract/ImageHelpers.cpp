@@ -131,7 +131,8 @@ int get_threshold(const double* hist, int bins, double total) {
 
 void scale_points(int fromWidth, int /*fromHeight*/, int toWidth, int toHeight, tagPOINT* points, int count) {
     if (points == nullptr || fromWidth <= 0) DEWARP_PARAM_ERROR();
-    const double f = double(toWidth) / double(fromWidth);
+    // The factor in single precision, as the working sizes are computed.
+    const double f = double(float(toWidth) / float(fromWidth));
     for (int i = 0; i < count; ++i) {
         points[i].x = std::clamp<int64_t>(int64_t(double(points[i].x) * f), 0, toWidth - 1);
         points[i].y = std::clamp<int64_t>(int64_t(double(points[i].y) * f), 0, toHeight - 1);

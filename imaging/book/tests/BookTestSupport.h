@@ -2,6 +2,7 @@
 // its own settings file, and small images.
 #pragma once
 
+#include "Frame.h"
 #include "qv/Paths.h"
 #include "qv/book/libdewarp.h"
 #include "qv/plist/Plist.h"
@@ -152,5 +153,20 @@ inline std::vector<std::array<double, 2>> seenLine(const std::vector<unsigned ch
     }
     return out;
 }
+
+// The in-process engine's settings replaced for the length of a scope, always put back.
+struct SettingsSwap {
+    SettingsSwap(const Settings& values, const std::string& name) {
+        const std::string path = std::string(std::getenv("HOME")) + "/" + name + ".plist";
+        writeSettings(path, values);
+        settings = std::make_unique<dewarp::IniFile>(path);
+        dewarp::state().ini = settings.get();
+    }
+    ~SettingsSwap() { dewarp::state().ini = kept; }
+    SettingsSwap(const SettingsSwap&) = delete;
+    SettingsSwap& operator=(const SettingsSwap&) = delete;
+    dewarp::IniFile* kept = dewarp::state().ini;
+    std::unique_ptr<dewarp::IniFile> settings;
+};
 
 } // namespace booktest
