@@ -2,6 +2,7 @@
 
 #include "PetrelFixture.h"
 
+#include "qv/device/DevLog.h"
 #include "qv/device/QVDevCtlWren.h"
 #include "qv/scannersim/RawLineSim.h"
 #include "qv/testing/TestEnv.h"
@@ -773,6 +774,106 @@ TEST_F(Wren, MeasuredPagesSnapToStandardSizes) {
     ASSERT_EQ(dev->DoAdjustmentAfterPageScan(true, &info), QV_OK);
     EXPECT_TRUE(dev->ChangeJPEGHeight());
     EXPECT_EQ(info.pageLines, 3300u);
+}
+
+// djpeg's reading of a JPEG stream: width, height and RGB samples (empty when it cannot read it).
+struct Decoded {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+};
+Decoded djpeg(const uint8_t* data, uint32_t length) {
+    const std::string dir = qv::testing::makeTempDir("page");
+    std::ofstream(dir + "/p.jpg", std::ios::binary).write(reinterpret_cast<const char*>(data), length);
+    Decoded d;
+    if (std::system(("djpeg -pnm -outfile '" + dir + "/p.ppm' '" + dir + "/p.jpg' 2>/dev/null").c_str()) != 0)
+        return d;
+    std::ifstream ppm(dir + "/p.ppm", std::ios::binary);
+    std::string magic;
+    int max = 0;
+    ppm >> magic >> d.width >> d.height >> max;
+    ppm.get();
+    d.rgb.resize(size_t(d.width) * d.height * 3);
+    ppm.read(reinterpret_cast<char*>(d.rgb.data()), std::streamsize(d.rgb.size()));
+    return d;
+}
+
+// A duplex page of 2 by 2 inches at 150 dpi read from the raw stream: the scanning thread splits the
+// lines, each side's pipeline makes its JPEG, the page fetch hands both out. The front's left half is
+// dark; the back (mirrored by the sensor) is mid grey.
+TEST_F(Wren, ARawDuplexPageBecomesTwoJpegPages) {
+    openAs();
+    const QV_PROP list[] = {prop8(PROP_SCAN_FACE, 3),      prop16(PROP_X_RES, 150),
+                            prop16(PROP_Y_RES, 150),       prop16(PROP_PAPER_SIZE, PAPER_CUSTOM),
+                            propD(PROP_CUSTOM_WIDTH, 2.0), propD(PROP_CUSTOM_HEIGHT, 2.0)};
+    ASSERT_EQ(dev->WriteProps(list, 6), QV_OK);
+    ASSERT_EQ(dev->DoCheckPropList(), QV_OK);
+    ASSERT_EQ(dev->DoScanModeSetting(), QV_OK);
+    ASSERT_EQ(dev->DoSetWindowInfo(), QV_OK);
+    ASSERT_EQ(dev->GetParamsFromEEPROM(), QV_OK);
+    dev->CalcRawWindowInfo();
+    const Wren_WINDOW_INFO& rawFront = dev->RawWindow(0);
+    const uint32_t w = 1296; // the output width of the 150 dpi band
+    const uint32_t page = rawFront.lines;
+    std::vector<uint8_t> front(size_t(w) * page * 3), back(size_t(w) * page * 3, 120);
+    for (uint32_t y = 0; y < page; ++y)
+        for (uint32_t x = 0; x < w; ++x)
+            for (int c = 0; c < 3; ++c)
+                front[(size_t(y) * w + x) * 3 + c] = x < 648 ? 20 : 220; // the paper is centred on column 648
+    raw->setRawPage(front, back, w, 0);
+    ASSERT_EQ(dev->BeginScanningThread(), QV_OK);
+    uint8_t *f = nullptr, *b = nullptr;
+    uint32_t fl = 0, bl = 0;
+    ASSERT_EQ(dev->DoGetImageData(&f, &fl, &b, &bl), QV_OK);
+    ASSERT_NE(f, nullptr);
+    ASSERT_NE(b, nullptr);
+    const Decoded df = djpeg(f, fl), db = djpeg(b, bl);
+    std::free(f);
+    std::free(b);
+    ASSERT_EQ(df.width, 296);
+    ASSERT_EQ(df.height, 296);
+    ASSERT_EQ(db.width, 296);
+    ASSERT_EQ(db.height, 296);
+    // The paper's left edge lies at raw column 648 - 150: the dark half is the page's left half.
+    auto at = [](const Decoded& d, int x, int y) { return int(d.rgb[(size_t(y) * d.width + x) * 3 + 1]); };
+    EXPECT_LT(at(df, 40, 150), 60);
+    EXPECT_GT(at(df, 250, 150), 180);
+    EXPECT_NEAR(at(db, 150, 150), 120, 12);
+    EXPECT_EQ(dev->ScanError(), 0u);
+    // Front only: nothing of the back is made.
+    const QV_PROP frontOnly[] = {prop8(PROP_SCAN_FACE, 1)};
+    ASSERT_EQ(dev->WriteProps(frontOnly, 1), QV_OK);
+    ASSERT_EQ(dev->BeginScanningThread(), QV_OK);
+    ASSERT_EQ(dev->DoGetImageData(&f, &fl, &b, &bl), QV_OK);
+    EXPECT_NE(f, nullptr);
+    EXPECT_EQ(b, nullptr);
+    std::free(f);
+}
+
+// The scanner reports an error in the middle of the page: the threads end and the page fetch
+// reports the scanner's condition.
+TEST_F(Wren, AJamDuringThePageEndsItWithTheScannersCode) {
+    openAs();
+    const QV_PROP list[] = {prop8(PROP_SCAN_FACE, 3),      prop16(PROP_X_RES, 150),
+                            prop16(PROP_Y_RES, 150),       prop16(PROP_PAPER_SIZE, PAPER_CUSTOM),
+                            propD(PROP_CUSTOM_WIDTH, 2.0), propD(PROP_CUSTOM_HEIGHT, 2.0)};
+    ASSERT_EQ(dev->WriteProps(list, 6), QV_OK);
+    ASSERT_EQ(dev->DoSetWindowInfo(), QV_OK);
+    ASSERT_EQ(dev->GetParamsFromEEPROM(), QV_OK);
+    dev->CalcRawWindowInfo();
+    const uint32_t w = 1296, page = dev->RawWindow(0).lines;
+    raw->setRawPage(std::vector<uint8_t>(size_t(w) * page * 3, 200),
+                    std::vector<uint8_t>(size_t(w) * page * 3, 200), w, 0);
+    // A jam after three chunks of the stream.
+    raw->failStreamAfter(3, 0x41);
+    ASSERT_EQ(dev->BeginScanningThread(), QV_OK);
+    uint8_t *f = nullptr, *b = nullptr;
+    uint32_t fl = 0, bl = 0;
+    EXPECT_EQ(dev->DoGetImageData(&f, &fl, &b, &bl), QV_ERR_PAPER_JAM);
+    EXPECT_EQ(f, nullptr);
+    EXPECT_EQ(b, nullptr);
+    const auto frames = raw->frames();
+    EXPECT_EQ(std::count(frames.begin(), frames.end(), 0xD3), 3);
+    EXPECT_EQ(frames.back(), 0x55); // the scan is cancelled on the scanner
 }
 
 } // namespace

@@ -151,6 +151,57 @@ void RawLineSim::setImageBlock(std::vector<uint8_t> block) {
     m_imageBlock = std::move(block);
 }
 
+void RawLineSim::setRawPage(std::vector<uint8_t> front, std::vector<uint8_t> back, uint32_t width,
+                            uint32_t startLine) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_pageFront = std::move(front);
+    m_pageBack = std::move(back);
+    m_pageWidth = width;
+    m_pageStart = startLine;
+}
+
+void RawLineSim::failStreamAfter(int chunks, uint8_t code) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_failAfterChunks = chunks;
+    m_streamFailure = code;
+}
+
+void RawLineSim::setReportedLengths(uint16_t front, uint16_t back) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_imageLength[2] = uint8_t(front >> 8);
+    m_imageLength[3] = uint8_t(front);
+    m_imageLength[4] = uint8_t(back >> 8);
+    m_imageLength[5] = uint8_t(back);
+}
+
+std::vector<uint8_t> RawLineSim::nextChunk() {
+    // The raw line: three planes (blue, red, green) of e pixels of three bytes, the front sample
+    // first and the back one second; the host's output width W follows the planes.
+    const uint32_t e = m_windowE, w = m_pageWidth;
+    const uint32_t stride = 6 * e + 3 * w;
+    const uint32_t n = std::min(m_windowPerTransfer ? m_windowPerTransfer : 1, m_windowLines - m_streamLine);
+    std::vector<uint8_t> chunk(size_t(n) * stride + 8, 0);
+    const uint32_t pageLines = w ? uint32_t(m_pageFront.size() / (size_t(w) * 3)) : 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t y = m_streamLine + i;
+        if (y < m_pageStart || y >= m_pageStart + pageLines) continue;
+        const size_t row = size_t(y - m_pageStart) * w * 3;
+        uint8_t* line = chunk.data() + size_t(i) * stride;
+        for (uint32_t x = 0; x < w && x < e; ++x) {
+            const uint8_t* f = &m_pageFront[row + size_t(x) * 3];
+            const uint8_t* b = &m_pageBack[row + size_t(w - 1 - x) * 3];
+            line[3 * e + 3 * x] = f[0], line[6 * e + 3 * x] = f[1], line[3 * x] = f[2];
+            line[3 * e + 3 * x + 1] = b[0], line[6 * e + 3 * x + 1] = b[1], line[3 * x + 1] = b[2];
+        }
+    }
+    m_streamLine += n;
+    if (++m_chunks == m_failAfterChunks) {
+        m_imageLength[0] |= 0x20;
+        m_errorCode = m_streamFailure;
+    }
+    return chunk;
+}
+
 void RawLineSim::setMainEeprom(size_t address, const std::vector<uint8_t>& bytes) {
     std::lock_guard<std::mutex> lock(m_mutex);
     for (size_t i = 0; i < bytes.size() && address + i < 256; ++i)
@@ -247,8 +298,15 @@ void RawLineSim::frame(uint8_t code) {
         }
         if (code == 0x44) m_second.fill(0xFF);
         ack();
+        if (code == 0xD6) {
+            m_streaming = true;
+            m_streamLine = 0;
+            m_chunks = 0;
+        }
         if ((code == 0xD2 || code == 0xD3) && !m_imageBlock.empty())
             m_replies.push_back(std::move(m_imageBlock));
+        else if (code == 0xD3 && m_streaming && m_streamLine < m_windowLines)
+            m_replies.push_back(nextChunk());
         m_imageBlock.clear();
         return;
     case Shape::ControlWithData:
@@ -303,6 +361,21 @@ void RawLineSim::dataDone() {
             ack(false);
         }
         return;
+    }
+    if (m_code == 0xD1 && !m_data.empty() && m_data.front().size() == 72 && m_data.front()[34] == 8) {
+        // A scan window: the raw stream's geometry.
+        const std::vector<uint8_t>& d = m_data.front();
+        auto be = [&](size_t at, int n) {
+            uint32_t v = 0;
+            for (int i = 0; i < n; ++i)
+                v = v << 8 | d[at + i];
+            return v;
+        };
+        m_windowX = be(10, 2);
+        m_windowE = be(22, 4);
+        m_windowLines = be(26, 4);
+        m_windowPerTransfer = uint32_t(d[52] | d[53] << 8);
+        m_streaming = false;
     }
     if (m_code == 0x14 && !m_data.empty()) applyWrite(m_working, m_data.front());
     if (m_code == 0x54 && !m_data.empty()) applyWrite(m_second, m_data.front());

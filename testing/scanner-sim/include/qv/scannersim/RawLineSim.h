@@ -46,6 +46,14 @@ public:
     void setThermistor(uint8_t first, uint8_t second = 0);
     // The block the next image-data command (0xD2 or 0xD3) delivers on the following read.
     void setImageBlock(std::vector<uint8_t> block);
+    // A page under the sensors: the front and the back picture as the host's output lines hold them
+    // (`width` RGB pixels a line, the back already mirrored back), played as the raw stream of the
+    // last scan window from raw line `startLine` on; lines outside the page are dark. The stream
+    // (started by 0xD6) is read chunk by chunk after each 0xD3.
+    void setRawPage(std::vector<uint8_t> front, std::vector<uint8_t> back, uint32_t width,
+                    uint32_t startLine);
+    // The page lengths the image length reply reports (0: not known).
+    void setReportedLengths(uint16_t front, uint16_t back);
     // Bytes of the main EEPROM (working copy and committed image alike) and of the second EEPROM.
     void setMainEeprom(size_t address, const std::vector<uint8_t>& bytes);
     void setSecondEeprom(const std::array<uint8_t, 256>& image);
@@ -58,6 +66,9 @@ public:
     // --- faults
     // The next acknowledgement is this byte instead (a foreign reply).
     void replaceNextAck(uint8_t byte);
+    // After `chunks` chunks of the raw stream the scanner stops with `code` (a jam, for one): the
+    // image length reply carries its error flag and the status the code.
+    void failStreamAfter(int chunks, uint8_t code);
     // The time a refused command takes the scanner.
     void setRefusalCost(uint64_t micros);
 
@@ -99,6 +110,13 @@ private:
     std::array<uint8_t, 256> m_working{}, m_committed{}, m_second{};
     std::optional<uint8_t> m_nextAck;
     std::vector<uint8_t> m_imageBlock;
+    std::vector<uint8_t> m_pageFront, m_pageBack;
+    uint32_t m_pageWidth = 0, m_pageStart = 0, m_streamLine = 0;
+    uint32_t m_windowX = 0, m_windowE = 0, m_windowLines = 0, m_windowPerTransfer = 0;
+    bool m_streaming = false;
+    int m_chunks = 0, m_failAfterChunks = -1;
+    uint8_t m_streamFailure = 0;
+    std::vector<uint8_t> nextChunk();
     int m_commits = 0;
 
     // the exchange under way
