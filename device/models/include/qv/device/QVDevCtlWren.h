@@ -80,6 +80,28 @@ enum enmWrenWndDescType : uint32_t {
     WrenWndShadingSend = 3,
 };
 
+// The AGC parameter as sent (28 bytes, big-endian fields).
+struct _AGCDATA {
+    int16_t wOffsetFront = 0;
+    int16_t wOffsetBack = 0;
+    uint16_t wGainFront = 0;
+    uint16_t wGainBack = 0;
+    // The wire form.
+    void toBytes(uint8_t out[28]) const;
+};
+struct _AGCPRM {
+    uint8_t ucValid = 0;
+    _AGCDATA agc;
+};
+// One cached shading table.
+struct _SHDPRM {
+    uint8_t ucValid = 0;
+    uint8_t black[14] = {};
+    uint8_t white[8] = {};
+    std::vector<uint16_t> wShdTbl = std::vector<uint16_t>(48192, 0);
+    uint32_t dwShdTblLen = 0;
+};
+
 // A firmware file (".nal"): a 256-byte header, the 64 KiB image and a checksum byte.
 inline constexpr uint32_t kWrenFirmwareFileLength = 65793;
 struct Wren_FIRMWARE_TBL {
@@ -208,6 +230,33 @@ public:
     bool ChangeJPEGHeight() const { return m_bChangeJPEGHeight != 0; }
     void SetDeliveredLines(int side, uint32_t lines) { m_deliveredLines[side & 1] = lines; }
 
+    // --- calibration
+    // Makes sure the scanner holds the gain and offset for the current resolution (reusing the last
+    // calibration while it may be).
+    uint32_t DoAGC();
+    uint32_t DoAGCID(int cls, _AGCPRM* prm);
+    uint32_t AdjustOffset(int cls, _AGCDATA* agc, bool failed[2]);
+    uint32_t AdjustGain(int cls, _AGCDATA* agc, bool failed[2], uint16_t margin);
+    // Makes sure the scanner holds the shading table of the current resolution.
+    uint32_t DoShading();
+    uint32_t MakeShdPrm(uint32_t resolution, _SHDPRM* prm);
+    uint32_t SendShdData(_SHDPRM* prm, uint32_t length);
+    // The resolution class of a resolution: 0 up to 150 dpi, 1 to 200, 2 to 300, 3 above.
+    static int ResolutionClass(uint32_t resolution);
+    // The calibration line's pixels, and the bytes of one calibration line (without the 8 extra).
+    uint32_t CalibrationWidth(uint32_t resolution) const;
+    uint32_t CalibrationLineBytes(uint32_t resolution) const;
+    const _AGCPRM& AgcCache(int cls) const { return m_stAgcPrm[cls & 3]; }
+    const _SHDPRM& ShadingCache(int cls) const { return m_stShdPrm[cls & 3]; }
+    // The steps of the table (public for their tests): `first`..`last` the pixel range.
+    void GetAveLine(uint32_t first, uint32_t last, const uint16_t* data, uint16_t* ave, uint32_t lineBytes) const;
+    void AdjustShdB(uint32_t first, uint32_t last, const uint16_t* white, uint16_t* black, uint32_t width) const;
+    void CalcShdB(uint32_t first, uint32_t last, const uint16_t* black, _SHDPRM* prm, uint32_t width) const;
+    void CalcShdW(uint32_t first, uint32_t last, uint16_t* white, const uint16_t* black, _SHDPRM* prm,
+                  uint32_t width) const;
+    void AdjustShdTbl(uint32_t first, uint32_t last, uint16_t* white, uint32_t width) const;
+    uint32_t DoStartScan() override;
+
     // --- scanning and imaging threads
     // Prepares the page's buffers and starts the scanning thread and the imaging thread of each side
     // scanned.
@@ -268,6 +317,11 @@ protected:
     Wren_WINDOW_INFO m_reqWindow;
     Wren_WINDOW_INFO m_rawWindow[2];
     Wren_CONTROL_PARA m_controlPara;
+    _AGCPRM m_stAgcPrm[4];
+    int m_iLastAgcClass = -1;
+    uint64_t m_ullAgcExpireSec = 0;
+    int m_iAgcRenewCount = 0;
+    _SHDPRM m_stShdPrm[4];
     uint8_t m_bOverScan = 0, m_bLengthDetect = 0;
     Wren_ADF_IMAGE_INFO m_imageLenInfo;
     uint32_t m_deliveredLines[2] = {0, 0};
