@@ -198,8 +198,9 @@ TEST_F(Converter, ItemsOfEveryKindBecomeFoldersAndContents) {
     EXPECT_EQ(got["f1"].value("QVHC_CREATED_FOLDER_NAME"), "Boxes");
     EXPECT_EQ(sql("SELECT name FROM Folder WHERE folderId = '" + boxID + "'"), "Boxes");
     EXPECT_TRUE(QFileInfo(home + "/Boxes").isDir());
-    EXPECT_NE(got["f2"].value("ERROR_CODE").toLongLong(), 0);
-    EXPECT_TRUE(lineText(got["f2"], 1).startsWith("DataConvertAction Error. actionName=QVHC_CREATE_FOLDER"));
+    // A name of full stops only loses them all.
+    EXPECT_EQ(got["f2"].value("ERROR_CODE").toLongLong(), 0);
+    EXPECT_EQ(got["f2"].value("QVHC_CREATED_FOLDER_NAME"), "NewFolder");
     EXPECT_EQ(got["c1"].value("COUNT").toLongLong(), 0);
     EXPECT_EQ(got["c1"].value("FOLDER_RELATION").toLongLong(), 0);
     EXPECT_EQ(got["k1"].value("IS_ALLOCATION"), false);

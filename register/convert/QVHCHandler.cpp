@@ -10,16 +10,24 @@
 #include "ScanContentOperate.h"
 #include "TaskInfoFromDazu.h"
 #include "TaskInfoScan.h"
+#include "Util/QVHCExtensions.h"
 
 #include "register/files/FileHandler.h"
 #include "register/files/FileUtility.h"
 
 #include "QVLog/QVLog.h"
 
+#include "QVDBManager/Constants.h"
+#include "QVDBManager/CoreDataError.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
+
+#include <sys/stat.h>
 
 namespace qv::reg {
 
@@ -47,14 +55,6 @@ bool isInside(const QString& path, const QString& root) {
     throw QVHCError(code, text);
 }
 #define fail(record, code, text) raise(record, code, text, __FILE__, __func__, __LINE__)
-
-QString homeFolderObjID() {
-    const auto home = DBController::getDazuFolderPath();
-    if (!home) return {};
-    const auto id = DBController::getFolderId(*home);
-    if (!id) return {};
-    return DBController::getObjIDByFolderID(*id).value_or(QString());
-}
 
 // The content of a converted item as the scan road registers it: its files taken from the
 // sources into the destination folder under the item's file name and a serial, the store row
@@ -132,93 +132,174 @@ void registerThroughScanRoad(ActionInfoDataConverter& r, const Registration& reg
 ActionErr QVHCError::getActionErr(const std::exception& error) {
     if (const auto* e = dynamic_cast<const QVHCError*>(&error))
         return e->code < ActionErr(36) ? e->code : ActErr_IoUnknownError;
-    if (dynamic_cast<const DBContentError*>(&error) || dynamic_cast<const DBFolderError*>(&error))
+    if (dynamic_cast<const DBContentError*>(&error) || dynamic_cast<const DBFolderError*>(&error) ||
+        dynamic_cast<const db::QVCoreDataError*>(&error))
         return ActErr_DBCoreDataError;
     return ActErr_IoUnknownError;
 }
 
-// ---- store look-ups ----
-
-std::optional<QVHCFolderRecord> QVHCDBController::findFolder(const std::optional<QString>& folderId) {
-    if (!folderId) throw QVHCError(ActErr_InfoError, QStringLiteral("No folder id."));
-    const auto objID = DBController::getObjIDByFolderID(*folderId);
-    if (!objID) return std::nullopt;
-    const auto dic = DBController::getFolderDicInfoByObjID(*objID);
-    if (!dic) return std::nullopt;
-    QVHCFolderRecord f;
-    f.objectid = *objID;
-    f.folderid = *folderId;
-    if (dic->value("indexPath").typeId() == QMetaType::QString &&
-        !dic->value("indexPath").toString().isEmpty())
-        f.indexpath = dic->value("indexPath").toString();
-    if (f.indexpath) f.name = QFileInfo(*f.indexpath).fileName();
-    return f;
-}
-
-bool QVHCDBController::isAllocationFolder(const QString& path) {
-    const auto id = DBController::getFolderId(QDir::cleanPath(path));
-    if (!id) return false;
-    const auto objID = DBController::getObjIDByFolderID(*id);
-    return objID && DBController::getFolderKind(*objID) == DBController::FolderKind::hasAlias;
-}
-
-int64_t QVHCDBController::countAllocationFolder() {
-    if (!DBController::getDazuFolderPath()) return -1;
-    int64_t n = 0;
-    for (const QString& path : DBController::getAllTopLevelFolder()) {
-        const auto id = DBController::getFolderId(path);
-        const auto objID = id ? DBController::getObjIDByFolderID(*id) : std::nullopt;
-        const auto dic = objID ? DBController::getFolderDicInfoByObjID(*objID) : std::nullopt;
-        if (dic && dic->value("folderType").toLongLong() == 3) ++n;
-    }
-    return n;
-}
-
 // ---- folders ----
 
+namespace {
+
+QString orNil(const std::optional<QString>& s) {
+    return s ? *s : QStringLiteral("nil");
+}
+
+// The name with every character of `removed` and then its leading full stops gone; "NewFolder"
+// when nothing is left.
+QString cleanedName(const QString& name, const QRegularExpression& removed) {
+    QString n = name;
+    n.remove(removed);
+    n = leftTrimmingCharacters(n, QStringLiteral("."));
+    return n.isEmpty() ? QStringLiteral("NewFolder") : n;
+}
+
+QString candidate(const QString& name, qint64 n) {
+    return n == 0 ? name : name + u'_' + QString::number(n);
+}
+
+// Anything at the path, a link included.
+bool existsOnDisk(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+// A folder to link must be a directory of its own, no link, and lie outside every folder the
+// library manages, neither inside one nor around one.
+void checkFolderToLink(ActionInfoDataConverter& r, const QString& path) {
+    struct stat st {};
+    if (!QDir::isAbsolutePath(path) || ::lstat(QFile::encodeName(path).constData(), &st) != 0 ||
+        !S_ISDIR(st.st_mode))
+        fail(r, ActErr_FolderNotExist, QStringLiteral("The folder to link is not a directory. path=") + path);
+    for (const QString& url : DBController::getRootFolderURLs().value_or(QStringList())) {
+        const QString root = QDir::cleanPath(db::pathForFileURL(url));
+        if (root.isEmpty()) continue;
+        const auto rel = getFolderRelationShip(root, path);
+        if (rel == FolderRelationShip::Equal || rel == FolderRelationShip::ParentToChild ||
+            getFolderRelationShip(path, root) == FolderRelationShip::ParentToChild)
+            fail(r, ActErr_InvalidDesFolder,
+                 QStringLiteral("The folder to link lies in a folder of the library. path=") + path);
+    }
+}
+
+} // namespace
+
 void QVHCHandler::createFolder(ActionInfo_CREATE_FOLDER& r) {
-    const QString name = r.folderName.value_or(QString());
-    if (!checkFileNameValidForDataConvert(name) || name == u"." || name == u"..")
-        fail(r, ActErr_InvalidFileName,
-             QStringLiteral("Folder name contains illegal char. folderName=") + name);
-    QString parentObjID;
+    std::optional<DBFolder> parent;
     if (r._parentFolderID) {
-        const auto parent = QVHCDBController::findFolder(r._parentFolderID);
-        if (!parent)
-            fail(r, ActErr_DBFolderNotExist,
-                 QStringLiteral("Parent folder fetch failed. folderName=") + name);
-        parentObjID = *parent->objectid;
+        parent = QVHCDBController::findFolder(r._parentFolderID);
     } else {
-        parentObjID = homeFolderObjID();
-        if (parentObjID.isEmpty())
-            fail(r, ActErr_DBFolderNotExist, QStringLiteral("Home folder fetch failed. folderName=") + name);
+        parent = QVHCDBController::getQVDazuFolder();
+        r.isExpanded = true;
     }
-    ActionInfo record;
-    record.set("_inDSTFolderID", parentObjID);
-    record.set("_inFolderName", name);
-    const FolderOperate::Plan plan = FolderOperate::createNewFolder(record);
-    if (plan.code != ActErr_OK)
-        fail(r, plan.code, QStringLiteral("Fail to create folder. folderName=") + name);
+    if (!parent || !parent->folderid)
+        fail(r, ActErr_DBFolderNotExist,
+             QStringLiteral("Parent folder fetch failed. _parentFolderId=") + orNil(r._parentFolderID) +
+                 QStringLiteral(", folderName=") + orNil(r.folderName));
+    createChildFolder(r, *parent);
+}
+
+void QVHCHandler::createChildFolder(ActionInfo_CREATE_FOLDER& r, const DBFolder& parent) {
+    if (!parent.indexpath || !r.folderName || !parent.objectid)
+        fail(r, ActErr_InfoError, QStringLiteral("Parameter error."));
+    static const QRegularExpression removed(QStringLiteral(R"([¥/:*?\\"<>|])"));
+    const QString name = cleanedName(*r.folderName, removed);
+    const QString parentPath = QDir::cleanPath(*parent.indexpath);
+    std::vector<QVHCLog> log;
+    // The lines of the loop reach the record whichever way it ends.
+    struct Flush {
+        ActionInfoDataConverter& r;
+        std::vector<QVHCLog>& log;
+        ~Flush() { r._Logs.insert(r._Logs.end(), log.begin(), log.end()); }
+    } flush{r, log};
+    std::optional<DBFolder> created;
+    for (qint64 n = 0;; ++n) {
+        const QString name_n = candidate(name, n);
+        const QString path = parentPath + u'/' + name_n;
+        if (QVHCDBController::findFolderAt(path) || existsOnDisk(path)) continue;
+        ActionInfo add;
+        add.className = QStringLiteral("ActionInfo_ACTION_FOLDER_ADD");
+        add.set("_inFolderName", name_n);
+        add.set("_inDSTFolderID", *parent.objectid);
+        created = createFolder(add, r.isExpanded, log);
+        break;
+    }
+    if (!created || !created->folderid || !created->name)
+        fail(r, ActErr_DBCoreDataError,
+             QStringLiteral("Return value set failed. folderid=") +
+                 orNil(created ? created->folderid : std::nullopt) + QStringLiteral(", folderName=") +
+                 orNil(created ? created->name : std::nullopt));
+    r.createdFolderID = created->folderid;
+    r.createdFolderName = created->name;
+}
+
+std::optional<QVHCDBController::DBFolder> QVHCHandler::createFolder(ActionInfo& add, bool isExpanded,
+                                                                    std::vector<QVHCLog>& log) {
+    const QString name = add.value("_inFolderName").toString();
+    const FolderOperate::Plan plan = FolderOperate::createNewFolder(add);
+    if (plan.code != ActErr_OK) {
+        if (auto l =
+                QVHCLog::make(L::LogError, plan.code, QStringLiteral("Make folder error. folderName=") + name,
+                              __FILE__, __func__, __LINE__))
+            log.push_back(*l);
+        throw QVHCError(plan.code, QString());
+    }
     try {
-        DBFolderHandle::addFolder(record);
-    } catch (const std::exception&) {
+        QVHCDBController::addFolder(add, isExpanded);
+        const QVariantList inserted = add.value("_outFolder")
+                                          .toMap()
+                                          .value(QStringLiteral("Folder"))
+                                          .toMap()
+                                          .value(QStringLiteral("inserted"))
+                                          .toList();
+        if (inserted.size() == 1 && inserted.front().typeId() == QMetaType::QVariantMap)
+            return DBFolder(inserted.front().toMap());
+        throw QVHCError(ActErr_DBCoreDataError, QString());
+    } catch (const std::exception& e) {
         FolderOperate::rollbackAddFolder(plan);
-        fail(r, ActErr_DBCoreDataError, QStringLiteral("Fail to register folder to db. folderName=") + name);
+        if (auto l = QVHCLog::make(L::LogError, std::nullopt,
+                                   QStringLiteral("DB registration error of folder info. folderName=") +
+                                       name + QStringLiteral(" Error=") + QString::fromUtf8(e.what()),
+                                   __FILE__, __func__, __LINE__))
+            log.push_back(*l);
+        throw;
     }
-    r.createdFolderID = DBController::getFolderId(plan.newPath);
-    r.createdFolderName = QFileInfo(plan.newPath).fileName();
 }
 
 void QVHCHandler::linkAliasFolder(ActionInfo_LINK_ALIAS_FOLDER& r) {
-    fail(r, ActErr_InfoError,
-         QStringLiteral("Linking a folder in place is not supported. path=") +
-             r.srcFolderPath.value_or(QString()));
+    if (!r.srcFolderPath || !r.aliasName) fail(r, ActErr_InfoError, QStringLiteral("Parameter error."));
+    const QString path = QDir::cleanPath(*r.srcFolderPath);
+    checkFolderToLink(r, path);
+    static const QRegularExpression removed(QStringLiteral("[/:]"));
+    const QString name = cleanedName(*r.aliasName, removed);
+    QString alias;
+    for (qint64 n = 0;; ++n) {
+        alias = candidate(name, n);
+        if (!QVHCDBController::findFolderNamed(alias, true, db::FolderType::folderAlias)) break;
+    }
+    const auto result = QVHCDBController::linkAliasFolder(path, alias);
+    if (!result || !result->folderid)
+        fail(r, ActErr_DBCoreDataError,
+             QStringLiteral("Return value set failed. folderid=") +
+                 (result ? result->folderid.value_or(QString()) : QString()) +
+                 QStringLiteral(", folderName=") + (result ? result->name.value_or(QString()) : QString()));
+    r.createdFolderID = result->folderid;
+    r.createdFolderName = alias;
 }
 
 void QVHCHandler::linkFolder(ActionInfo_LINK_FOLDER& r) {
-    fail(r, ActErr_InfoError,
-         QStringLiteral("Linking a folder in place is not supported. path=") +
-             r.srcFolderPath.value_or(QString()));
+    if (!r.srcFolderPath || !r._parentFolderID) fail(r, ActErr_InfoError, QStringLiteral("Parameter error."));
+    const QString path = QDir::cleanPath(*r.srcFolderPath);
+    checkFolderToLink(r, path);
+    const auto result = QVHCDBController::linkFolder(path, *r._parentFolderID);
+    if (!result || !result->folderid || !result->name)
+        fail(r, ActErr_IoUnknownError,
+             QStringLiteral("Return value set failed. folderid=") +
+                 orNil(result ? result->folderid : std::nullopt) + QStringLiteral(", folderName=") +
+                 orNil(result ? result->name : std::nullopt));
+    r.createdFolderID = result->folderid;
+    r.createdFolderName = result->name;
 }
 
 // ---- organizer documents ----
