@@ -19,6 +19,7 @@
 
 #include "QVDBManager/Constants.h"
 #include "QVDBManager/CoreDataError.h"
+#include "QVHCFileHandler.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,7 +63,8 @@ bool isInside(const QString& path, const QString& root) {
 struct Registration {
     int64_t contentType = kContentDocument;
     QString title;
-    QString fileName; // the name the files take, without extension
+    QString fileName;  // the name the files take, without extension
+    QStringList names; // the files' own names in the folder, in place of names from `fileName`
     QStringList sources;
     std::optional<QStringList> labels;
     std::optional<QDateTime> date;
@@ -106,9 +108,12 @@ void registerThroughScanRoad(ActionInfoDataConverter& r, const Registration& reg
     int32_t counter = 1;
     QStringList destinations;
     for (const auto& page : pages) {
-        const QString name = FileUtility::getNewFileNameWithTitle(QFileInfo(page->imgPath).fileName(),
-                                                                  reg.fileName, int32_t(sn) + counter++)
-                                 .normalized(QString::NormalizationForm_C);
+        const QString name =
+            (size_t(reg.names.size()) == pages.size()
+                 ? reg.names.value(counter++ - 1)
+                 : FileUtility::getNewFileNameWithTitle(QFileInfo(page->imgPath).fileName(), reg.fileName,
+                                                        int32_t(sn) + counter++))
+                .normalized(QString::NormalizationForm_C);
         if (name.isEmpty() || name.contains(u'/') || name.startsWith(u'.'))
             fail(r, ActErr_InvalidFileName, QStringLiteral("Invalid file name. fileName=") + reg.fileName);
         const QString to = folder + u'/' + name;
@@ -389,29 +394,72 @@ void QVHCHandler::registerCardToDB(ActionInfo_CONVERT_NOMIRO& r) {
 // ---- attached files ----
 
 ActionErr QVHCHandler::copyConvertFileToDst(ActionInfo_CONVERT_FILE& r) {
+    if (!r.srcFilePath || !r._folderUrl) fail(r, ActErr_InfoError, QStringLiteral("Failsafe."));
     const QString src = QDir::cleanPath(*r.srcFilePath);
-    if (!isSourceFile(src)) {
-        QVHC_APPEND(r, L::LogError, ActErr_FileNotExist, QStringLiteral("File not exist. filepath=") + src);
+    if (!isSourceFile(src) || (r._srcRootFolder && !isInside(src, *r._srcRootFolder))) {
+        QVHC_APPEND(r, L::LogError, ActErr_FileNotExist,
+                    QStringLiteral("Invalid attatched file. path=") + *r.srcFilePath);
         return ActErr_FileNotExist;
     }
-    if (const ActionErr e = FileHandler::checkIsValidFileForImport(src); e != ActErr_OK) {
-        QVHC_APPEND(r, L::LogError, e, QStringLiteral("Invalid file. filepath=") + src);
+    if (const ActionErr e = FileHandler::checkIsValidFileForDataConvert(src, false); e != ActErr_OK) {
+        QVHC_APPEND(r, L::LogError, e, QStringLiteral("Invalid attatched file. path=") + *r.srcFilePath);
         return e;
     }
+    // The copy's name: the file's own with the characters names refuse as "_", free in the folder.
+    static const QRegularExpression refused(QStringLiteral(R"([¥/:*?\\"<>|])"));
+    const QFileInfo info(src);
+    QString base = info.completeBaseName();
+    base.replace(refused, QStringLiteral("_"));
+    const QString candidate = base + (info.suffix().isEmpty() ? QString() : u'.' + info.suffix());
+    const QString folder = QDir::cleanPath(*r._folderUrl);
+    const QString name = FileUtility::getNewFileName(folder + u'/' + candidate, folder, false);
+    if (name.isEmpty() || name.contains(u'/'))
+        fail(r, ActErr_InvalidFileName, QStringLiteral("Invalid file name. filepath=") + src);
+    const ImportFileType type = getFileType(src);
+    if (type == ImportFileType::pdf || type == ImportFileType::jpg)
+        if (const ActionErr e = QVHCFileHandler::createThumbnailFileByFilePath(
+                src, QStringLiteral("1.thumbnail.jpg"), r._contentID);
+            e != ActErr_OK)
+            QVHC_APPEND(r, L::LogError, e,
+                        QStringLiteral("Create thumbnail error. path=") + src + QStringLiteral(", id=") +
+                            r._contentID);
+    // The file itself is copied with the store row, in one journalled change.
+    r._dstFileUrl = folder + u'/' + name;
     return ActErr_OK;
 }
 
 void QVHCHandler::registerConvertFileToDB(ActionInfo_CONVERT_FILE& r) {
+    if (!r.srcFilePath || !r._dstFileUrl)
+        fail(r, ActErr_InfoError,
+             QStringLiteral(
+                 "Skip db registration for attatched file info because of parameter error. srcFilePath=") +
+                 r.srcFilePath.value_or(QStringLiteral("nil")));
     const QString src = QDir::cleanPath(*r.srcFilePath);
+    if (!isSourceFile(src))
+        fail(r, ActErr_FileNotExist,
+             QStringLiteral(
+                 "Skip db registration for attatched file info because of file not found. srcFilePath=") +
+                 *r.srcFilePath);
+    const QString destination = *r._dstFileUrl;
     Registration reg;
     reg.sources = {src};
+    reg.names = {QFileInfo(destination).fileName()};
     reg.title = Common::trimContentTitle(QFileInfo(src).completeBaseName());
-    reg.fileName = convertedFileName(reg.title);
-    if (reg.fileName.isEmpty())
-        fail(r, ActErr_InvalidFileName, QStringLiteral("Invalid file name. filepath=") + src);
+    reg.fileName = QFileInfo(destination).completeBaseName();
     reg.labels = r._tags;
+    if (!r._tags)
+        QVHC_APPEND(r, L::LogWarn, std::nullopt,
+                    QStringLiteral("There was no tag for attatched file. filePath=") + destination);
     reg.ocrLanguage = r._ocrLanguage;
-    registerThroughScanRoad(r, reg, nullptr);
+    try {
+        registerThroughScanRoad(r, reg, nullptr);
+    } catch (const std::exception& e) {
+        FileHandler::delManagedFileByPath(FileUtility::getThumbnailManagedFolderPath(r._contentID));
+        QVHC_APPEND(r, L::LogError, std::nullopt,
+                    QStringLiteral("DB registration error of nomiro attatched file meta-info. file=") +
+                        destination + QStringLiteral(", Error=") + QString::fromUtf8(e.what()));
+        throw;
+    }
     // A JPEG, or a PDF that opens without a password, can be recognised.
     const ImportFileType type = getFileType(src);
     r._canOCR = type == ImportFileType::jpg || (type == ImportFileType::pdf && !isPDFEncrypted(src));
