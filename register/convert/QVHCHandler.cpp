@@ -2,15 +2,23 @@
 
 #include "DBContentHandle.h"
 #include "DBContentImportEdit.h"
+#include "DBContextMethod.h"
 #include "DBController.h"
 #include "DBFolderHandle.h"
+#include "Entity/QVHCBookInfoPlist.h"
 #include "FileAttributes.h"
 #include "FileNames.h"
 #include "FolderOperate.h"
+#include "QVDBManager/DataStackManager.h"
+#include "QVDBManager/DictionaryForm.h"
+#include "QVDBManager/Entities.h"
+#include "QVDBManager/TransactionContext.h"
 #include "ScanContentOperate.h"
 #include "TaskInfoFromDazu.h"
+#include "TaskInfoQVMScan.h"
 #include "TaskInfoScan.h"
 #include "Util/QVHCExtensions.h"
+#include <QUuid>
 
 #include "register/files/FileHandler.h"
 #include "register/files/FileUtility.h"
@@ -309,27 +317,169 @@ void QVHCHandler::linkFolder(ActionInfo_LINK_FOLDER& r) {
 
 // ---- organizer documents ----
 
-void QVHCHandler::registerOrganizerFileInfo(ActionInfo_CONVERT_ORGANIZER& r) {
-    const QString src = QDir::cleanPath(*r.srcFilePath);
-    r.qvjpgs.clear();
-    r.raws.clear();
-    if (!isJPGCollection(src)) {
-        if (!isSourceFile(src))
-            fail(r, ActErr_FileNotExist, QStringLiteral("File not exist. filepath=") + src);
-        return;
-    }
-    QStringList pages = QDir(src).entryList({QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")},
-                                            QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString& p : pages) {
-        const QString path = src + u'/' + p;
-        if (!isSourceFile(path)) continue;
-        r.qvjpgs.push_back({path, r._contentID, InfoPlist::init(path)});
-    }
-    if (r.qvjpgs.empty())
-        fail(r, ActErr_0Page, QStringLiteral("JPEG collection has no page. filepath=") + src);
+namespace {
+
+using Raw = ActionInfo_CONVERT_ORGANIZER::RawInfo;
+
+bool makeFolder(const QString& path) {
+    return QFileInfo(path).isDir() || QDir().mkpath(path);
 }
 
-void QVHCHandler::registerOrganizerFileToDB(ActionInfo_CONVERT_ORGANIZER& r) {
+// One page record of the document converted into the content's managed folders.
+void convertBookInfo(RawConvertError& err, ActionInfo_CONVERT_ORGANIZER& r, const QString& file) {
+    QVHC_APPEND(r, L::LogInfo, std::nullopt, QStringLiteral("QVHCFileHandler convertBookInfo start."));
+    if (!r.srcFilePath) {
+        err.raw.push_back(ActErr_InfoError);
+        return;
+    }
+    QVHC_APPEND(r, L::LogNotice, std::nullopt,
+                QStringLiteral("convertBookInfo:contentID=") + r._contentID + QStringLiteral(", file=") +
+                    *r.srcFilePath);
+    const QString raw = FileUtility::getRawManagedFolderPath(r._contentID);
+    if (!makeFolder(raw)) {
+        QVHC_APPEND(r, L::LogError, std::nullopt, QStringLiteral("Raw folder creation failed. Error") + raw);
+        err.raw.push_back(ActErr_FolderNotExist);
+        return;
+    }
+    QVHC_APPEND(r, L::LogNotice, std::nullopt, QStringLiteral("QvhRawFolderPath:") + raw);
+    const QString thumb = FileUtility::getThumbnailManagedFolderPath(r._contentID);
+    if (!makeFolder(thumb)) {
+        QVHC_APPEND(r, L::LogError, std::nullopt,
+                    QStringLiteral("Thumbnail folder creation failed. Error") + thumb);
+        err.thumb.push_back(ActErr_FolderNotExist);
+        return;
+    }
+    const QString profile = FileUtility::getProfileManagedFolderPath(r._contentID);
+    if (!makeFolder(profile)) {
+        QVHC_APPEND(r, L::LogError, std::nullopt,
+                    QStringLiteral("Profile folder creation failed. Error") + profile);
+        err.raw.push_back(ActErr_FolderNotExist);
+        return;
+    }
+    auto record = QVHCBookInfoPlist::init(file);
+    if (!record) {
+        QVHC_APPEND(r, L::LogError, std::nullopt, QStringLiteral("Failed to load bookInfo_*.plist. ") + file);
+        err.raw.push_back(ActErr_FileReadError);
+        return;
+    }
+    const auto page = record->getPageNum();
+    if (!page) {
+        QVHC_APPEND(r, L::LogError, std::nullopt,
+                    QStringLiteral("Failed to get page number in bookInfo_*.plist. ") + file);
+        err.raw.push_back(ActErr_FileReadError);
+        return;
+    }
+    switch (record->cropMode.value_or(CropModeType::singleCrop)) {
+    case CropModeType::bookCorrectNoSplit:
+    case CropModeType::bookCorrectLeftRightSplit:
+    case CropModeType::bookCorrectRightLeftSplit:
+        // A side that does not fit the record's 16 bits makes no raw page.
+        if (const auto side = record->getSheetSideForBookImageInfo();
+            record->scannedIndex && side && *side >= INT16_MIN && *side <= INT16_MAX)
+            r.raws.push_back(Raw{0, int16_t(*side), *record->scannedIndex});
+        break;
+    case CropModeType::cutPaper:
+        r.raws.push_back(Raw{*page, 1, *page});
+        break;
+    default:
+        break;
+    }
+    // The paths of a record are relative to the record's own folder.
+    record->update(QFileInfo(file).path(), raw, thumb, profile, err);
+    if (!err.raw.empty() || !err.dat.empty()) return;
+    const QString target = raw + QStringLiteral("/%1.plist").arg(*page);
+    if (!record->write(target)) {
+        QVHC_APPEND(r, L::LogError, std::nullopt,
+                    QStringLiteral("Failed to write bookInfo_*.plist. path=") + target);
+        err.raw.push_back(ActErr_FileWriteError);
+        return;
+    }
+    if (!r.imgScannedSettingsURL) r.imgScannedSettingsURL = record->imgScannedSettingsURL;
+    QVHC_APPEND(r, L::LogInfo, std::nullopt, QStringLiteral("QVHCFileHandler convertBookInfo end."));
+}
+
+// A document file or collection of the earlier library: below its root by whole components, no
+// link.
+void checkOrganizerSource(ActionInfo_CONVERT_ORGANIZER& r, const QString& src) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(src).constData(), &st) != 0 || S_ISLNK(st.st_mode) ||
+        (r._srcRootFolder && !isInside(src, *r._srcRootFolder)))
+        fail(r, ActErr_FileNotExist, QStringLiteral("Failed to target file not found. path=") + src);
+}
+
+} // namespace
+
+void QVHCHandler::registerOrganizerFileInfo(ActionInfo_CONVERT_ORGANIZER& r) {
+    if (!r.srcFilePath) fail(r, ActErr_InfoError, QStringLiteral("Failsafe."));
+    const QString src = QDir::cleanPath(*r.srcFilePath);
+    checkOrganizerSource(r, src);
+    r.qvjpgs.clear();
+    r.raws.clear();
+    if (isJPGCollection(src)) {
+        int n = 0;
+        for (const QString& page : contentsOfJPGCollection(src)) {
+            ++n;
+            if (const ActionErr e = QVHCFileHandler::createThumbnailFileByFilePath(
+                    page, QStringLiteral("%1.thumbnail.jpg").arg(n), r._contentID);
+                e != ActErr_OK)
+                QVHC_APPEND(r, L::LogError, e,
+                            QStringLiteral("Failed to creation for thumbnail in qvjpgs. file=") +
+                                *r.srcFilePath);
+            r.qvjpgs.push_back(
+                {page, QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(), InfoPlist::init(page)});
+        }
+        return;
+    }
+    const QFileInfo doc(src);
+    const QStringList records = getContentFilesOfDir(
+        doc.path() + QStringLiteral("/.organizerraw/") + doc.fileName(), QVHCfileExtension::plist);
+    if (!records.isEmpty() && isSameDateAtFileAndInfoPlist(src)) {
+        RawConvertError err;
+        for (const QString& record : records)
+            convertBookInfo(err, r, record);
+        QVHC_APPEND(r, L::LogNotice, std::nullopt,
+                    QStringLiteral("Rawdata convert result:Raw=%1, Dat=%2, Thumbnail=%3")
+                        .arg(err.raw.size())
+                        .arg(err.dat.size())
+                        .arg(err.thumb.size()));
+        if (!err.raw.empty() || !err.dat.empty()) {
+            r.imgScannedSettingsURL.reset();
+            fail(r, ActErr_IoUnknownError,
+                 QStringLiteral("Failed to hardlink bookInfo_*.plist. file=") + *r.srcFilePath);
+        }
+        return;
+    }
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    QStringList thumbnails;
+    for (const QString& f : getContentFilesOfDir(doc.path() + QStringLiteral("/.organizer/") + doc.fileName(),
+                                                 QVHCfileExtension::jpg))
+        if (digits.match(QFileInfo(f).completeBaseName()).hasMatch()) thumbnails << f;
+    if (!thumbnails.isEmpty()) {
+        const QString folder = FileUtility::getThumbnailManagedFolderPath(r._contentID);
+        if (!makeFolder(folder))
+            fail(r, ActErr_FolderNotExist,
+                 QStringLiteral("Thumbnail folder creation failed. Error") + folder);
+        for (const QString& t : thumbnails) {
+            std::optional<QString> placed;
+            if (const ActionErr e = QVHCFileHandler::linkOrCopyThumbnail(t, folder, placed, true);
+                e != ActErr_OK)
+                QVHC_APPEND(r, L::LogError, e,
+                            QStringLiteral("Failed to hardlink for thumbnail. file=") + *r.srcFilePath);
+        }
+        return;
+    }
+    const ImportFileType type = getFileType(src);
+    if (type == ImportFileType::pdf || type == ImportFileType::jpg)
+        if (const ActionErr e = QVHCFileHandler::createThumbnailFileByFilePath(
+                src, QStringLiteral("1.thumbnail.jpg"), r._contentID);
+            e != ActErr_OK)
+            QVHC_APPEND(r, L::LogError, e,
+                        QStringLiteral("Failed to creation for thumbnail. file=") + *r.srcFilePath);
+}
+
+namespace {
+
+void copyOrganizerFileToFolder(ActionInfo_CONVERT_ORGANIZER& r) {
     const QString src = QDir::cleanPath(*r.srcFilePath);
     if (!r._folderUrl) {
         const auto parent = QVHCDBController::findFolder(r._parentFolderID);
@@ -358,6 +508,162 @@ void QVHCHandler::registerOrganizerFileToDB(ActionInfo_CONVERT_ORGANIZER& r) {
     if (const auto modified = r.modifiedDate()) reg.values.insert("modifiedDate", *modified);
     registerThroughScanRoad(r, reg, nullptr);
     r._canOCR = true;
+}
+
+// The organizer's keywords as the document's memo: each split into its parts, the first place of
+// a part kept, joined by blanks, at most 256 characters.
+QString keywordMemo(ActionInfo_CONVERT_ORGANIZER& r, const QString& path, const QStringList& keywords) {
+    QStringList parts;
+    for (const QString& k : keywords) {
+        const auto split = parseToArray(k, true);
+        if (!split) {
+            QVHC_APPEND(r, L::LogWarn, std::nullopt,
+                        QStringLiteral("Failed to parse keyword. keyword=") + k + QStringLiteral(", file=") +
+                            path);
+            continue;
+        }
+        for (const QString& p : *split)
+            if (!parts.contains(p)) parts << p;
+    }
+    return substringTo(parts.join(u' '), 256);
+}
+
+} // namespace
+
+void QVHCHandler::registerOrganizerFileToDB(ActionInfo_CONVERT_ORGANIZER& r) {
+    if (!r.srcFilePath || !r._parentFolderID) fail(r, ActErr_InfoError, QStringLiteral("Failsafe."));
+    const QString src = QDir::cleanPath(*r.srcFilePath);
+    if (!QFileInfo::exists(src))
+        fail(r, ActErr_FileNotExist,
+             QStringLiteral("Failed to target file not found. path=") + *r.srcFilePath);
+    checkOrganizerSource(r, src);
+    const auto destination = QVHCDBController::findFolder(r._parentFolderID);
+    // The organizer's folders are linked in place: a document in its destination folder is
+    // registered where it lies; one elsewhere is copied into the destination.
+    if (!destination || !destination->indexpath ||
+        QDir::cleanPath(*destination->indexpath) != QFileInfo(src).path()) {
+        copyOrganizerFileToFolder(r);
+        return;
+    }
+    db::DataStackManager* stack = db::DataStackManager::shared();
+    if (!stack) return;
+    const QString parentID = *r._parentFolderID;
+    // The files' facts are read before the store is touched.
+    const bool collection = isJPGCollection(src);
+    std::vector<std::optional<ContentFileAttributes>> pageFacts;
+    for (const auto& p : r.qvjpgs)
+        pageFacts.push_back(DBContextMethod::readFileAttributes(p.srcFileURL));
+    const auto facts = collection ? std::nullopt : DBContextMethod::readFileAttributes(src);
+    const auto documentDate = r.documentDate();
+    const auto modifiedDate = r.modifiedDate();
+    const std::optional<QStringList> keywords =
+        r.convertKeyword.value_or(false) ? keywordsOf(src) : std::nullopt;
+    QString memo;
+    if (keywords) memo = keywordMemo(r, src, *keywords);
+    static const QRegularExpression slashColon(QStringLiteral("[/:]"));
+    const qint64 summary = db::QVContentProcessStatus::summaryExtracting;
+    stack->performAndWait(
+        [&](db::TransactionContext& t) {
+            using namespace qv::db;
+            if (collection) {
+                const auto linked = QVHCDBController::addLinkFolder(t, parentID, src);
+                const auto folder = QVHCDBController::findFolderMO(
+                    linked ? linked->stringValue(QStringLiteral("folderId")) : QString(), t);
+                const auto pending = linked && !folder ? linked : folder;
+                if (!pending)
+                    fail(r, ActErr_DBFolderNotExist,
+                         QStringLiteral("Failed to creation parent folder. path=") + src);
+                std::vector<ObjectPtr> pages;
+                qint64 size = 0, total = 0;
+                for (size_t i = 0; i < r.qvjpgs.size(); ++i) {
+                    const auto& p = r.qvjpgs[i];
+                    auto d = t.create<QVDocumentMO>();
+                    DBContextMethod::createdefaultContentMOByPath(*d, p.srcFileURL, r._ocrLanguage, true,
+                                                                  false, 0, pageFacts[i]);
+                    d->setValue("pageNumber", qlonglong(i + 1));
+                    d->setValue("contentId", p.contentID);
+                    d->setValue("isImportContent", true);
+                    d->setValue("fileType", 2);
+                    if (const auto dd = p.documentDate()) d->setValue("documentDate", *dd);
+                    if (const auto md = p.modifiedDate()) d->setValue("modifiedDate", *md);
+                    d->setValue("documentMemo", QString());
+                    if (!r._canOCR && (d->integerValue(QStringLiteral("processStatus")) & summary) == summary)
+                        r._canOCR = true;
+                    d->setValue("processStatus", qlonglong(QVContentProcessStatus::finished));
+                    size += d->integerValue(QStringLiteral("fileSize"));
+                    total += d->integerValue(QStringLiteral("totalPages"));
+                    pages.push_back(d);
+                }
+                auto c = t.create<QVDocumentMO>();
+                DBContextMethod::createdefaultContentMOByPath(*c, QString(), r._ocrLanguage, true, false, 0,
+                                                              ContentFileAttributes{});
+                for (const auto& p : r.qvjpgs)
+                    if (!p.srcFileURL.isEmpty()) {
+                        const auto uti = getUniformTypeId(p.srcFileURL);
+                        c->setValue("uniformTypeId", uti ? QVariant(*uti) : QVariant());
+                        break;
+                    }
+                QString title = substringTo(QFileInfo(src).completeBaseName(), 64);
+                title.replace(slashColon, QStringLiteral("_"));
+                c->setValue("title", title);
+                c->setValue("contentId", r._contentID);
+                c->setValue("ocrLanguage", QString::number(r._ocrLanguage));
+                c->setValue("summary", QString());
+                qint64 status = QVContentProcessStatus::finished;
+                if (r._ocrLanguage != kNoOcrLanguage && r._canOCR)
+                    status = QVContentProcessStatus::summaryExtracting | QVContentProcessStatus::fromImport;
+                else
+                    QVLOG_WARN("Not do OCR");
+                c->setValue("processStatus", status);
+                c->setValue("fileType", 3);
+                if (documentDate) c->setValue("documentDate", *documentDate);
+                if (modifiedDate) c->setValue("modifiedDate", *modifiedDate);
+                c->setValue("documentMemo", QString());
+                c->setValue("isImportContent", true);
+                c->setObject("contentFolder", pending);
+                c->setObjects("documents", pages);
+                c->setValue("fileSize", size);
+                c->setValue("totalPages", total);
+                return;
+            }
+            const auto folder = QVHCDBController::findFolderMO(parentID, t);
+            if (!folder)
+                fail(r, ActErr_DBFolderNotExist,
+                     QStringLiteral("Failed to fetch parent folder. file=") + src);
+            std::vector<ObjectPtr> raws;
+            for (const Raw& raw : r.raws) {
+                auto o = t.create(QVEntityName::rawData);
+                o->setValue("createDate", QDateTime::currentDateTimeUtc());
+                o->setValue("pageNumber", qlonglong(raw.pageNumber));
+                o->setValue("sheetSide", int(raw.SheetSide));
+                o->setValue("sheetNumber", qlonglong(raw.SheetNumber));
+                raws.push_back(o);
+            }
+            auto d = t.create<QVDocumentMO>();
+            DBContextMethod::createdefaultContentMOByPath(*d, src, r._ocrLanguage, true, false, 0, facts);
+            if (d->value(QStringLiteral("title")).typeId() == QMetaType::QString) {
+                QString title = d->stringValue(QStringLiteral("title"));
+                title.replace(slashColon, QStringLiteral("_"));
+                d->setValue("title", title);
+            }
+            d->setValue("contentId", r._contentID);
+            d->setValue("isImportContent", true);
+            if (documentDate) d->setValue("documentDate", *documentDate);
+            if (modifiedDate) d->setValue("modifiedDate", *modifiedDate);
+            d->setValue("documentMemo", memo);
+            if ((d->integerValue(QStringLiteral("processStatus")) & summary) == summary) r._canOCR = true;
+            if (!raws.empty()) d->setObjects("rawdatas", raws);
+            if (r.imgScannedSettingsURL) {
+                auto scan = t.create<QVScanInfoMO>();
+                scan->setValue("scanDataPath", *r.imgScannedSettingsURL);
+                scan->setValue("createDate", d->value(QStringLiteral("modifiedDate")));
+                d->setObject("scanInfo", scan);
+            }
+            d->setObject("contentFolder", folder);
+        },
+        [&](db::TransactionContext&, const db::SaveInfo& saved) {
+            r._outContent = db::DictionaryForm::asDictionaryForUI(&saved);
+        });
 }
 
 // ---- business cards ----

@@ -470,6 +470,7 @@ public:
         if (m.value("CONVERT_KEYWORD").typeId() == QMetaType::Bool)
             convertKeyword = m.value("CONVERT_KEYWORD").toBool();
         auto r = std::make_shared<ActionInfo_CONVERT_ORGANIZER>();
+        r->_srcRootFolder = _srcRootFolder;
         r->_parentFolderID = _parentFolderID;
         r->srcFilePath = srcFilePath;
         r->convertKeyword = convertKeyword;
@@ -498,6 +499,7 @@ public:
     explicit TaskInfo_CONVERT_FILE(const QVariantMap& m) : TaskInfoDataConvert(m) {
         srcFilePath = stringValueOf(m, "QVHC_SRC_FILE_PATH");
         auto r = std::make_shared<ActionInfo_CONVERT_FILE>();
+        r->_srcRootFolder = _srcRootFolder;
         r->_parentFolderID = _parentFolderID;
         r->srcFilePath = srcFilePath;
         r->_tags = _tags;
