@@ -11,6 +11,7 @@
 #include "QVDBManager/DictionaryForm.h"
 #include "QVDBManager/Entities.h"
 #include "QVDBManager/FetchRequest.h"
+#include "QVDBManager/OptionOperations.h"
 #include "QVDBManager/TransactionContext.h"
 #include "QVLog/QVLog.h"
 
@@ -261,6 +262,26 @@ std::optional<DBFolder> QVHCDBController::linkAliasFolder(const QString& folderP
             result = insertedFolder(DictionaryForm::asDictionaryForUI(&saved));
         });
     return result;
+}
+
+std::shared_ptr<ManagedObject> QVHCDBController::addRegionMO(const std::optional<QString>& value,
+                                                             TransactionContext& t) {
+    QVLOG_INFO("addRegionMO Start");
+    std::shared_ptr<ManagedObject> region;
+    if (value) {
+        try {
+            region = std::dynamic_pointer_cast<QVRegionMO>(
+                OptionOperations::createOptionIfNotExists(t, QStringLiteral("Region"), *value));
+            if (!region) throw QVHCError(ActErr_DBCoreDataError, QStringLiteral("not a region"));
+            region->setValue("modifiedDate", QDateTime::currentDateTimeUtc());
+            region->setValue("isHidden", false);
+        } catch (const std::exception& e) {
+            QVLOG_ERROR("addRegionMO catch exception. %s", e.what());
+            region.reset();
+        }
+    }
+    QVLOG_INFO("addRegionMO End");
+    return region;
 }
 
 std::shared_ptr<QVFolderMO> QVHCDBController::findFolderMO(const std::optional<QString>& folderId,

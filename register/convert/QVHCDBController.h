@@ -15,6 +15,7 @@
 #include <optional>
 
 namespace qv::db {
+class ManagedObject;
 class QVFolderMO;
 class TransactionContext;
 } // namespace qv::db
@@ -60,6 +61,10 @@ public:
     static std::optional<DBFolder> linkAliasFolder(const QString& folderPath, const QString& aliasName);
     static std::shared_ptr<db::QVFolderMO> addLinkFolder(db::TransactionContext& t, const QString& parentId,
                                                          const QString& folderPath);
+    // The region option of the name, found or made, shown and just modified; none (the failure
+    // logged) when it cannot be had.
+    static std::shared_ptr<db::ManagedObject> addRegionMO(const std::optional<QString>& value,
+                                                          db::TransactionContext& t);
     // The one folder outside the trash with the id; none for none or several.
     static std::shared_ptr<db::QVFolderMO> findFolderMO(const std::optional<QString>& folderId,
                                                         db::TransactionContext& t);

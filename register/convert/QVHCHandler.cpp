@@ -25,9 +25,11 @@
 
 #include "QVLog/QVLog.h"
 
+#include "DBAttributeHandle.h"
 #include "QVDBManager/Constants.h"
 #include "QVDBManager/CoreDataError.h"
 #include "QVHCFileHandler.h"
+#include "QVHCImageHandler.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,6 +37,8 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -78,6 +82,7 @@ struct Registration {
     std::optional<QDateTime> date;
     QVariantMap values;
     int64_t ocrLanguage = kNoOcrLanguage;
+    std::function<void(db::TransactionContext&, db::QVContentMO&)> hook;
 };
 
 void registerThroughScanRoad(ActionInfoDataConverter& r, const Registration& reg, QStringList* placed) {
@@ -97,6 +102,7 @@ void registerThroughScanRoad(ActionInfoDataConverter& r, const Registration& reg
     info._ocrLanguage = reg.ocrLanguage;
     info._needRawData = 0;
     info._storeValues = reg.values;
+    info._storeHook = reg.hook;
     ScanDataList pages;
     for (const QString& s : reg.sources) {
         auto page = std::make_shared<ScanData>();
@@ -668,33 +674,225 @@ void QVHCHandler::registerOrganizerFileToDB(ActionInfo_CONVERT_ORGANIZER& r) {
 
 // ---- business cards ----
 
+namespace {
+
+QDateTime referenceDate(double seconds) {
+    return QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC)
+        .addMSecs(qint64(std::llround(seconds * 1000.0)));
+}
+
+// The low 16 bits as a signed number.
+int low16(int32_t v) {
+    return int(int16_t(uint16_t(uint32_t(v) & 0xffffu)));
+}
+
+QVariant textOr(const std::optional<QString>& v, int limit = 0) {
+    if (!v) return QVariant();
+    return limit > 0 ? substringTo(*v, limit) : *v;
+}
+
+// The card's attributes in the store, from the card product's fields.
+QVariantMap cardValues(const QVHCNomiroEntity& e) {
+    QVariantMap v;
+    if (e.address) {
+        QString a = *e.address;
+        a.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+        a.replace(u'\r', u' ');
+        a.replace(u'\n', u' ');
+        v.insert("address", substringTo(a, 255));
+    }
+    v.insert("addressXY", textOr(e.address_xy));
+    if (e.register_date) v.insert("cardDate", referenceDate(*e.register_date));
+    if (e.check) v.insert("check", low16(*e.check));
+    v.insert("city", textOr(e.city));
+    v.insert("company", textOr(e.company, 128));
+    v.insert("companyKana", textOr(e.company_kana, 128));
+    v.insert("companyXY", textOr(e.company_xy));
+    if (e.countryid) v.insert("countryID", low16(*e.countryid));
+    const std::pair<const char*, const std::optional<QString>*> texts[] = {
+        {"countryName", &e.country},
+        {"department", &e.department},
+        {"departmentXY", &e.department_xy},
+        {"emailXY", &e.e_mail_xy},
+        {"familyName", &e.family_name},
+        {"familyNameKana", &e.family_name_kana},
+        {"faxNumber", &e.fax_number},
+        {"faxNumberXY", &e.fax_number_xy},
+        {"firstName", &e.first_name},
+        {"firstNameKana", &e.first_name_kana},
+        {"fullNameXY", &e.full_name_xy},
+        {"jobTitle", &e.job_title},
+        {"jobTitleXY", &e.job_title_xy},
+        {"memo", &e.memo},
+        {"memoXY", &e.memo_xy},
+        {"middleName", &e.middle_name},
+        {"middleNameKana", &e.middle_name_kana},
+        {"mobilePhone", &e.mobile_number},
+        {"mobilePhoneXY", &e.mobile_number_xy},
+        {"phoneNumberXY", &e.telephone_number_xy},
+        {"prefixName", &e.prefix_name},
+        {"prefixNameKana", &e.prefix_name_kana},
+        {"state", &e.state},
+        {"street", &e.street},
+        {"suffixName", &e.suffix_name},
+        {"suffixNameKana", &e.suffix_name_kana},
+        {"syncID", &e.syncid},
+        {"syncEmail", &e.sync_email},
+        {"syncPhoneFax", &e.sync_phone_fax},
+        {"syncPhoneMobile", &e.sync_phone_mobile},
+        {"syncPhoneWork", &e.sync_phone_work},
+        {"syncStreet", &e.sync_street},
+        {"syncURL", &e.sync_url},
+        {"website", &e.web_page_address},
+        {"websiteXY", &e.web_page_address_xy},
+        {"zipCode", &e.zip_postalcode},
+        {"zipCode_XY", &e.zip_postalcode_xy},
+    };
+    for (const auto& [key, value] : texts)
+        v.insert(QLatin1String(key), textOr(*value));
+    v.insert("email", textOr(e.e_mail, 128));
+    v.insert("fullName", textOr(e.full_name, 64));
+    v.insert("fullNameKana", textOr(e.full_name_kana, 64));
+    v.insert("phoneNumber", textOr(e.telephone_number, 40));
+    if (e.status) v.insert("status", low16(*e.status));
+    return v;
+}
+
+// An image of the card in the product's Images folder: one name, no way out, no link.
+std::optional<QString> cardImage(const QString& images, const QString& name) {
+    if (name.isEmpty() || name.contains(u'/') || name == u"." || name == u"..") return std::nullopt;
+    return images + u'/' + name;
+}
+
+} // namespace
+
 ActionErr QVHCHandler::copyNomiroFileToDst(ActionInfo_CONVERT_NOMIRO& r) {
-    // The card's images are gathered here and placed with its store row.
+    if (!r._srcRootFolder || !r.srcEntity || !r._folderUrl)
+        fail(r, ActErr_InfoError, QStringLiteral("Failsafe"));
     r._dstFileUrl.reset();
+    r._pendingTempPdf.reset();
+    const QVHCNomiroEntity& e = *r.srcEntity;
+    const QString images = QDir::cleanPath(*r._srcRootFolder) + QStringLiteral("/Images");
+    if (!e.face_image_file) {
+        QVHC_APPEND(r, L::LogError, ActErr_FileNotExist,
+                    QStringLiteral("Face image file is nil. name=") + r.filename());
+        return ActErr_FileNotExist;
+    }
+    const auto face = cardImage(images, *e.face_image_file);
+    if (!face || !isSourceFile(*face)) {
+        QVHC_APPEND(r, L::LogError, ActErr_FileNotExist,
+                    QStringLiteral("Face image file not exist. path=") + images + u'/' + *e.face_image_file);
+        return ActErr_FileNotExist;
+    }
+    QString source = *face;
+    if (e.back_image_file && !e.back_image_file->isEmpty()) {
+        const auto back = cardImage(images, *e.back_image_file);
+        const QString work = QVHCFileHandler::createWorkFolder(QStringLiteral("card-"));
+        const QString joined = work + u'/' + QFileInfo(*face).completeBaseName() + QStringLiteral(".pdf");
+        if (!back || !isSourceFile(*back) || work.isEmpty() ||
+            !QVHCImageHandler::joinPdf({*face, *back}, joined)) {
+            if (!work.isEmpty()) QDir(work).removeRecursively();
+            QVHC_APPEND(r, L::LogError, ActErr_InvalidFile,
+                        QStringLiteral("Failure join PDFs. name=") + r.filename());
+            return ActErr_InvalidFile;
+        }
+        source = joined;
+        r._pendingTempPdf = work;
+    }
+    const auto dropTemp = [&] {
+        if (r._pendingTempPdf) QDir(*r._pendingTempPdf).removeRecursively();
+        r._pendingTempPdf.reset();
+    };
+    // The joined PDF lies in a work folder of ours: the face it is named after is what is checked.
+    if (const ActionErr c = FileHandler::checkIsValidFileForDataConvert(*face, true); c != ActErr_OK) {
+        QVHC_APPEND(r, L::LogError, c,
+                    QStringLiteral("Invalid file. path=") + *face + QStringLiteral(", actErr=") +
+                        QString::number(c));
+        dropTemp();
+        return c;
+    }
+    const QString folder = QDir::cleanPath(*r._folderUrl);
+    const QString suffix = QFileInfo(source).suffix();
+    const QString name = FileUtility::getNewFileName(
+        folder + u'/' + r.filename() + (suffix.isEmpty() ? QString() : u'.' + suffix), folder, false);
+    if (name.isEmpty() || name.contains(u'/')) {
+        dropTemp();
+        fail(r, ActErr_InvalidFileName, QStringLiteral("Invalid file name. fileName=") + r.filename());
+    }
+    r._dstFileUrl = folder + u'/' + name;
+    r._cardSource = source;
+    if (const ActionErr c = QVHCFileHandler::createThumbnailFileByFilePath(
+            source, QStringLiteral("1.thumbnail.jpg"), r._contentID);
+        c != ActErr_OK)
+        QVHC_APPEND(r, L::LogError, c,
+                    QStringLiteral("Failed to creation for thumbnail in card. file=") + source);
+    // The file itself is copied with the store row, in one journalled change.
     return ActErr_OK;
 }
 
 void QVHCHandler::registerCardToDB(ActionInfo_CONVERT_NOMIRO& r) {
+    struct DropTemp {
+        ActionInfo_CONVERT_NOMIRO& r;
+        ~DropTemp() {
+            if (r._pendingTempPdf) QDir(*r._pendingTempPdf).removeRecursively();
+            r._pendingTempPdf.reset();
+        }
+    } dropTemp{r};
+    if (!r.srcEntity || !r._folderUrl) fail(r, ActErr_InfoError, QStringLiteral("Failsafe"));
+    const QVHCNomiroEntity& e = *r.srcEntity;
     Registration reg;
     reg.contentType = kContentCard;
-    reg.title = r.title();
+    reg.title = substringTo(r.title(), 64);
     reg.fileName = r.filename();
-    if (r._srcRootFolder && r.srcEntity && r.srcEntity->cardid && checkFileNameValid(*r.srcEntity->cardid)) {
-        const QString folder = *r._srcRootFolder + QStringLiteral("/Images/") + *r.srcEntity->cardid;
-        for (const QString& f : QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name)) {
-            const QString path = folder + u'/' + f;
-            if (isSourceFile(path) && isInside(path, *r._srcRootFolder)) reg.sources << path;
+    const bool withFile = r._dstFileUrl && r._cardSource && isSourceFile(*r._cardSource);
+    if (withFile) {
+        reg.sources = {*r._cardSource};
+        reg.names = {QFileInfo(*r._dstFileUrl).fileName()};
+    }
+    std::optional<QString> label;
+    if (r.existsAttachedFile() && r._dstFileUrl) {
+        label = substringTo(QFileInfo(*r._dstFileUrl).completeBaseName(), 32);
+        reg.labels = QStringList{*label};
+    }
+    reg.ocrLanguage = r._ocrLanguage;
+    reg.values = cardValues(e);
+    reg.values.insert("pageNumber", 1);
+    const int pages = (e.face_image_file && !e.face_image_file->isEmpty() ? 1 : 0) +
+                      (e.back_image_file && !e.back_image_file->isEmpty() ? 1 : 0);
+    reg.values.insert("totalPages", withFile ? pages : 0);
+    reg.values.insert("processStatus", qlonglong(db::QVContentProcessStatus::finished));
+    reg.values.insert("isImportContent", true);
+    if (e.update_date)
+        reg.values.insert("modifiedDate", referenceDate(*e.update_date));
+    else if (e.accept_date)
+        reg.values.insert("modifiedDate", referenceDate(*e.accept_date));
+    const std::optional<QString> country = e.country;
+    const std::optional<double> registered = e.register_date;
+    reg.hook = [country, registered](db::TransactionContext& t, db::QVContentMO& card) {
+        if (registered) {
+            auto scan = t.create<db::QVScanInfoMO>();
+            scan->setValue("createDate", referenceDate(*registered));
+            card.setObject("scanInfo", scan);
+        } else {
+            card.setObject("scanInfo", nullptr);
         }
+        std::shared_ptr<db::ManagedObject> region;
+        if (country) {
+            if (const auto id = findRegionId(*country)) region = DBAttributeHandle::addRegionMO(*id, t);
+            if (!region) region = QVHCDBController::addRegionMO(*country, t);
+        }
+        card.setObject("region", region);
+    };
+    try {
+        registerThroughScanRoad(r, reg, nullptr);
+    } catch (const std::exception& error) {
+        QVHC_APPEND(r, L::LogError, std::nullopt,
+                    QStringLiteral("DB registration error of nomiro file meta-info. file=") +
+                        r._dstFileUrl.value_or(QStringLiteral("nil")) + QStringLiteral(", Error=") +
+                        QString::fromUtf8(error.what()));
+        throw;
     }
-    if (reg.sources.isEmpty())
-        QVHC_APPEND(r, L::LogWarn, ActErr_FileNotExist,
-                    QStringLiteral("Card image not exist. fileName=") + r.filename());
-    if (r.srcEntity) {
-        if (r.srcEntity->company) reg.values.insert("company", *r.srcEntity->company);
-        if (r.srcEntity->full_name) reg.values.insert("fullName", *r.srcEntity->full_name);
-    }
-    registerThroughScanRoad(r, reg, nullptr);
-    r._tags = std::nullopt;
+    if (label) r._tags = QStringList{*label};
 }
 
 // ---- attached files ----

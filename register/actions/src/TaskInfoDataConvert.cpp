@@ -164,13 +164,6 @@ QVariantList errorStrings(const std::vector<QVHCLog>& logs) {
 
 // ---- entities of the earlier products ----
 
-std::optional<QVHCNomiroEntity> QVHCNomiroEntity::newInstance(const std::optional<QString>& jsonString) {
-    const auto o = jsonObject(jsonString);
-    if (!o) return std::nullopt;
-    return QVHCNomiroEntity{qv::reg::jsonString(*o, "company"), qv::reg::jsonString(*o, "full_name"),
-                            qv::reg::jsonString(*o, "cardid")};
-}
-
 std::optional<QVHCReceiptEntity> QVHCReceiptEntity::newInstance(const std::optional<QString>& jsonString) {
     const auto o = jsonObject(jsonString);
     if (!o) return std::nullopt;
@@ -287,6 +280,9 @@ QString ActionInfo_CONVERT_NOMIRO::filename() const {
 
 bool ActionInfo_CONVERT_NOMIRO::existsAttachedFile() const {
     if (!_srcRootFolder || !srcEntity || !srcEntity->cardid) return false;
+    // The card's folder is one name below Files, never a way out of the earlier library.
+    const QString& id = *srcEntity->cardid;
+    if (id.isEmpty() || id.contains(u'/') || id == u"." || id == u"..") return false;
     const QDir folder(*_srcRootFolder + QStringLiteral("/Files/") + *srcEntity->cardid);
     if (!folder.exists()) return false;
     for (const QFileInfo& e : folder.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot))

@@ -7,6 +7,7 @@
 // converter as the reply's error strings.
 
 #include "EngineTypes.h"
+#include "Entity/QVHCNomiroEntity.h"
 #include "TaskVocabulary.h"
 
 #include <QDateTime>
@@ -46,13 +47,6 @@ public:
     LogType _Type = LogNone;
 };
 
-// A business card of the card product, as the converter describes it in JSON.
-struct QVHCNomiroEntity {
-    std::optional<QString> company;
-    std::optional<QString> full_name;
-    std::optional<QString> cardid;
-    static std::optional<QVHCNomiroEntity> newInstance(const std::optional<QString>& jsonString);
-};
 struct QVHCReceiptEntity {
     std::optional<QString> ReceiptID;
     std::optional<QString> ReceiptDate;
@@ -169,6 +163,10 @@ class ActionInfo_CONVERT_NOMIRO : public ActionInfoDataConverter {
 public:
     ActionInfo_CONVERT_NOMIRO() : ActionInfoDataConverter(QVHCActionType::Nomiro) {}
     std::optional<QVHCNomiroEntity> srcEntity;
+    // The PDF of face and back that the file step made, removed once the card is registered.
+    std::optional<QString> _pendingTempPdf;
+    // The file the card goes in with: its face image, or the PDF of face and back.
+    std::optional<QString> _cardSource;
     QString title() const;
     QString filename() const;
     bool existsAttachedFile() const;

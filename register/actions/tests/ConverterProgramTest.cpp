@@ -207,7 +207,7 @@ TEST_F(Converter, ItemsOfEveryKindBecomeFoldersAndContents) {
     first.reset(); // one converter on the bus at a time
 
     const QString pdf = old.put("Docs/Plan A.pdf", src.pdf);
-    const QString front = old.put("Images/C7/front.jpg", src.jpegs[0]);
+    const QString front = old.put("Images/C7_front.jpg", src.jpegs[0]);
     const QString page1 = old.put("Receipts/r1.jpg", src.jpegs[0]);
     const QString page2 = old.put("Receipts/r2.jpg", src.jpegs[1]);
     const QString image = [](const char* file, int page) {
@@ -231,10 +231,12 @@ TEST_F(Converter, ItemsOfEveryKindBecomeFoldersAndContents) {
                   {"QVHC_TAGS", QStringList{"Old", "Plans"}}}),
          message("QVHC_CONVERT_FILE", "a2",
                  {{"QVHC_SRC_FILE_PATH", pdf}, {"QVHC_PARENT_FOLDER_ID", "NO-SUCH-FOLDER"}}),
-         message("QVHC_CONVERT_NOMIRO", "n1",
-                 {{"QVHC_SRC_META", R"({"company":"Acme","full_name":"Ann Lee","cardid":"C7"})"},
-                  {"QVHC_SRC_ROOT_FOLDER", old.root},
-                  {"QVHC_PARENT_FOLDER_ID", boxID}}),
+         message(
+             "QVHC_CONVERT_NOMIRO", "n1",
+             {{"QVHC_SRC_META",
+               R"({"company":"Acme","full_name":"Ann Lee","cardid":"C7","face_image_file":"C7_front.jpg"})"},
+              {"QVHC_SRC_ROOT_FOLDER", old.root},
+              {"QVHC_PARENT_FOLDER_ID", boxID}}),
          message("QVHC_CONVERT_RECEIPT", "r1",
                  {{"QVHC_SRC_META",
                    R"({"ReceiptID":"9","ReceiptDate":"2016-04-01 10:22:00","Vendor_Name":"Shop/One"})"},

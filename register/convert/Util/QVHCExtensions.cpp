@@ -2,6 +2,7 @@
 
 #include "FileAttributes.h"
 
+#include "QVDBManager/RegionTable.h"
 #include "qv/plist/QtPlist.h"
 
 #include "QVLog/QVLog.h"
@@ -127,6 +128,18 @@ bool isSameDateAtFileAndInfoPlist(const QString& documentPath) {
         return false;
     }
     return true;
+}
+
+std::optional<QString> findRegionId(const std::optional<QString>& regionName) {
+    if (!regionName || regionName->isEmpty()) return std::nullopt;
+    for (const QString& localization : db::RegionTable::localizations())
+        if (const auto id = db::RegionTable::firstRegionID(
+                [&](const QVariant&, const QVariant& value) {
+                    return value.typeId() == QMetaType::QString && value.toString() == *regionName;
+                },
+                localization))
+            return id;
+    return std::nullopt;
 }
 
 std::optional<QStringList> keywordsOf(const QString& path) {

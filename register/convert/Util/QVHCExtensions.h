@@ -25,6 +25,9 @@ QStringList contentsOfJPGCollection(const QString& folder);
 // Whether the document still has the size and the modification time (within a second) that the
 // organizer recorded in <folder>/.organizer/<name>/info.plist.
 bool isSameDateAtFileAndInfoPlist(const QString& documentPath);
+// The region identifier whose name in one of the store's region tables is `regionName`, the first
+// localisation that knows the name deciding; none for an empty name.
+std::optional<QString> findRegionId(const std::optional<QString>& regionName);
 // The keywords the desktop keeps for the file (its "user.xdg.tags" attribute, comma separated);
 // none when it has none.
 std::optional<QStringList> keywordsOf(const QString& path);

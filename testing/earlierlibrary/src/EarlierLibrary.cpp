@@ -257,7 +257,8 @@ std::unique_ptr<EarlierLibrary> EarlierLibrary::make(const QString& rootFolder, 
                       {"company", QString::fromLatin1(c.company)},
                       {"full_name", QString::fromLatin1(c.name)},
                       {"face_image_file", id + QStringLiteral("_face.pdf")},
-                      {"register_date", QStringLiteral("2015-06-01 09:30:00")}};
+                      // Dates are seconds since 2001-01-01 UTC: 2015-06-01 09:30.
+                      {"register_date", 454843800.0}};
         c.card->face = images + u'/' + id + QStringLiteral("_face.pdf");
         m.pdf(c.card->face, {QString::fromLatin1(c.company) + QStringLiteral(" face")});
         if (c.back) {
