@@ -284,6 +284,82 @@ std::shared_ptr<ManagedObject> QVHCDBController::addRegionMO(const std::optional
     return region;
 }
 
+std::shared_ptr<ManagedObject> QVHCDBController::addCategoryMO(const std::optional<QString>& value,
+                                                               const std::optional<QString>& under,
+                                                               TransactionContext& t) {
+    QVLOG_INFO("addCategoryMO Start");
+    std::shared_ptr<ManagedObject> category;
+    if (value) {
+        try {
+            ObjectPtr parent;
+            if (under) {
+                parent = std::dynamic_pointer_cast<QVCategoryMO>(
+                    OptionOperations::createOptionIfNotExists(t, QStringLiteral("Category"), *under));
+                if (!parent) throw QVHCError(ActErr_DBCoreDataError, QStringLiteral("not a category"));
+            }
+            category = std::dynamic_pointer_cast<QVCategoryMO>(
+                OptionOperations::createOptionIfNotExists(t, QStringLiteral("Category"), *value, parent));
+            if (!category) throw QVHCError(ActErr_DBCoreDataError, QStringLiteral("not a category"));
+            category->setValue("modifiedDate", QDateTime::currentDateTimeUtc());
+            category->setValue("isHidden", false);
+        } catch (const std::exception& e) {
+            QVLOG_ERROR("addCategoryMO catch exception. %s", e.what());
+            category.reset();
+        }
+    }
+    QVLOG_INFO("addCategoryMO End");
+    return category;
+}
+
+namespace {
+
+// The first option of the entity with the code, shown again when it was hidden.
+std::shared_ptr<ManagedObject> optionByCode(TransactionContext& t, const QString& entity, int code,
+                                            const char* failure, const QString& name) {
+    try {
+        const auto found = t.fetchObjects<ManagedObject>(
+            FetchRequest(entity, Predicate::equal(QStringLiteral("code"), code)));
+        if (found.empty()) return nullptr;
+        const auto o = found.front();
+        if (o->boolValue(QStringLiteral("isHidden"))) {
+            o->setValue("isHidden", false);
+            o->setValue("modifiedDate", QDateTime::currentDateTimeUtc());
+        }
+        return o;
+    } catch (const std::exception&) {
+        QVLOG_ERROR("%s%s", failure, qUtf8Printable(name));
+        return nullptr;
+    }
+}
+
+} // namespace
+
+std::shared_ptr<ManagedObject> QVHCDBController::findTaxType(TransactionContext& t,
+                                                             std::optional<int32_t> n) {
+    TaxType type = defaultTaxTypeValue();
+    if (!n || *n == 99)
+        type = TaxType::other;
+    else if (*n == 0)
+        type = TaxType::personal;
+    else if (*n == 1)
+        type = TaxType::business;
+    return optionByCode(t, QStringLiteral("TaxType"), int(type),
+                        "failure: fetch QVTaxTypeMO taxType=", description(type));
+}
+
+std::shared_ptr<ManagedObject> QVHCDBController::findTaxCatetory(TransactionContext& t,
+                                                                 std::optional<int32_t> n) {
+    TaxCategory category = defaultTaxCategoryValue();
+    if (!n || *n == 0)
+        category = TaxCategory::unknown;
+    else if (*n == 1)
+        category = TaxCategory::deduction;
+    else if (*n == 2)
+        category = TaxCategory::notDeduction;
+    return optionByCode(t, QStringLiteral("TaxCategory"), int(category),
+                        "failure: fetch QVTaxCategoryMO taxCategory=", description(category));
+}
+
 std::shared_ptr<QVFolderMO> QVHCDBController::findFolderMO(const std::optional<QString>& folderId,
                                                            TransactionContext& t) {
     if (!folderId) return nullptr;

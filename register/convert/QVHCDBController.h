@@ -65,6 +65,18 @@ public:
     // logged) when it cannot be had.
     static std::shared_ptr<db::ManagedObject> addRegionMO(const std::optional<QString>& value,
                                                           db::TransactionContext& t);
+    // The category option of the value below the category `under` (found or made first; none: a
+    // top-level category), shown and just modified; none (the failure logged) when it cannot be
+    // had. Only the returned category changes.
+    static std::shared_ptr<db::ManagedObject> addCategoryMO(const std::optional<QString>& value,
+                                                            const std::optional<QString>& under,
+                                                            db::TransactionContext& t);
+    // The store's tax type and tax category of the receipt product's numbers, shown again when
+    // hidden; none when the store has none.
+    static std::shared_ptr<db::ManagedObject> findTaxType(db::TransactionContext& t,
+                                                          std::optional<int32_t> qvrTaxType);
+    static std::shared_ptr<db::ManagedObject> findTaxCatetory(db::TransactionContext& t,
+                                                              std::optional<int32_t> qvrTaxCategory);
     // The one folder outside the trash with the id; none for none or several.
     static std::shared_ptr<db::QVFolderMO> findFolderMO(const std::optional<QString>& folderId,
                                                         db::TransactionContext& t);

@@ -26,6 +26,7 @@
 #include "QVLog/QVLog.h"
 
 #include "DBAttributeHandle.h"
+#include "EngineStrings.h"
 #include "QVDBManager/Constants.h"
 #include "QVDBManager/CoreDataError.h"
 #include "QVHCFileHandler.h"
@@ -34,6 +35,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -150,7 +152,7 @@ void registerThroughScanRoad(ActionInfoDataConverter& r, const Registration& reg
 
 ActionErr QVHCError::getActionErr(const std::exception& error) {
     if (const auto* e = dynamic_cast<const QVHCError*>(&error))
-        return e->code < ActionErr(36) ? e->code : ActErr_IoUnknownError;
+        return e->code >= ActionErr(0) && e->code < ActionErr(36) ? e->code : ActErr_IoUnknownError;
     if (dynamic_cast<const DBContentError*>(&error) || dynamic_cast<const DBFolderError*>(&error) ||
         dynamic_cast<const db::QVCoreDataError*>(&error))
         return ActErr_DBCoreDataError;
@@ -971,51 +973,208 @@ void QVHCHandler::registerConvertFileToDB(ActionInfo_CONVERT_FILE& r) {
 
 // ---- receipts ----
 
+namespace {
+
+// A number at the start of the text as the receipt product wrote amounts: blanks, a sign, digits
+// with at most one decimal point and an exponent; 0 when none is there.
+double leadingNumber(const QString& text) {
+    static const QRegularExpression number(
+        QStringLiteral(R"(^\s*([+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?))"));
+    const QRegularExpressionMatch m = number.match(text);
+    return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
+}
+
+// A date of the receipt product: "yyyy-MM-dd HH:mm:ss" in the machine's time zone.
+std::optional<QDateTime> receiptDate(const std::optional<QString>& text) {
+    if (!text) return std::nullopt;
+    const QDateTime d = QLocale::c().toDateTime(*text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!d.isValid()) return std::nullopt;
+    return d;
+}
+
+// An image of the receipt in the product's body folder: one name, no way out, no link.
+std::optional<QString> bodyImage(const QString& body, const QString& name) {
+    if (name.isEmpty() || name.contains(u'/') || name == u"." || name == u"..") return std::nullopt;
+    const QString path = body + u'/' + name;
+    if (!isSourceFile(path)) return std::nullopt;
+    return path;
+}
+
+} // namespace
+
 ActionErr QVHCHandler::copyReceiptFileToDst(ActionInfo_CONVERT_RECEIPT& r) {
+    if (!r._folderUrl) fail(r, ActErr_InfoError, QStringLiteral("Failsafe."));
     r.dstFileUrls.clear();
     r.registerImageType.reset();
-    std::vector<QVHCReceiptImageEntity> images;
-    for (const auto& e : r.srcImageEntities)
-        if (e.DeleteTarget.value_or(0) == 0 && e.ImageFile) images.push_back(e);
-    std::stable_sort(images.begin(), images.end(), [](const auto& a, const auto& b) {
-        return a.PageNumber.value_or(0) < b.PageNumber.value_or(0);
-    });
-    ActionErr result = ActErr_OK;
-    for (const auto& e : images) {
-        const QString path = QDir::cleanPath(*r._srcRootFolder + u'/' + *e.ImageFile);
-        if (!isInside(path, *r._srcRootFolder) || !isSourceFile(path)) {
-            QVHC_APPEND(r, L::LogError, ActErr_FileNotExist,
-                        QStringLiteral("Receipt image not exist. fileName=") + r.filename());
-            result = ActErr_FileNotExist;
-            continue;
-        }
-        r.dstFileUrls << path;
+    r._receiptSources.clear();
+    r._pendingWork.reset();
+    const QString body =
+        QDir::cleanPath(r._srcRootFolder.value_or(QString())) + QStringLiteral("/qvrimg/body");
+    if (!r._srcRootFolder || !QFileInfo(body).isDir()) {
+        QVHC_APPEND(r, L::LogWarn, ActErr_FolderNotExist,
+                    QStringLiteral("Receipt image body folder not exist. filePath=") + body);
+        return ActErr_FolderNotExist;
     }
-    if (result != ActErr_OK) return result;
-    if (r.dstFileUrls.size() == 1 &&
-        r.dstFileUrls.front().endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+    if (r.srcImageEntities.empty()) return ActErr_OK;
+    const QString folder = QDir::cleanPath(*r._folderUrl);
+    const bool pdf = std::any_of(r.srcImageEntities.begin(), r.srcImageEntities.end(),
+                                 [](const auto& e) { return e.ImageFile && e.ImageFile->startsWith(u'T'); });
+    // Every image is there before anything is made; the files are copied with the store row.
+    QStringList sources;
+    for (const auto& e : r.srcImageEntities) {
+        const QString name = e.ImageFile.value_or(QString());
+        if (name.isEmpty() && !pdf) continue;
+        const auto path = bodyImage(body, name);
+        if (!path) {
+            FileHandler::delManagedFileByPath(FileUtility::getThumbnailManagedFolderPath(r._contentID));
+            QVHC_APPEND(r, L::LogError, ActErr_FileNotExist,
+                        QStringLiteral("Receipt image not exist. fileName=") + body + u'/' + name);
+            return ActErr_FileNotExist;
+        }
+        sources << *path;
+    }
+    if (pdf) {
         r.registerImageType = ActionInfo_CONVERT_RECEIPT::ConvertImageType::pdf;
-    else if (r.dstFileUrls.size() == 1)
-        r.registerImageType = ActionInfo_CONVERT_RECEIPT::ConvertImageType::jpg;
-    else if (r.dstFileUrls.size() > 1)
-        r.registerImageType = ActionInfo_CONVERT_RECEIPT::ConvertImageType::jpg_group;
+        const QString name =
+            FileUtility::getNewFileName(folder + u'/' + r.filename() + QStringLiteral(".pdf"), folder, false);
+        const QString work = QVHCFileHandler::createWorkFolder(QStringLiteral("receipt-"));
+        const QString made = work + u'/' + name;
+        if (work.isEmpty() || name.isEmpty() || !QVHCImageHandler::imageToPdf(sources, made)) {
+            if (!work.isEmpty()) QDir(work).removeRecursively();
+            QVHC_APPEND(r, L::LogError, ActErr_FileWriteError,
+                        QStringLiteral("PDF file creation failure. filePath=") + folder + u'/' + name);
+            return ActErr_FileWriteError;
+        }
+        r._pendingWork = work;
+        if (const ActionErr c = QVHCFileHandler::createThumbnailFileByFilePath(
+                made, QStringLiteral("1.thumbnail.jpg"), r._contentID);
+            c != ActErr_OK) {
+            FileHandler::delManagedFileByPath(FileUtility::getThumbnailManagedFolderPath(r._contentID));
+            QVHC_APPEND(r, L::LogError, c,
+                        QStringLiteral("Thumbnail file creation failed. filePath=") + folder + u'/' + name);
+        }
+        r._receiptSources = {made};
+        r.dstFileUrls = {folder + u'/' + name};
+        return ActErr_OK;
+    }
+    r.registerImageType = r.srcImageEntities.size() == 1
+                              ? ActionInfo_CONVERT_RECEIPT::ConvertImageType::jpg
+                              : ActionInfo_CONVERT_RECEIPT::ConvertImageType::jpg_group;
+    QStringList planned;
+    int n = 1;
+    for (const QString& src : sources) {
+        const QString name = FileUtility::getNewFileName(
+            folder + u'/' + r.filename() + QStringLiteral(".jpg"), folder, false, planned);
+        planned << name.toLower();
+        if (const ActionErr c = QVHCFileHandler::createThumbnailFileByFilePath(
+                src, QStringLiteral("%1.thumbnail.jpg").arg(n), r._contentID);
+            c != ActErr_OK)
+            QVHC_APPEND(r, L::LogError, c,
+                        QStringLiteral("Thumbnail file creation failed. filePath=") + folder + u'/' + name);
+        r.dstFileUrls << folder + u'/' + name;
+        ++n;
+    }
+    r._receiptSources = sources;
     return ActErr_OK;
 }
 
 void QVHCHandler::registerReceiptToDB(ActionInfo_CONVERT_RECEIPT& r) {
+    struct DropWork {
+        ActionInfo_CONVERT_RECEIPT& r;
+        ~DropWork() {
+            if (r._pendingWork) QDir(*r._pendingWork).removeRecursively();
+            r._pendingWork.reset();
+        }
+    } dropWork{r};
+    if (!r.srcEntity || !r._folderUrl || !r.srcEntity->Amount || !r.srcEntity->OCRPageNumber ||
+        !r.srcEntity->Tax || !r.srcEntity->Unchecked)
+        fail(r, ActErr_InfoError, QStringLiteral("Failsafe."));
+    const QVHCReceiptEntity& e = *r.srcEntity;
+    using Type = ActionInfo_CONVERT_RECEIPT::ConvertImageType;
     Registration reg;
     reg.contentType = kContentReceipt;
-    reg.title = r.title();
+    reg.title = substringTo(r.title(), 64);
     reg.fileName = r.filename();
-    reg.sources = r.registerImageType ? r.dstFileUrls : QStringList();
-    if (r.srcEntity && r.srcEntity->ReceiptDate) {
-        QDateTime d = QDateTime::fromString(r.srcEntity->ReceiptDate->left(19), Qt::ISODate);
-        if (!d.isValid())
-            d = QDateTime::fromString(r.srcEntity->ReceiptDate->left(10), QStringLiteral("yyyy-MM-dd"));
-        if (d.isValid()) reg.values.insert("receiptDate", d);
+    if (r.registerImageType && r._receiptSources.size() == r.dstFileUrls.size()) {
+        reg.sources = r._receiptSources;
+        for (const QString& d : r.dstFileUrls)
+            reg.names << QFileInfo(d).fileName();
     }
+    if (e.Unchecked == 1) {
+        const QString tag = localizedString(QStringLiteral("receipt_label_unchecked"));
+        reg.labels = QStringList{tag.isEmpty() ? QStringLiteral("Unchecked") : tag};
+    }
+    reg.ocrLanguage = r._ocrLanguage;
+    QVariantMap& v = reg.values;
+    v.insert("processStatus", qlonglong(db::QVContentProcessStatus::finished));
+    v.insert("isImportContent", true);
+    if (const auto d = receiptDate(e.ModifiedDate)) v.insert("modifiedDate", *d);
+    const qlonglong images = qlonglong(r.srcImageEntities.size());
+    switch (r.registerImageType ? int(*r.registerImageType) : -1) {
+    case int(Type::jpg):
+        v.insert("fileType", 2);
+        v.insert("totalPages", 1);
+        break;
+    case int(Type::jpg_group):
+        v.insert("fileType", 3);
+        break;
+    case int(Type::pdf):
+        v.insert("fileType", 1);
+        v.insert("totalPages", images);
+        break;
+    default:
+        v.insert("fileType", 4);
+        v.insert("totalPages", images);
+        break;
+    }
+    v.insert("amount", leadingNumber(*e.Amount));
+    v.insert("comments", e.Comments ? QVariant(*e.Comments) : QVariant());
+    v.insert("ocrPageNumber", *e.OCRPageNumber);
+    const auto date = receiptDate(e.ReceiptDate);
+    v.insert("receiptDate", date ? QVariant(*date) : QVariant());
+    const std::pair<const char*, const std::optional<QString>*> rects[] = {
+        {"rectAmount", &e.AmountRect},
+        {"rectCardNumber", &e.CardNumberRect},
+        {"rectCardType", &e.CardTypeRect},
+        {"rectCurrencySign", &e.CurrencySignRect},
+        {"rectPaymentMethod", &e.PaymentMethodRect},
+        {"rectReceiptDate", &e.ReceiptDateRect},
+        {"rectTax", &e.TaxRect},
+        {"rectVendor", &e.VendorRect},
+    };
+    for (const auto& [key, value] : rects)
+        v.insert(QLatin1String(key), *value ? QVariant(**value) : QVariant());
+    v.insert("tax", leadingNumber(*e.Tax));
+    // The review mark is 16 bits wide in the store; a value beyond is not kept.
+    if (*e.Unchecked >= INT16_MIN && *e.Unchecked <= INT16_MAX)
+        v.insert("unchecked", int(*e.Unchecked));
+    else
+        QVHC_APPEND(r, L::LogWarn, std::nullopt,
+                    QStringLiteral("Unchecked out of range. value=") + QString::number(*e.Unchecked));
+    const QVHCReceiptEntity entity = e;
+    reg.hook = [entity](db::TransactionContext& t, db::QVContentMO& c) {
+        const auto& x = entity;
+        c.setObject("cardNumber", DBAttributeHandle::addCardNumberMO(x.CardNumber_Value, t));
+        c.setObject("cardType", DBAttributeHandle::addCardTypeMO(x.CardType_Value, t));
+        c.setObject("currencySign", DBAttributeHandle::addCurrencySignMO(x.CurrencySign_Value, t));
+        c.setObject("paymentMethod", DBAttributeHandle::addPaymentMethodMO(x.PaymentMethod_Value, t));
+        c.setObject("category", QVHCDBController::addCategoryMO(x.Category_Name, std::nullopt, t));
+        c.setObject("subcategory", QVHCDBController::addCategoryMO(x.Subcategory_Name, x.Category_Name, t));
+        c.setObject(
+            "vendor",
+            DBAttributeHandle::addVendorMO(
+                x.Vendor_Name ? std::optional<QString>(substringTo(*x.Vendor_Name, 80)) : std::nullopt, t));
+        c.setObject("taxType", QVHCDBController::findTaxType(t, x.TaxType));
+        c.setObject("taxCategory", QVHCDBController::findTaxCatetory(t, x.TaxCategory));
+    };
     QStringList placed;
-    registerThroughScanRoad(r, reg, &placed);
+    try {
+        registerThroughScanRoad(r, reg, &placed);
+    } catch (const std::exception& error) {
+        FileHandler::delManagedFileByPath(FileUtility::getThumbnailManagedFolderPath(r._contentID));
+        QVLOG_ERROR("registerReceiptToDB: %s", error.what());
+        throw;
+    }
     if (r.registerImageType) r.dstFileUrls = placed;
 }
 

@@ -65,28 +65,6 @@ QString titlePart(const std::optional<QString>& value, const char* key, const QS
     return localized.isEmpty() ? fallback : localized;
 }
 
-std::optional<QJsonObject> jsonObject(const std::optional<QString>& text) {
-    if (!text) return std::nullopt;
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
-    return doc.object();
-}
-
-std::optional<QString> jsonString(const QJsonObject& o, const char* key) {
-    const QJsonValue v = o.value(QLatin1String(key));
-    if (!v.isString()) return std::nullopt;
-    return v.toString();
-}
-
-std::optional<int32_t> jsonInt(const QJsonObject& o, const char* key) {
-    const QJsonValue v = o.value(QLatin1String(key));
-    if (!v.isDouble()) return std::nullopt;
-    const double d = v.toDouble();
-    if (d != double(int32_t(d))) return std::nullopt;
-    return int32_t(d);
-}
-
 std::optional<QDateTime> fileDate(const QString& path, QFileDevice::FileTime which) {
     const QFileInfo info(path);
     if (!info.exists()) return std::nullopt;
@@ -103,6 +81,11 @@ std::optional<QDateTime> fileDate(const QString& path, QFileDevice::FileTime whi
 QString qvhcActionName(QVHCActionType type) {
     const auto i = size_t(type);
     return QString::fromLatin1(i < kActionNames.size() ? kActionNames[i] : kActionNames[0]);
+}
+
+std::optional<QVHCActionType> qvhcActionTypeFromRaw(int64_t raw) {
+    if (raw < 0 || raw >= int64_t(kActionNames.size())) return std::nullopt;
+    return QVHCActionType(raw);
 }
 
 std::optional<QVHCActionType> qvhcActionType(const QString& actionName) {
@@ -163,36 +146,6 @@ QVariantList errorStrings(const std::vector<QVHCLog>& logs) {
 }
 
 // ---- entities of the earlier products ----
-
-std::optional<QVHCReceiptEntity> QVHCReceiptEntity::newInstance(const std::optional<QString>& jsonString) {
-    const auto o = jsonObject(jsonString);
-    if (!o) return std::nullopt;
-    QVHCReceiptEntity e;
-    e.ReceiptID = qv::reg::jsonString(*o, "ReceiptID");
-    // The receipt product numbers its receipts; the number serves as the identifier's text.
-    if (!e.ReceiptID) {
-        if (const auto n = jsonInt(*o, "ReceiptID")) e.ReceiptID = QString::number(*n);
-    }
-    e.ReceiptDate = qv::reg::jsonString(*o, "ReceiptDate");
-    e.Vendor_Name = qv::reg::jsonString(*o, "Vendor_Name");
-    return e;
-}
-
-std::optional<QVHCReceiptImageEntity> QVHCReceiptImageEntity::newInstance(const QString& jsonString) {
-    const auto o = jsonObject(jsonString);
-    if (!o) return std::nullopt;
-    QVHCReceiptImageEntity e;
-    e.ImageID = jsonInt(*o, "ImageID");
-    e.ReceiptID = jsonInt(*o, "ReceiptID");
-    e.DeleteTarget = jsonInt(*o, "DeleteTarget");
-    e.PageNumber = jsonInt(*o, "PageNumber");
-    e.RotateType = jsonInt(*o, "RotateType");
-    if (o->value("SkewAngle").isDouble()) e.SkewAngle = o->value("SkewAngle").toDouble();
-    e.ImageFile = qv::reg::jsonString(*o, "ImageFile");
-    return e;
-}
-
-// ---- derivations ----
 
 std::optional<InfoPlist> InfoPlist::init(const QString& documentPath) {
     const QFileInfo doc(documentPath);

@@ -8,6 +8,7 @@
 
 #include "EngineTypes.h"
 #include "Entity/QVHCNomiroEntity.h"
+#include "Entity/QVHCReceiptEntity.h"
 #include "TaskVocabulary.h"
 
 #include <QDateTime>
@@ -25,6 +26,8 @@ namespace qv::reg {
 
 // The bus action name of the kind ("QVHC_CREATE_FOLDER", ...), "Unknow" for kind 0.
 QString qvhcActionName(QVHCActionType type);
+// The kind of a raw value; none outside 0 to 9.
+std::optional<QVHCActionType> qvhcActionTypeFromRaw(int64_t raw);
 // The kind a bus action names; none for any other text.
 std::optional<QVHCActionType> qvhcActionType(const QString& actionName);
 
@@ -45,23 +48,6 @@ public:
     QString _Content;
     QDateTime _Date;
     LogType _Type = LogNone;
-};
-
-struct QVHCReceiptEntity {
-    std::optional<QString> ReceiptID;
-    std::optional<QString> ReceiptDate;
-    std::optional<QString> Vendor_Name;
-    static std::optional<QVHCReceiptEntity> newInstance(const std::optional<QString>& jsonString);
-};
-struct QVHCReceiptImageEntity {
-    std::optional<int32_t> ImageID;
-    std::optional<int32_t> ReceiptID;
-    std::optional<int32_t> DeleteTarget;
-    std::optional<int32_t> PageNumber;
-    std::optional<int32_t> RotateType;
-    std::optional<double> SkewAngle;
-    std::optional<QString> ImageFile;
-    static std::optional<QVHCReceiptImageEntity> newInstance(const QString& jsonString);
 };
 
 // The book-info property list the organizer keeps beside a document:
@@ -184,6 +170,10 @@ public:
     std::vector<QVHCReceiptImageEntity> srcImageEntities;
     std::optional<ConvertImageType> registerImageType;
     QStringList dstFileUrls;
+    // The files the receipt goes in with, one per destination file: its images, or the PDF made
+    // of them in the work folder `_pendingWork`, removed once the receipt is registered.
+    QStringList _receiptSources;
+    std::optional<QString> _pendingWork;
     QString title() const;
     QString filename() const;
 };

@@ -3,6 +3,11 @@
 #include "Entity/ImageParam.h"
 #include "Entity/QVHCBookInfoPlist.h"
 #include "Entity/QVHCNomiroEntity.h"
+#include "Entity/QVHCReceiptEntity.h"
+#include "QVHCError.h"
+#include "TaskInfoDataConvert.h"
+
+#include "register/files/FileHandler.h"
 
 #include "qv/plist/Archive.h"
 #include "qv/plist/QtPlist.h"
@@ -15,6 +20,8 @@
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 using namespace qv::reg;
 
@@ -33,6 +40,9 @@ TEST(ConvertRecords, CardJsonDecodesEveryFieldOrNothing) {
     QVHC_NOMIRO_INTEGERS(QVHC_KEY_INT)
     QVHC_NOMIRO_DATES(QVHC_KEY_DATE)
     QVHC_NOMIRO_TEXTS(QVHC_KEY_TEXT)
+#undef QVHC_KEY_INT
+#undef QVHC_KEY_DATE
+#undef QVHC_KEY_TEXT
     const auto full = QVHCNomiroEntity::newInstance(QString::fromUtf8(QJsonDocument(all).toJson()));
     ASSERT_TRUE(full);
     EXPECT_EQ(full->presentCount(), 74);
@@ -54,6 +64,37 @@ TEST(ConvertRecords, CardJsonDecodesEveryFieldOrNothing) {
     EXPECT_FALSE(QVHCNomiroEntity::newInstance(std::nullopt));
     const QString huge = R"({"memo":")" + QString(QVHCNomiroEntity::kMaxJsonBytes, u'm') + R"("})";
     EXPECT_FALSE(QVHCNomiroEntity::newInstance(huge));
+}
+
+TEST(ConvertRecords, ReceiptJsonDecodesEveryFieldOrNothing) {
+    const auto empty = QVHCReceiptEntity::newInstance(QStringLiteral("{}"));
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->presentCount(), 0);
+    QJsonObject all;
+#define QVHC_KEY_INT(name) all.insert(#name, 3);
+#define QVHC_KEY_TEXT(name) all.insert(#name, "t");
+    QVHC_RECEIPT_FIELDS(QVHC_KEY_INT, QVHC_KEY_TEXT)
+#undef QVHC_KEY_INT
+#undef QVHC_KEY_TEXT
+    EXPECT_EQ(QVHCReceiptEntity::newInstance(QString::fromUtf8(QJsonDocument(all).toJson()))->presentCount(),
+              37);
+    for (const char* bad :
+         {R"({"Amount":12.5})", R"({"Unchecked":2147483648})", R"({"ReceiptID":"9"})", "[]", ""})
+        EXPECT_FALSE(QVHCReceiptEntity::newInstance(QString::fromUtf8(bad))) << bad;
+    EXPECT_EQ(QVHCReceiptEntity::newInstance(QStringLiteral(R"({"Unchecked":-2147483648})"))->Unchecked,
+              INT32_MIN);
+    const auto two =
+        QVHCReceiptEntity::newInstance(QStringLiteral(R"({"ReceiptID":4,"Amount":"1","Extra":true})"));
+    ASSERT_TRUE(two);
+    EXPECT_EQ(two->encode(), R"({"Amount":"1","ReceiptID":4})");
+    const auto image =
+        QVHCReceiptImageEntity::newInstance(QStringLiteral(R"({"SkewAngle":1.5,"ImageFile":"T1.jpg"})"));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->SkewAngle, 1.5);
+    EXPECT_EQ(image->ImageFile, "T1.jpg");
+    EXPECT_FALSE(image->ImageID || image->ReceiptID || image->DeleteTarget || image->PageNumber ||
+                 image->RotateType);
+    EXPECT_FALSE(QVHCReceiptImageEntity::newInstance(QStringLiteral(R"({"PageNumber":"1"})")));
 }
 
 TEST(ConvertRecords, ScanParametersBecomeTheSettingsFile) {
@@ -159,6 +200,42 @@ TEST(ConvertRecords, PageRecordsNameTheirSidesAndRawFiles) {
     EXPECT_TRUE(list->bookImageInfos.empty());
     EXPECT_FALSE(list->write(folder + "/never.plist"));
     EXPECT_FALSE(QVHCBookInfoPlist::init(folder + "/missing.plist"));
+}
+
+} // namespace
+
+namespace {
+
+// The converter's vocabulary: kinds by raw value, the codes its errors and the file layer's answer
+// with, and the lines the converter is told of.
+TEST(ConvertRecords, KindsCodesAndLines) {
+    EXPECT_FALSE(qvhcActionTypeFromRaw(10));
+    EXPECT_FALSE(qvhcActionTypeFromRaw(-1));
+    ASSERT_TRUE(qvhcActionTypeFromRaw(6));
+    EXPECT_EQ(qvhcActionName(*qvhcActionTypeFromRaw(6)), "QVHC_CONVERT_FILE");
+    struct Code {
+        int raised;
+        ActionErr reported;
+    };
+    for (const Code& c :
+         {Code{14, ActErr_InfoError}, Code{36, ActErr_IoUnknownError}, Code{-5, ActErr_IoUnknownError}})
+        EXPECT_EQ(QVHCError::getActionErr(QVHCError(ActionErr(c.raised), QString())), c.reported) << c.raised;
+    // Out of space and an invalid name, as the file layer reports them.
+    EXPECT_EQ(FileHandler::getActionErr(FileError::posix(ENOSPC)), ActErr_OutOfDisk);
+    EXPECT_EQ(FileHandler::getActionErr(FileError::posix(EILSEQ)), ActErr_InvalidFileName);
+    EXPECT_EQ(FileHandler::getActionErr(FileError::posix(ENOENT)), ActErr_FileNotExist);
+    // A warning without a code: "-1" and the place it was made at.
+    const auto line =
+        QVHCLog::make(QVHCLog::LogWarn, std::nullopt, QStringLiteral("look"), "/a/b/Handler", "f", 12);
+    ASSERT_TRUE(line);
+    const QStringList log = line->toLog();
+    ASSERT_EQ(log.size(), 5);
+    EXPECT_EQ(log[0], "Warn");
+    EXPECT_EQ(log[1], "-1");
+    EXPECT_EQ(log[3], "QvhRegister");
+    EXPECT_EQ(log[4], "look : at Handler(f)<12>");
+    EXPECT_FALSE(QVHCLog::make(QVHCLog::LogInfo, std::nullopt, QStringLiteral("info"), "x", "f", 1));
+    EXPECT_FALSE(QVHCLog::make(QVHCLog::LogNone, std::nullopt, QStringLiteral("none"), "x", "f", 1));
 }
 
 } // namespace

@@ -281,6 +281,8 @@ std::unique_ptr<EarlierLibrary> EarlierLibrary::make(const QString& rootFolder, 
                                   {"ReceiptDate", QStringLiteral("2016-04-01 10:22:00")},
                                   {"Vendor_Name", vendor},
                                   {"Amount", QStringLiteral("1,234.50")},
+                                  {"Tax", QStringLiteral("0")},
+                                  {"OCRPageNumber", 1},
                                   {"Unchecked", 1}});
         for (int i = 0; i < files.size(); ++i) {
             m.jpeg(body + u'/' + files[i], vendor, i + 1);
