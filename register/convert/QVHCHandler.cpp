@@ -143,6 +143,9 @@ void registerThroughScanRoad(ActionInfoDataConverter& r, const Registration& reg
     if (code != ActErr_OK)
         fail(r, code, QStringLiteral("Fail to register file to db. fileName=") + reg.fileName);
     if (!inFolder) QVLOG_WARN("converted content lies outside the library's folders");
+    // The content went in with the labels there was room for.
+    if (info._outIsTagOverCount)
+        QVHC_APPEND(r, L::LogError, std::nullopt, QStringLiteral("Tag is over max count."));
     r._outContent = info._outContent;
     r._dstFileUrl = destinations.isEmpty() ? std::optional<QString>() : destinations.front();
     if (placed) *placed = destinations;

@@ -6,6 +6,7 @@
 #include "qv/plist/QtPlist.h"
 
 #include <sys/time.h>
+#include <sys/xattr.h>
 
 using namespace qv::reg::testing;
 
@@ -68,11 +69,17 @@ TEST_F(ConvertOrganizer, DocumentsGoInWhereTheyLieWithTheirRecords) {
                            {{"QVHC_SRC_FOLDER_PATH", books}, {"QVHC_PARENT_FOLDER_ID", docsID}})});
     const QString booksID = got["books"].value("QVHC_CREATED_FOLDER_ID").toString();
     ASSERT_FALSE(booksID.isEmpty()) << lines(got["books"]).join('\n').toStdString();
+    // The desktop's keywords of the PDF, a part in two of them.
+    const QByteArray tags = "Plans;Old,Old;New";
+    ASSERT_EQ(::setxattr(QFile::encodeName(old->pdf).constData(), "user.xdg.tags", tags.constData(),
+                         size_t(tags.size()), 0),
+              0);
     auto organizer = [&](const char* session, const QString& path, const QString& parent) {
         return message("QVHC_CONVERT_ORGANIZER", session,
                        {{"QVHC_SRC_FILE_PATH", path},
                         {"QVHC_PARENT_FOLDER_ID", parent},
-                        {"QVHC_SRC_ROOT_FOLDER", old->root}});
+                        {"QVHC_SRC_ROOT_FOLDER", old->root},
+                        {"CONVERT_KEYWORD", true}});
     };
     got = convert({organizer("pdf", old->pdf, docsID), organizer("pages", old->collection, docsID),
                    organizer("mixed", old->pngInJpeg, docsID), organizer("long", longName, docsID),
@@ -99,6 +106,9 @@ TEST_F(ConvertOrganizer, DocumentsGoInWhereTheyLieWithTheirRecords) {
     const QDateTime epoch(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
     EXPECT_EQ(row("c.title = 'Plan A'", "CAST(c.modifiedDate AS INTEGER)"),
               QString::number(epoch.secsTo(old->pdfUpdated)));
+    // The keywords as the memo, each part at its first place; a document without keywords has none.
+    EXPECT_EQ(row("c.title = 'Plan A'", "c.documentMemo"), "Plans Old New");
+    EXPECT_EQ(row("c.title = 'Cut'", "c.documentMemo"), "");
     // The organizer's thumbnail is taken over.
     const QString pdfId = row("c.title = 'Plan A'", "c.contentId");
     EXPECT_EQ(qv::reg::testing::run("cmp", {docs + "/.organizer/Plan A.pdf/1.jpg",
