@@ -113,8 +113,14 @@ ActionErr QVHCFileHandler::linkOrCopyThumbnail(const QString& srcPath, const QSt
 ActionErr QVHCFileHandler::createThumbnailFileByFilePath(const QString& filePath,
                                                          const QString& thumbnailFileName,
                                                          const QString& contentID) {
+    return createThumbnailFileInFolder(filePath, thumbnailFileName,
+                                       FileUtility::getThumbnailManagedFolderPath(contentID));
+}
+
+ActionErr QVHCFileHandler::createThumbnailFileInFolder(const QString& filePath,
+                                                       const QString& thumbnailFileName,
+                                                       const QString& folder) {
     QVLOG_INFO("QVHCFileHandler createThumbnailFileByFilePath start.");
-    const QString folder = FileUtility::getThumbnailManagedFolderPath(contentID);
     const bool made = !isDirectory(folder);
     if (made) QDir().mkpath(folder);
     const QString to = folder + u'/' + thumbnailFileName;

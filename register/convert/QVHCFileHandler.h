@@ -31,6 +31,9 @@ public:
     // `thumbnailFileName`. ActErr_ThumbnailMakeFail when it cannot be made or placed.
     static ActionErr createThumbnailFileByFilePath(const QString& filePath, const QString& thumbnailFileName,
                                                    const QString& contentID);
+    // The same into the folder given.
+    static ActionErr createThumbnailFileInFolder(const QString& filePath, const QString& thumbnailFileName,
+                                                 const QString& folder);
     // A new folder of its own in the per-user work folder, for the temporary files of one step;
     // empty when none can be made.
     static QString createWorkFolder(const QString& prefix);

@@ -33,6 +33,7 @@
 #include "QVHCImageHandler.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -87,6 +88,51 @@ struct Registration {
     std::function<void(db::TransactionContext&, db::QVContentMO&)> hook;
 };
 
+// The managed folder of a kind ("thumbnail", "raw", "profile") of the item's content.
+QString finalFolder(const ActionInfoDataConverter& r, const QString& kind) {
+    if (kind == u"raw") return FileUtility::getRawManagedFolderPath(r._contentID);
+    if (kind == u"profile") return FileUtility::getProfileManagedFolderPath(r._contentID);
+    return FileUtility::getThumbnailManagedFolderPath(r._contentID);
+}
+
+// Where the item's managed files of a kind are made: its staging folder, else the managed folder.
+QString managedFolder(const ActionInfoDataConverter& r, const QString& kind) {
+    return r._staging ? *r._staging + u'/' + kind : finalFolder(r, kind);
+}
+
+void beginStaging(ActionInfoDataConverter& r) {
+    const QString work = QVHCFileHandler::createWorkFolder(QStringLiteral("item-"));
+    if (work.isEmpty()) {
+        r._staging.reset();
+        return;
+    }
+    r._staging = work;
+}
+
+// Removes the managed files of a kind made so far.
+void dropManaged(const ActionInfoDataConverter& r, const QString& kind) {
+    if (r._staging)
+        QDir(managedFolder(r, kind)).removeRecursively();
+    else
+        FileHandler::delManagedFileByPath(finalFolder(r, kind));
+}
+
+// The staged managed files join the change: each is copied to its managed place with it.
+void planStaged(const ActionInfoDataConverter& r, FileTransaction& files) {
+    if (!r._staging) return;
+    for (const QString& kind :
+         {QStringLiteral("thumbnail"), QStringLiteral("raw"), QStringLiteral("profile")}) {
+        const QString from = managedFolder(r, kind);
+        QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            const QString to = finalFolder(r, kind) + file.mid(from.size());
+            QDir().mkpath(QFileInfo(to).path());
+            files.copy(file, to);
+        }
+    }
+}
+
 void registerThroughScanRoad(ActionInfoDataConverter& r, const Registration& reg, QStringList* placed) {
     FileJournal* journal = engineJournal();
     if (!journal) fail(r, ActErr_DBCoreDataError, QStringLiteral("The library's store cannot be opened."));
@@ -121,6 +167,7 @@ void registerThroughScanRoad(ActionInfoDataConverter& r, const Registration& reg
         e != ActErr_OK)
         fail(r, e, QStringLiteral("The destination folder cannot be read. path=") + folder);
     FileTransaction files(*journal, QStringLiteral("data convert"));
+    planStaged(r, files);
     int32_t counter = 1;
     QStringList destinations;
     for (const auto& page : pages) {
@@ -346,21 +393,21 @@ void convertBookInfo(RawConvertError& err, ActionInfo_CONVERT_ORGANIZER& r, cons
     QVHC_APPEND(r, L::LogNotice, std::nullopt,
                 QStringLiteral("convertBookInfo:contentID=") + r._contentID + QStringLiteral(", file=") +
                     *r.srcFilePath);
-    const QString raw = FileUtility::getRawManagedFolderPath(r._contentID);
+    const QString raw = managedFolder(r, QStringLiteral("raw"));
     if (!makeFolder(raw)) {
         QVHC_APPEND(r, L::LogError, std::nullopt, QStringLiteral("Raw folder creation failed. Error") + raw);
         err.raw.push_back(ActErr_FolderNotExist);
         return;
     }
     QVHC_APPEND(r, L::LogNotice, std::nullopt, QStringLiteral("QvhRawFolderPath:") + raw);
-    const QString thumb = FileUtility::getThumbnailManagedFolderPath(r._contentID);
+    const QString thumb = managedFolder(r, QStringLiteral("thumbnail"));
     if (!makeFolder(thumb)) {
         QVHC_APPEND(r, L::LogError, std::nullopt,
                     QStringLiteral("Thumbnail folder creation failed. Error") + thumb);
         err.thumb.push_back(ActErr_FolderNotExist);
         return;
     }
-    const QString profile = FileUtility::getProfileManagedFolderPath(r._contentID);
+    const QString profile = managedFolder(r, QStringLiteral("profile"));
     if (!makeFolder(profile)) {
         QVHC_APPEND(r, L::LogError, std::nullopt,
                     QStringLiteral("Profile folder creation failed. Error") + profile);
@@ -398,6 +445,10 @@ void convertBookInfo(RawConvertError& err, ActionInfo_CONVERT_ORGANIZER& r, cons
     // The paths of a record are relative to the record's own folder.
     record->update(QFileInfo(file).path(), raw, thumb, profile, err);
     if (!err.raw.empty() || !err.dat.empty()) return;
+    // The record names the files where they will lie.
+    for (const QString& kind :
+         {QStringLiteral("raw"), QStringLiteral("thumbnail"), QStringLiteral("profile")})
+        record->relocate(managedFolder(r, kind), finalFolder(r, kind));
     const QString target = raw + QStringLiteral("/%1.plist").arg(*page);
     if (!record->write(target)) {
         QVHC_APPEND(r, L::LogError, std::nullopt,
@@ -426,12 +477,14 @@ void QVHCHandler::registerOrganizerFileInfo(ActionInfo_CONVERT_ORGANIZER& r) {
     checkOrganizerSource(r, src);
     r.qvjpgs.clear();
     r.raws.clear();
+    beginStaging(r);
     if (isJPGCollection(src)) {
         int n = 0;
         for (const QString& page : contentsOfJPGCollection(src)) {
             ++n;
-            if (const ActionErr e = QVHCFileHandler::createThumbnailFileByFilePath(
-                    page, QStringLiteral("%1.thumbnail.jpg").arg(n), r._contentID);
+            if (const ActionErr e = QVHCFileHandler::createThumbnailFileInFolder(
+                    page, QStringLiteral("%1.thumbnail.jpg").arg(n),
+                    managedFolder(r, QStringLiteral("thumbnail")));
                 e != ActErr_OK)
                 QVHC_APPEND(r, L::LogError, e,
                             QStringLiteral("Failed to creation for thumbnail in qvjpgs. file=") +
@@ -455,6 +508,8 @@ void QVHCHandler::registerOrganizerFileInfo(ActionInfo_CONVERT_ORGANIZER& r) {
                         .arg(err.thumb.size()));
         if (!err.raw.empty() || !err.dat.empty()) {
             r.imgScannedSettingsURL.reset();
+            dropManaged(r, QStringLiteral("raw"));
+            dropManaged(r, QStringLiteral("profile"));
             fail(r, ActErr_IoUnknownError,
                  QStringLiteral("Failed to hardlink bookInfo_*.plist. file=") + *r.srcFilePath);
         }
@@ -466,7 +521,7 @@ void QVHCHandler::registerOrganizerFileInfo(ActionInfo_CONVERT_ORGANIZER& r) {
                                                  QVHCfileExtension::jpg))
         if (digits.match(QFileInfo(f).completeBaseName()).hasMatch()) thumbnails << f;
     if (!thumbnails.isEmpty()) {
-        const QString folder = FileUtility::getThumbnailManagedFolderPath(r._contentID);
+        const QString folder = managedFolder(r, QStringLiteral("thumbnail"));
         if (!makeFolder(folder))
             fail(r, ActErr_FolderNotExist,
                  QStringLiteral("Thumbnail folder creation failed. Error") + folder);
@@ -481,8 +536,8 @@ void QVHCHandler::registerOrganizerFileInfo(ActionInfo_CONVERT_ORGANIZER& r) {
     }
     const ImportFileType type = getFileType(src);
     if (type == ImportFileType::pdf || type == ImportFileType::jpg)
-        if (const ActionErr e = QVHCFileHandler::createThumbnailFileByFilePath(
-                src, QStringLiteral("1.thumbnail.jpg"), r._contentID);
+        if (const ActionErr e = QVHCFileHandler::createThumbnailFileInFolder(
+                src, QStringLiteral("1.thumbnail.jpg"), managedFolder(r, QStringLiteral("thumbnail")));
             e != ActErr_OK)
             QVHC_APPEND(r, L::LogError, e,
                         QStringLiteral("Failed to creation for thumbnail. file=") + *r.srcFilePath);
@@ -573,108 +628,113 @@ void QVHCHandler::registerOrganizerFileToDB(ActionInfo_CONVERT_ORGANIZER& r) {
     if (keywords) memo = keywordMemo(r, src, *keywords);
     static const QRegularExpression slashColon(QStringLiteral("[/:]"));
     const qint64 summary = db::QVContentProcessStatus::summaryExtracting;
-    stack->performAndWait(
-        [&](db::TransactionContext& t) {
-            using namespace qv::db;
-            if (collection) {
-                const auto linked = QVHCDBController::addLinkFolder(t, parentID, src);
-                const auto folder = QVHCDBController::findFolderMO(
-                    linked ? linked->stringValue(QStringLiteral("folderId")) : QString(), t);
-                const auto pending = linked && !folder ? linked : folder;
-                if (!pending)
-                    fail(r, ActErr_DBFolderNotExist,
-                         QStringLiteral("Failed to creation parent folder. path=") + src);
-                std::vector<ObjectPtr> pages;
-                qint64 size = 0, total = 0;
-                for (size_t i = 0; i < r.qvjpgs.size(); ++i) {
-                    const auto& p = r.qvjpgs[i];
-                    auto d = t.create<QVDocumentMO>();
-                    DBContextMethod::createdefaultContentMOByPath(*d, p.srcFileURL, r._ocrLanguage, true,
-                                                                  false, 0, pageFacts[i]);
-                    d->setValue("pageNumber", qlonglong(i + 1));
-                    d->setValue("contentId", p.contentID);
-                    d->setValue("isImportContent", true);
-                    d->setValue("fileType", 2);
-                    if (const auto dd = p.documentDate()) d->setValue("documentDate", *dd);
-                    if (const auto md = p.modifiedDate()) d->setValue("modifiedDate", *md);
-                    d->setValue("documentMemo", QString());
-                    if (!r._canOCR && (d->integerValue(QStringLiteral("processStatus")) & summary) == summary)
-                        r._canOCR = true;
-                    d->setValue("processStatus", qlonglong(QVContentProcessStatus::finished));
-                    size += d->integerValue(QStringLiteral("fileSize"));
-                    total += d->integerValue(QStringLiteral("totalPages"));
-                    pages.push_back(d);
-                }
-                auto c = t.create<QVDocumentMO>();
-                DBContextMethod::createdefaultContentMOByPath(*c, QString(), r._ocrLanguage, true, false, 0,
-                                                              ContentFileAttributes{});
-                for (const auto& p : r.qvjpgs)
-                    if (!p.srcFileURL.isEmpty()) {
-                        const auto uti = getUniformTypeId(p.srcFileURL);
-                        c->setValue("uniformTypeId", uti ? QVariant(*uti) : QVariant());
-                        break;
-                    }
-                QString title = substringTo(QFileInfo(src).completeBaseName(), 64);
-                title.replace(slashColon, QStringLiteral("_"));
-                c->setValue("title", title);
-                c->setValue("contentId", r._contentID);
-                c->setValue("ocrLanguage", QString::number(r._ocrLanguage));
-                c->setValue("summary", QString());
-                qint64 status = QVContentProcessStatus::finished;
-                if (r._ocrLanguage != kNoOcrLanguage && r._canOCR)
-                    status = QVContentProcessStatus::summaryExtracting | QVContentProcessStatus::fromImport;
-                else
-                    QVLOG_WARN("Not do OCR");
-                c->setValue("processStatus", status);
-                c->setValue("fileType", 3);
-                if (documentDate) c->setValue("documentDate", *documentDate);
-                if (modifiedDate) c->setValue("modifiedDate", *modifiedDate);
-                c->setValue("documentMemo", QString());
-                c->setValue("isImportContent", true);
-                c->setObject("contentFolder", pending);
-                c->setObjects("documents", pages);
-                c->setValue("fileSize", size);
-                c->setValue("totalPages", total);
-                return;
-            }
-            const auto folder = QVHCDBController::findFolderMO(parentID, t);
-            if (!folder)
-                fail(r, ActErr_DBFolderNotExist,
-                     QStringLiteral("Failed to fetch parent folder. file=") + src);
-            std::vector<ObjectPtr> raws;
-            for (const Raw& raw : r.raws) {
-                auto o = t.create(QVEntityName::rawData);
-                o->setValue("createDate", QDateTime::currentDateTimeUtc());
-                o->setValue("pageNumber", qlonglong(raw.pageNumber));
-                o->setValue("sheetSide", int(raw.SheetSide));
-                o->setValue("sheetNumber", qlonglong(raw.SheetNumber));
-                raws.push_back(o);
-            }
-            auto d = t.create<QVDocumentMO>();
-            DBContextMethod::createdefaultContentMOByPath(*d, src, r._ocrLanguage, true, false, 0, facts);
-            if (d->value(QStringLiteral("title")).typeId() == QMetaType::QString) {
-                QString title = d->stringValue(QStringLiteral("title"));
-                title.replace(slashColon, QStringLiteral("_"));
-                d->setValue("title", title);
-            }
-            d->setValue("contentId", r._contentID);
-            d->setValue("isImportContent", true);
-            if (documentDate) d->setValue("documentDate", *documentDate);
-            if (modifiedDate) d->setValue("modifiedDate", *modifiedDate);
-            d->setValue("documentMemo", memo);
-            if ((d->integerValue(QStringLiteral("processStatus")) & summary) == summary) r._canOCR = true;
-            if (!raws.empty()) d->setObjects("rawdatas", raws);
-            if (r.imgScannedSettingsURL) {
-                auto scan = t.create<QVScanInfoMO>();
-                scan->setValue("scanDataPath", *r.imgScannedSettingsURL);
-                scan->setValue("createDate", d->value(QStringLiteral("modifiedDate")));
-                d->setObject("scanInfo", scan);
-            }
-            d->setObject("contentFolder", folder);
-        },
-        [&](db::TransactionContext&, const db::SaveInfo& saved) {
+    FileJournal* journal = engineJournal();
+    if (!journal) fail(r, ActErr_DBCoreDataError, QStringLiteral("The library's store cannot be opened."));
+    // The managed files made for the document go in with its store rows.
+    FileTransaction files(*journal, QStringLiteral("data convert"));
+    planStaged(r, files);
+    const ActionErr code = files.run([&](db::TransactionContext& t) {
+        t.subscribe([&r](db::TransactionContext&, const db::SaveInfo& saved) {
             r._outContent = db::DictionaryForm::asDictionaryForUI(&saved);
         });
+        using namespace qv::db;
+        if (collection) {
+            const auto linked = QVHCDBController::addLinkFolder(t, parentID, src);
+            const auto folder = QVHCDBController::findFolderMO(
+                linked ? linked->stringValue(QStringLiteral("folderId")) : QString(), t);
+            const auto pending = linked && !folder ? linked : folder;
+            if (!pending)
+                fail(r, ActErr_DBFolderNotExist,
+                     QStringLiteral("Failed to creation parent folder. path=") + src);
+            std::vector<ObjectPtr> pages;
+            qint64 size = 0, total = 0;
+            for (size_t i = 0; i < r.qvjpgs.size(); ++i) {
+                const auto& p = r.qvjpgs[i];
+                auto d = t.create<QVDocumentMO>();
+                DBContextMethod::createdefaultContentMOByPath(*d, p.srcFileURL, r._ocrLanguage, true, false,
+                                                              0, pageFacts[i]);
+                d->setValue("pageNumber", qlonglong(i + 1));
+                d->setValue("contentId", p.contentID);
+                d->setValue("isImportContent", true);
+                d->setValue("fileType", 2);
+                if (const auto dd = p.documentDate()) d->setValue("documentDate", *dd);
+                if (const auto md = p.modifiedDate()) d->setValue("modifiedDate", *md);
+                d->setValue("documentMemo", QString());
+                if (!r._canOCR && (d->integerValue(QStringLiteral("processStatus")) & summary) == summary)
+                    r._canOCR = true;
+                d->setValue("processStatus", qlonglong(QVContentProcessStatus::finished));
+                size += d->integerValue(QStringLiteral("fileSize"));
+                total += d->integerValue(QStringLiteral("totalPages"));
+                pages.push_back(d);
+            }
+            auto c = t.create<QVDocumentMO>();
+            DBContextMethod::createdefaultContentMOByPath(*c, QString(), r._ocrLanguage, true, false, 0,
+                                                          ContentFileAttributes{});
+            for (const auto& p : r.qvjpgs)
+                if (!p.srcFileURL.isEmpty()) {
+                    const auto uti = getUniformTypeId(p.srcFileURL);
+                    c->setValue("uniformTypeId", uti ? QVariant(*uti) : QVariant());
+                    break;
+                }
+            QString title = substringTo(QFileInfo(src).completeBaseName(), 64);
+            title.replace(slashColon, QStringLiteral("_"));
+            c->setValue("title", title);
+            c->setValue("contentId", r._contentID);
+            c->setValue("ocrLanguage", QString::number(r._ocrLanguage));
+            c->setValue("summary", QString());
+            qint64 status = QVContentProcessStatus::finished;
+            if (r._ocrLanguage != kNoOcrLanguage && r._canOCR)
+                status = QVContentProcessStatus::summaryExtracting | QVContentProcessStatus::fromImport;
+            else
+                QVLOG_WARN("Not do OCR");
+            c->setValue("processStatus", status);
+            c->setValue("fileType", 3);
+            if (documentDate) c->setValue("documentDate", *documentDate);
+            if (modifiedDate) c->setValue("modifiedDate", *modifiedDate);
+            c->setValue("documentMemo", QString());
+            c->setValue("isImportContent", true);
+            c->setObject("contentFolder", pending);
+            c->setObjects("documents", pages);
+            c->setValue("fileSize", size);
+            c->setValue("totalPages", total);
+            return;
+        }
+        const auto folder = QVHCDBController::findFolderMO(parentID, t);
+        if (!folder)
+            fail(r, ActErr_DBFolderNotExist, QStringLiteral("Failed to fetch parent folder. file=") + src);
+        std::vector<ObjectPtr> raws;
+        for (const Raw& raw : r.raws) {
+            auto o = t.create(QVEntityName::rawData);
+            o->setValue("createDate", QDateTime::currentDateTimeUtc());
+            o->setValue("pageNumber", qlonglong(raw.pageNumber));
+            o->setValue("sheetSide", int(raw.SheetSide));
+            o->setValue("sheetNumber", qlonglong(raw.SheetNumber));
+            raws.push_back(o);
+        }
+        auto d = t.create<QVDocumentMO>();
+        DBContextMethod::createdefaultContentMOByPath(*d, src, r._ocrLanguage, true, false, 0, facts);
+        if (d->value(QStringLiteral("title")).typeId() == QMetaType::QString) {
+            QString title = d->stringValue(QStringLiteral("title"));
+            title.replace(slashColon, QStringLiteral("_"));
+            d->setValue("title", title);
+        }
+        d->setValue("contentId", r._contentID);
+        d->setValue("isImportContent", true);
+        if (documentDate) d->setValue("documentDate", *documentDate);
+        if (modifiedDate) d->setValue("modifiedDate", *modifiedDate);
+        d->setValue("documentMemo", memo);
+        if ((d->integerValue(QStringLiteral("processStatus")) & summary) == summary) r._canOCR = true;
+        if (!raws.empty()) d->setObjects("rawdatas", raws);
+        if (r.imgScannedSettingsURL) {
+            auto scan = t.create<QVScanInfoMO>();
+            scan->setValue("scanDataPath", *r.imgScannedSettingsURL);
+            scan->setValue("createDate", d->value(QStringLiteral("modifiedDate")));
+            d->setObject("scanInfo", scan);
+        }
+        d->setObject("contentFolder", folder);
+    });
+    if (code != ActErr_OK)
+        fail(r, code, QStringLiteral("Fail to register file to db. filepath=") + *r.srcFilePath);
 }
 
 // ---- business cards ----
@@ -776,6 +836,7 @@ ActionErr QVHCHandler::copyNomiroFileToDst(ActionInfo_CONVERT_NOMIRO& r) {
         fail(r, ActErr_InfoError, QStringLiteral("Failsafe"));
     r._dstFileUrl.reset();
     r._pendingTempPdf.reset();
+    beginStaging(r);
     const QVHCNomiroEntity& e = *r.srcEntity;
     const QString images = QDir::cleanPath(*r._srcRootFolder) + QStringLiteral("/Images");
     if (!e.face_image_file) {
@@ -826,8 +887,8 @@ ActionErr QVHCHandler::copyNomiroFileToDst(ActionInfo_CONVERT_NOMIRO& r) {
     }
     r._dstFileUrl = folder + u'/' + name;
     r._cardSource = source;
-    if (const ActionErr c = QVHCFileHandler::createThumbnailFileByFilePath(
-            source, QStringLiteral("1.thumbnail.jpg"), r._contentID);
+    if (const ActionErr c = QVHCFileHandler::createThumbnailFileInFolder(
+            source, QStringLiteral("1.thumbnail.jpg"), managedFolder(r, QStringLiteral("thumbnail")));
         c != ActErr_OK)
         QVHC_APPEND(r, L::LogError, c,
                     QStringLiteral("Failed to creation for thumbnail in card. file=") + source);
@@ -904,6 +965,7 @@ void QVHCHandler::registerCardToDB(ActionInfo_CONVERT_NOMIRO& r) {
 
 ActionErr QVHCHandler::copyConvertFileToDst(ActionInfo_CONVERT_FILE& r) {
     if (!r.srcFilePath || !r._folderUrl) fail(r, ActErr_InfoError, QStringLiteral("Failsafe."));
+    beginStaging(r);
     const QString src = QDir::cleanPath(*r.srcFilePath);
     if (!isSourceFile(src) || (r._srcRootFolder && !isInside(src, *r._srcRootFolder))) {
         QVHC_APPEND(r, L::LogError, ActErr_FileNotExist,
@@ -926,8 +988,8 @@ ActionErr QVHCHandler::copyConvertFileToDst(ActionInfo_CONVERT_FILE& r) {
         fail(r, ActErr_InvalidFileName, QStringLiteral("Invalid file name. filepath=") + src);
     const ImportFileType type = getFileType(src);
     if (type == ImportFileType::pdf || type == ImportFileType::jpg)
-        if (const ActionErr e = QVHCFileHandler::createThumbnailFileByFilePath(
-                src, QStringLiteral("1.thumbnail.jpg"), r._contentID);
+        if (const ActionErr e = QVHCFileHandler::createThumbnailFileInFolder(
+                src, QStringLiteral("1.thumbnail.jpg"), managedFolder(r, QStringLiteral("thumbnail")));
             e != ActErr_OK)
             QVHC_APPEND(r, L::LogError, e,
                         QStringLiteral("Create thumbnail error. path=") + src + QStringLiteral(", id=") +
@@ -963,7 +1025,7 @@ void QVHCHandler::registerConvertFileToDB(ActionInfo_CONVERT_FILE& r) {
     try {
         registerThroughScanRoad(r, reg, nullptr);
     } catch (const std::exception& e) {
-        FileHandler::delManagedFileByPath(FileUtility::getThumbnailManagedFolderPath(r._contentID));
+        dropManaged(r, QStringLiteral("thumbnail"));
         QVHC_APPEND(r, L::LogError, std::nullopt,
                     QStringLiteral("DB registration error of nomiro attatched file meta-info. file=") +
                         destination + QStringLiteral(", Error=") + QString::fromUtf8(e.what()));
@@ -1011,6 +1073,7 @@ ActionErr QVHCHandler::copyReceiptFileToDst(ActionInfo_CONVERT_RECEIPT& r) {
     r.registerImageType.reset();
     r._receiptSources.clear();
     r._pendingWork.reset();
+    beginStaging(r);
     const QString body =
         QDir::cleanPath(r._srcRootFolder.value_or(QString())) + QStringLiteral("/qvrimg/body");
     if (!r._srcRootFolder || !QFileInfo(body).isDir()) {
@@ -1029,7 +1092,7 @@ ActionErr QVHCHandler::copyReceiptFileToDst(ActionInfo_CONVERT_RECEIPT& r) {
         if (name.isEmpty() && !pdf) continue;
         const auto path = bodyImage(body, name);
         if (!path) {
-            FileHandler::delManagedFileByPath(FileUtility::getThumbnailManagedFolderPath(r._contentID));
+            dropManaged(r, QStringLiteral("thumbnail"));
             QVHC_APPEND(r, L::LogError, ActErr_FileNotExist,
                         QStringLiteral("Receipt image not exist. fileName=") + body + u'/' + name);
             return ActErr_FileNotExist;
@@ -1049,10 +1112,10 @@ ActionErr QVHCHandler::copyReceiptFileToDst(ActionInfo_CONVERT_RECEIPT& r) {
             return ActErr_FileWriteError;
         }
         r._pendingWork = work;
-        if (const ActionErr c = QVHCFileHandler::createThumbnailFileByFilePath(
-                made, QStringLiteral("1.thumbnail.jpg"), r._contentID);
+        if (const ActionErr c = QVHCFileHandler::createThumbnailFileInFolder(
+                made, QStringLiteral("1.thumbnail.jpg"), managedFolder(r, QStringLiteral("thumbnail")));
             c != ActErr_OK) {
-            FileHandler::delManagedFileByPath(FileUtility::getThumbnailManagedFolderPath(r._contentID));
+            dropManaged(r, QStringLiteral("thumbnail"));
             QVHC_APPEND(r, L::LogError, c,
                         QStringLiteral("Thumbnail file creation failed. filePath=") + folder + u'/' + name);
         }
@@ -1069,8 +1132,9 @@ ActionErr QVHCHandler::copyReceiptFileToDst(ActionInfo_CONVERT_RECEIPT& r) {
         const QString name = FileUtility::getNewFileName(
             folder + u'/' + r.filename() + QStringLiteral(".jpg"), folder, false, planned);
         planned << name.toLower();
-        if (const ActionErr c = QVHCFileHandler::createThumbnailFileByFilePath(
-                src, QStringLiteral("%1.thumbnail.jpg").arg(n), r._contentID);
+        if (const ActionErr c =
+                QVHCFileHandler::createThumbnailFileInFolder(src, QStringLiteral("%1.thumbnail.jpg").arg(n),
+                                                             managedFolder(r, QStringLiteral("thumbnail")));
             c != ActErr_OK)
             QVHC_APPEND(r, L::LogError, c,
                         QStringLiteral("Thumbnail file creation failed. filePath=") + folder + u'/' + name);
@@ -1174,7 +1238,7 @@ void QVHCHandler::registerReceiptToDB(ActionInfo_CONVERT_RECEIPT& r) {
     try {
         registerThroughScanRoad(r, reg, &placed);
     } catch (const std::exception& error) {
-        FileHandler::delManagedFileByPath(FileUtility::getThumbnailManagedFolderPath(r._contentID));
+        dropManaged(r, QStringLiteral("thumbnail"));
         QVLOG_ERROR("registerReceiptToDB: %s", error.what());
         throw;
     }

@@ -80,6 +80,10 @@ public:
     std::optional<QString> _dstFileUrl; // a file path
     int64_t _ocrLanguage;
     bool _canOCR = false;
+    // A work folder of the item's own where its managed files (thumbnails, raw pages, scan
+    // settings) are made, in sub-folders "thumbnail", "raw" and "profile"; they move into the
+    // managed folders with the store row, in one journalled change.
+    std::optional<QString> _staging;
     QVariantMap _outContent;
     std::vector<QVHCLog> _Logs;
 

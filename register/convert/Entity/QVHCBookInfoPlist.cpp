@@ -232,6 +232,40 @@ void QVHCBookInfoPlist::update(const QString& parent, const QString& rawPath, co
     }
 }
 
+namespace {
+
+QVariant relocated(const QVariant& v, const QString& from, const QString& to) {
+    switch (v.typeId()) {
+    case QMetaType::QString: {
+        const QString text = v.toString();
+        if (text == from || text.startsWith(from + u'/')) return to + text.mid(from.size());
+        return v;
+    }
+    case QMetaType::QVariantList: {
+        QVariantList list = v.toList();
+        for (QVariant& item : list)
+            item = relocated(item, from, to);
+        return list;
+    }
+    case QMetaType::QVariantMap: {
+        QVariantMap map = v.toMap();
+        for (auto it = map.begin(); it != map.end(); ++it)
+            it.value() = relocated(it.value(), from, to);
+        return map;
+    }
+    default:
+        return v;
+    }
+}
+
+} // namespace
+
+void QVHCBookInfoPlist::relocate(const QString& from, const QString& to) {
+    if (from == to) return;
+    if (body_) body_ = relocated(*body_, from, to).toMap();
+    if (imgScannedSettingsURL) imgScannedSettingsURL = relocated(*imgScannedSettingsURL, from, to).toString();
+}
+
 bool QVHCBookInfoPlist::write(const QString& path) const {
     if (!body_) return false;
     if (QFileInfo::exists(path) && !QFileInfo(path).isWritable()) return false;

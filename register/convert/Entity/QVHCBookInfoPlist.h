@@ -62,6 +62,9 @@ public:
     // folders and points the record at the copies; failures go into `errInfo`.
     void update(const QString& parent, const QString& rawPath, const QString& thumbPath,
                 const QString& profilePath, RawConvertError& errInfo);
+    // Every path of the record below `from` named below `to` instead (the record's files made in
+    // one folder and moved to another).
+    void relocate(const QString& from, const QString& to);
     // The body written as an XML property list at the path, under a temporary name first.
     bool write(const QString& path) const;
 

@@ -193,3 +193,66 @@ TEST_F(ConvertOrganizer, DocumentsGoInWhereTheyLieWithTheirRecords) {
 }
 
 } // namespace
+
+namespace {
+
+// A book's conversion killed at any step of its disk changes is, after the next start, either not
+// there at all or there with every file of its page records.
+TEST_F(ConvertOrganizer, AKilledBookConversionIsBeforeOrAfter) {
+    const QString homeID = homeFolderID();
+    const auto linked =
+        convert({message("QVHC_LINK_FOLDER", "books",
+                         {{"QVHC_SRC_FOLDER_PATH", old->folders[1]}, {"QVHC_PARENT_FOLDER_ID", homeID}})});
+    const QString booksID = linked.at("books").value("QVHC_CREATED_FOLDER_ID").toString();
+    ASSERT_FALSE(booksID.isEmpty());
+    const QVariantMap book = message("QVHC_CONVERT_ORGANIZER", "k",
+                                     {{"QVHC_SRC_FILE_PATH", old->books[0].document},
+                                      {"QVHC_PARENT_FOLDER_ID", booksID},
+                                      {"QVHC_SRC_ROOT_FOLDER", old->root}});
+    const QStringList whole{"1-1.raw", "1-2.raw", "1.dat", "1.plist", "2.dat", "2.plist", "ResultFiles"};
+    engine->stop();
+    bool finished = false;
+    int step = 1;
+    for (; step < 80 && !finished; ++step) {
+        SCOPED_TRACE("kill@" + std::to_string(step));
+        QProcessEnvironment kill;
+        kill.insert("QV_FS_FAULT", QStringLiteral("kill@%1").arg(step));
+        engine = std::make_unique<Engine>(user, kill);
+        if (engine->serving()) {
+            BusPeer peer("QvhConverter",
+                         QStringList{"--name", QVXPC_PROCESS_DATA_CONVERT, "--send-file",
+                                     QString(QVXPC_PROCESS_DBREGISTE) + ':' + messagesFile({book})},
+                         QString());
+            ASSERT_TRUE(peer.ready());
+            const bool ended = waitUntil(
+                [&] {
+                    finished = !withAction(peer.records(), "QVHC_CONVERT_ORGANIZER_RE").isEmpty();
+                    return finished || engine->exited();
+                },
+                60000);
+            EXPECT_TRUE(ended) << "waited for the reply or the kill";
+        }
+        engine->stop();
+        // The next start recovers what the kill left.
+        start();
+        engine->stop();
+        const qint64 books = sql("SELECT count(*) FROM Content WHERE title = 'Split LR'").toLongLong();
+        QStringList rawFolders;
+        QDirIterator it(user.suite + "/Managed", {"1-1.raw"}, QDir::Files | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            rawFolders << QFileInfo(it.next()).path();
+        EXPECT_EQ(rawFolders.size(), books) << rawFolders.join(',').toStdString();
+        for (const QString& f : rawFolders)
+            EXPECT_EQ(QDir(f).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), whole)
+                << f.toStdString();
+        EXPECT_EQ(sql("SELECT count(*) FROM QVH_FILE_JOURNAL"), "0");
+        QDirIterator staged(user.suite + "/Managed", {".qvstage-*"}, QDir::AllEntries | QDir::Hidden,
+                            QDirIterator::Subdirectories);
+        EXPECT_FALSE(staged.hasNext()) << staged.next().toStdString();
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_GT(step, 2) << "the conversion changed the disk";
+}
+
+} // namespace
