@@ -58,6 +58,9 @@ TEST_F(ConvertOrganizer, DocumentsGoInWhereTheyLieWithTheirRecords) {
                                            {"OriginalFileSize", double(oddInfo.size())}}}},
         qv::plist::Format::Xml));
 
+    // A document whose name holds a colon.
+    const QString colon = docs + "/Plan:B.pdf";
+    ASSERT_TRUE(QFile::copy(old->pdf, colon));
     // A document outside the earlier library.
     const QString outside = user.home + "/outside.pdf";
     ASSERT_TRUE(QFile::copy(old->pdf, outside));
@@ -86,7 +89,7 @@ TEST_F(ConvertOrganizer, DocumentsGoInWhereTheyLieWithTheirRecords) {
                    organizer("lr", old->books[0].document, booksID),
                    organizer("rl", old->books[1].document, booksID),
                    organizer("cut", old->books[2].document, booksID), organizer("odd", odd, booksID),
-                   organizer("outside", outside, booksID)});
+                   organizer("outside", outside, booksID), organizer("colon", colon, docsID)});
     for (const char* s : {"pdf", "pages", "mixed", "long", "lr", "rl", "cut", "odd"})
         EXPECT_EQ(got[s].value("ERROR_CODE").toLongLong(), 0) << s << lines(got[s]).join('\n').toStdString();
     // The odd record is refused and the document goes in without its records.
@@ -115,6 +118,8 @@ TEST_F(ConvertOrganizer, DocumentsGoInWhereTheyLieWithTheirRecords) {
                                             managed(user, "thumbnail", pdfId) + "/1.thumbnail.jpg"}),
               0);
 
+    // Colons and slashes of a name become underscores in its title; the document keeps its name.
+    EXPECT_EQ(row("c.title = 'Plan_B'", "c.fileName"), "Plan:B.pdf");
     // A collection: a linked folder, its pages in order, summed pages and size, a thumbnail each.
     const QString pages = row("c.title = 'Pages' AND c.docCollection IS NULL", "c.Z_PK");
     ASSERT_FALSE(pages.isEmpty());
