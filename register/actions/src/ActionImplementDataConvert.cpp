@@ -10,6 +10,8 @@
 
 #include "QVLog/QVLog.h"
 
+#include <QDir>
+
 namespace qv::reg {
 
 namespace {
@@ -71,6 +73,11 @@ void ActionImplementDataConvert::doActionDataConvert() {
     } catch (...) {
         QVLOG_ERROR("DataConvertAction: unexpected failure");
         result = ActErr_IoUnknownError;
+    }
+    // The item's work folder goes whatever the outcome: its files are in place or not wanted.
+    if (const auto record = _parameter.value<ActionInfoDataConverterPtr>(); record && record->_staging) {
+        QDir(*record->_staging).removeRecursively();
+        record->_staging.reset();
     }
     const QString name = qvhcActionName(type);
     if (result == ActErr_OK) {

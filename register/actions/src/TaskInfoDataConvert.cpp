@@ -65,28 +65,6 @@ QString titlePart(const std::optional<QString>& value, const char* key, const QS
     return localized.isEmpty() ? fallback : localized;
 }
 
-std::optional<QJsonObject> jsonObject(const std::optional<QString>& text) {
-    if (!text) return std::nullopt;
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
-    return doc.object();
-}
-
-std::optional<QString> jsonString(const QJsonObject& o, const char* key) {
-    const QJsonValue v = o.value(QLatin1String(key));
-    if (!v.isString()) return std::nullopt;
-    return v.toString();
-}
-
-std::optional<int32_t> jsonInt(const QJsonObject& o, const char* key) {
-    const QJsonValue v = o.value(QLatin1String(key));
-    if (!v.isDouble()) return std::nullopt;
-    const double d = v.toDouble();
-    if (d != double(int32_t(d))) return std::nullopt;
-    return int32_t(d);
-}
-
 std::optional<QDateTime> fileDate(const QString& path, QFileDevice::FileTime which) {
     const QFileInfo info(path);
     if (!info.exists()) return std::nullopt;
@@ -103,6 +81,11 @@ std::optional<QDateTime> fileDate(const QString& path, QFileDevice::FileTime whi
 QString qvhcActionName(QVHCActionType type) {
     const auto i = size_t(type);
     return QString::fromLatin1(i < kActionNames.size() ? kActionNames[i] : kActionNames[0]);
+}
+
+std::optional<QVHCActionType> qvhcActionTypeFromRaw(int64_t raw) {
+    if (raw < 0 || raw >= int64_t(kActionNames.size())) return std::nullopt;
+    return QVHCActionType(raw);
 }
 
 std::optional<QVHCActionType> qvhcActionType(const QString& actionName) {
@@ -163,43 +146,6 @@ QVariantList errorStrings(const std::vector<QVHCLog>& logs) {
 }
 
 // ---- entities of the earlier products ----
-
-std::optional<QVHCNomiroEntity> QVHCNomiroEntity::newInstance(const std::optional<QString>& jsonString) {
-    const auto o = jsonObject(jsonString);
-    if (!o) return std::nullopt;
-    return QVHCNomiroEntity{qv::reg::jsonString(*o, "company"), qv::reg::jsonString(*o, "full_name"),
-                            qv::reg::jsonString(*o, "cardid")};
-}
-
-std::optional<QVHCReceiptEntity> QVHCReceiptEntity::newInstance(const std::optional<QString>& jsonString) {
-    const auto o = jsonObject(jsonString);
-    if (!o) return std::nullopt;
-    QVHCReceiptEntity e;
-    e.ReceiptID = qv::reg::jsonString(*o, "ReceiptID");
-    // The receipt product numbers its receipts; the number serves as the identifier's text.
-    if (!e.ReceiptID) {
-        if (const auto n = jsonInt(*o, "ReceiptID")) e.ReceiptID = QString::number(*n);
-    }
-    e.ReceiptDate = qv::reg::jsonString(*o, "ReceiptDate");
-    e.Vendor_Name = qv::reg::jsonString(*o, "Vendor_Name");
-    return e;
-}
-
-std::optional<QVHCReceiptImageEntity> QVHCReceiptImageEntity::newInstance(const QString& jsonString) {
-    const auto o = jsonObject(jsonString);
-    if (!o) return std::nullopt;
-    QVHCReceiptImageEntity e;
-    e.ImageID = jsonInt(*o, "ImageID");
-    e.ReceiptID = jsonInt(*o, "ReceiptID");
-    e.DeleteTarget = jsonInt(*o, "DeleteTarget");
-    e.PageNumber = jsonInt(*o, "PageNumber");
-    e.RotateType = jsonInt(*o, "RotateType");
-    if (o->value("SkewAngle").isDouble()) e.SkewAngle = o->value("SkewAngle").toDouble();
-    e.ImageFile = qv::reg::jsonString(*o, "ImageFile");
-    return e;
-}
-
-// ---- derivations ----
 
 std::optional<InfoPlist> InfoPlist::init(const QString& documentPath) {
     const QFileInfo doc(documentPath);
@@ -287,6 +233,9 @@ QString ActionInfo_CONVERT_NOMIRO::filename() const {
 
 bool ActionInfo_CONVERT_NOMIRO::existsAttachedFile() const {
     if (!_srcRootFolder || !srcEntity || !srcEntity->cardid) return false;
+    // The card's folder is one name below Files, never a way out of the earlier library.
+    const QString& id = *srcEntity->cardid;
+    if (id.isEmpty() || id.contains(u'/') || id == u"." || id == u"..") return false;
     const QDir folder(*_srcRootFolder + QStringLiteral("/Files/") + *srcEntity->cardid);
     if (!folder.exists()) return false;
     for (const QFileInfo& e : folder.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot))
@@ -470,6 +419,7 @@ public:
         if (m.value("CONVERT_KEYWORD").typeId() == QMetaType::Bool)
             convertKeyword = m.value("CONVERT_KEYWORD").toBool();
         auto r = std::make_shared<ActionInfo_CONVERT_ORGANIZER>();
+        r->_srcRootFolder = _srcRootFolder;
         r->_parentFolderID = _parentFolderID;
         r->srcFilePath = srcFilePath;
         r->convertKeyword = convertKeyword;
@@ -498,6 +448,7 @@ public:
     explicit TaskInfo_CONVERT_FILE(const QVariantMap& m) : TaskInfoDataConvert(m) {
         srcFilePath = stringValueOf(m, "QVHC_SRC_FILE_PATH");
         auto r = std::make_shared<ActionInfo_CONVERT_FILE>();
+        r->_srcRootFolder = _srcRootFolder;
         r->_parentFolderID = _parentFolderID;
         r->srcFilePath = srcFilePath;
         r->_tags = _tags;

@@ -7,6 +7,8 @@
 // converter as the reply's error strings.
 
 #include "EngineTypes.h"
+#include "Entity/QVHCNomiroEntity.h"
+#include "Entity/QVHCReceiptEntity.h"
 #include "TaskVocabulary.h"
 
 #include <QDateTime>
@@ -24,6 +26,8 @@ namespace qv::reg {
 
 // The bus action name of the kind ("QVHC_CREATE_FOLDER", ...), "Unknow" for kind 0.
 QString qvhcActionName(QVHCActionType type);
+// The kind of a raw value; none outside 0 to 9.
+std::optional<QVHCActionType> qvhcActionTypeFromRaw(int64_t raw);
 // The kind a bus action names; none for any other text.
 std::optional<QVHCActionType> qvhcActionType(const QString& actionName);
 
@@ -44,30 +48,6 @@ public:
     QString _Content;
     QDateTime _Date;
     LogType _Type = LogNone;
-};
-
-// A business card of the card product, as the converter describes it in JSON.
-struct QVHCNomiroEntity {
-    std::optional<QString> company;
-    std::optional<QString> full_name;
-    std::optional<QString> cardid;
-    static std::optional<QVHCNomiroEntity> newInstance(const std::optional<QString>& jsonString);
-};
-struct QVHCReceiptEntity {
-    std::optional<QString> ReceiptID;
-    std::optional<QString> ReceiptDate;
-    std::optional<QString> Vendor_Name;
-    static std::optional<QVHCReceiptEntity> newInstance(const std::optional<QString>& jsonString);
-};
-struct QVHCReceiptImageEntity {
-    std::optional<int32_t> ImageID;
-    std::optional<int32_t> ReceiptID;
-    std::optional<int32_t> DeleteTarget;
-    std::optional<int32_t> PageNumber;
-    std::optional<int32_t> RotateType;
-    std::optional<double> SkewAngle;
-    std::optional<QString> ImageFile;
-    static std::optional<QVHCReceiptImageEntity> newInstance(const QString& jsonString);
 };
 
 // The book-info property list the organizer keeps beside a document:
@@ -100,6 +80,10 @@ public:
     std::optional<QString> _dstFileUrl; // a file path
     int64_t _ocrLanguage;
     bool _canOCR = false;
+    // A work folder of the item's own where its managed files (thumbnails, raw pages, scan
+    // settings) are made, in sub-folders "thumbnail", "raw" and "profile"; they move into the
+    // managed folders with the store row, in one journalled change.
+    std::optional<QString> _staging;
     QVariantMap _outContent;
     std::vector<QVHCLog> _Logs;
 
@@ -169,6 +153,10 @@ class ActionInfo_CONVERT_NOMIRO : public ActionInfoDataConverter {
 public:
     ActionInfo_CONVERT_NOMIRO() : ActionInfoDataConverter(QVHCActionType::Nomiro) {}
     std::optional<QVHCNomiroEntity> srcEntity;
+    // The PDF of face and back that the file step made, removed once the card is registered.
+    std::optional<QString> _pendingTempPdf;
+    // The file the card goes in with: its face image, or the PDF of face and back.
+    std::optional<QString> _cardSource;
     QString title() const;
     QString filename() const;
     bool existsAttachedFile() const;
@@ -186,6 +174,10 @@ public:
     std::vector<QVHCReceiptImageEntity> srcImageEntities;
     std::optional<ConvertImageType> registerImageType;
     QStringList dstFileUrls;
+    // The files the receipt goes in with, one per destination file: its images, or the PDF made
+    // of them in the work folder `_pendingWork`, removed once the receipt is registered.
+    QStringList _receiptSources;
+    std::optional<QString> _pendingWork;
     QString title() const;
     QString filename() const;
 };

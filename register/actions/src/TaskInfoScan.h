@@ -12,9 +12,15 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
+
+namespace qv::db {
+class QVContentMO;
+class TransactionContext;
+} // namespace qv::db
 
 namespace qv::reg {
 
@@ -122,6 +128,9 @@ public:
     // Values of the content's own attributes that the requester knows already (the keywords of an
     // older manager's document, a converted card's company), stored with the content.
     QVariantMap _storeValues;
+    // Run on the content's record after the values above, in the store's transaction: the
+    // relations a converted card or receipt brings (its region, its scan record).
+    std::function<void(db::TransactionContext&, db::QVContentMO&)> _storeHook;
     // The recognition result of a card or receipt, its recognised fields under "metaDataInfo" keyed
     // by item number; the contact and receipt layouts of a hand-over read it.
     std::optional<QVariantMap> _extractResult;

@@ -248,7 +248,9 @@ TEST(ConverterDerivations, TitlesAndFileNamesOfCardsAndReceipts) {
     QString many;
     for (int i = 0; i < 80; ++i)
         many += QString::fromUtf8("\U0001F1EF\U0001F1F5");
-    flags.srcEntity = QVHCNomiroEntity{QStringLiteral("A"), many, std::nullopt};
+    flags.srcEntity = QVHCNomiroEntity{};
+    flags.srcEntity->company = QStringLiteral("A");
+    flags.srcEntity->full_name = many;
     const QString t = flags.title();
     EXPECT_EQ(t.size(), 2 + 62 * 4);
     EXPECT_TRUE(t.endsWith(QString::fromUtf8("\U0001F1EF\U0001F1F5")));
@@ -258,7 +260,8 @@ TEST(ConverterDerivations, AttachedFilesBookInfoAndCollectionDates) {
     const QString root = tempDir("conv-derive");
     ActionInfo_CONVERT_NOMIRO card;
     card._srcRootFolder = root;
-    card.srcEntity = QVHCNomiroEntity{std::nullopt, std::nullopt, QStringLiteral("C1")};
+    card.srcEntity = QVHCNomiroEntity{};
+    card.srcEntity->cardid = QStringLiteral("C1");
     QDir().mkpath(root + "/Files/C1/sub");
     EXPECT_FALSE(card.existsAttachedFile());
     QFile(root + "/Files/C1/.hidden").open(QIODevice::WriteOnly);

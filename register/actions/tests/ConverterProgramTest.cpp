@@ -198,21 +198,22 @@ TEST_F(Converter, ItemsOfEveryKindBecomeFoldersAndContents) {
     EXPECT_EQ(got["f1"].value("QVHC_CREATED_FOLDER_NAME"), "Boxes");
     EXPECT_EQ(sql("SELECT name FROM Folder WHERE folderId = '" + boxID + "'"), "Boxes");
     EXPECT_TRUE(QFileInfo(home + "/Boxes").isDir());
-    EXPECT_NE(got["f2"].value("ERROR_CODE").toLongLong(), 0);
-    EXPECT_TRUE(lineText(got["f2"], 1).startsWith("DataConvertAction Error. actionName=QVHC_CREATE_FOLDER"));
+    // A name of full stops only loses them all.
+    EXPECT_EQ(got["f2"].value("ERROR_CODE").toLongLong(), 0);
+    EXPECT_EQ(got["f2"].value("QVHC_CREATED_FOLDER_NAME"), "NewFolder");
     EXPECT_EQ(got["c1"].value("COUNT").toLongLong(), 0);
     EXPECT_EQ(got["c1"].value("FOLDER_RELATION").toLongLong(), 0);
     EXPECT_EQ(got["k1"].value("IS_ALLOCATION"), false);
     first.reset(); // one converter on the bus at a time
 
     const QString pdf = old.put("Docs/Plan A.pdf", src.pdf);
-    const QString front = old.put("Images/C7/front.jpg", src.jpegs[0]);
-    const QString page1 = old.put("Receipts/r1.jpg", src.jpegs[0]);
-    const QString page2 = old.put("Receipts/r2.jpg", src.jpegs[1]);
+    const QString front = old.put("Images/C7_front.jpg", src.jpegs[0]);
+    const QString page1 = old.put("qvrimg/body/r1.jpg", src.jpegs[0]);
+    const QString page2 = old.put("qvrimg/body/r2.jpg", src.jpegs[1]);
     const QString image = [](const char* file, int page) {
         return QStringLiteral(R"({"ImageFile":"%1","PageNumber":%2,"DeleteTarget":0})").arg(file).arg(page);
-    }("Receipts/r2.jpg", 2);
-    const QString image1 = QStringLiteral(R"({"ImageFile":"Receipts/r1.jpg","PageNumber":1})");
+    }("r2.jpg", 2);
+    const QString image1 = QStringLiteral(R"({"ImageFile":"r1.jpg","PageNumber":1})");
     // An organizer document with its book-info list, and a collection of JPEG pages.
     const QString scan = old.put("Box/scan.pdf", src.pdf);
     const QDateTime updated(QDate(2015, 3, 4), QTime(5, 6, 7), Qt::UTC);
@@ -230,21 +231,26 @@ TEST_F(Converter, ItemsOfEveryKindBecomeFoldersAndContents) {
                   {"QVHC_TAGS", QStringList{"Old", "Plans"}}}),
          message("QVHC_CONVERT_FILE", "a2",
                  {{"QVHC_SRC_FILE_PATH", pdf}, {"QVHC_PARENT_FOLDER_ID", "NO-SUCH-FOLDER"}}),
-         message("QVHC_CONVERT_NOMIRO", "n1",
-                 {{"QVHC_SRC_META", R"({"company":"Acme","full_name":"Ann Lee","cardid":"C7"})"},
-                  {"QVHC_SRC_ROOT_FOLDER", old.root},
-                  {"QVHC_PARENT_FOLDER_ID", boxID}}),
-         message("QVHC_CONVERT_RECEIPT", "r1",
-                 {{"QVHC_SRC_META",
-                   R"({"ReceiptID":"9","ReceiptDate":"2016-04-01 10:22:00","Vendor_Name":"Shop/One"})"},
-                  {"QVHC_SRC_ROOT_FOLDER", old.root},
-                  {"QVHC_SRC_IMAGE_META", QStringList{image, image1}},
-                  {"QVHC_PARENT_FOLDER_ID", boxID}}),
-         message("QVHC_CONVERT_RECEIPT", "r2",
-                 {{"QVHC_SRC_META", R"({"ReceiptID":"10","ReceiptDate":"2016-4-1"})"},
-                  {"QVHC_SRC_ROOT_FOLDER", old.root},
-                  {"QVHC_SRC_IMAGE_META", QStringList{R"({"ImageFile":"../../etc/passwd","PageNumber":1})"}},
-                  {"QVHC_PARENT_FOLDER_ID", boxID}}),
+         message(
+             "QVHC_CONVERT_NOMIRO", "n1",
+             {{"QVHC_SRC_META",
+               R"({"company":"Acme","full_name":"Ann Lee","cardid":"C7","face_image_file":"C7_front.jpg"})"},
+              {"QVHC_SRC_ROOT_FOLDER", old.root},
+              {"QVHC_PARENT_FOLDER_ID", boxID}}),
+         message(
+             "QVHC_CONVERT_RECEIPT", "r1",
+             {{"QVHC_SRC_META",
+               R"({"ReceiptID":9,"ReceiptDate":"2016-04-01 10:22:00","Vendor_Name":"Shop/One","Amount":"1","Tax":"0","OCRPageNumber":1,"Unchecked":0})"},
+              {"QVHC_SRC_ROOT_FOLDER", old.root},
+              {"QVHC_SRC_IMAGE_META", QStringList{image1, image}},
+              {"QVHC_PARENT_FOLDER_ID", boxID}}),
+         message(
+             "QVHC_CONVERT_RECEIPT", "r2",
+             {{"QVHC_SRC_META",
+               R"({"ReceiptID":10,"ReceiptDate":"2016-4-1","Amount":"1","Tax":"0","OCRPageNumber":1,"Unchecked":0})"},
+              {"QVHC_SRC_ROOT_FOLDER", old.root},
+              {"QVHC_SRC_IMAGE_META", QStringList{R"({"ImageFile":"../../etc/passwd","PageNumber":1})"}},
+              {"QVHC_PARENT_FOLDER_ID", boxID}}),
          message("QVHC_CONVERT_ORGANIZER", "o1",
                  {{"QVHC_SRC_FILE_PATH", scan}, {"QVHC_PARENT_FOLDER_ID", boxID}}),
          message(
@@ -342,16 +348,17 @@ TEST_F(Converter, AKilledReceiptConversionIsBeforeOrAfter) {
     const Sources& src = Sources::get();
     ASSERT_EQ(src.jpegs.size(), 2);
     const OldLibrary old;
-    old.put("R/1.jpg", src.jpegs[0]);
-    old.put("R/2.jpg", src.jpegs[1]);
+    old.put("qvrimg/body/1.jpg", src.jpegs[0]);
+    old.put("qvrimg/body/2.jpg", src.jpegs[1]);
     const QString homeID = homeFolderID();
-    const QVariantMap receipt =
-        message("QVHC_CONVERT_RECEIPT", "k",
-                {{"QVHC_SRC_META", R"({"ReceiptID":"1","ReceiptDate":"2020-01-02","Vendor_Name":"V"})"},
-                 {"QVHC_SRC_ROOT_FOLDER", old.root},
-                 {"QVHC_SRC_IMAGE_META", QStringList{R"({"ImageFile":"R/1.jpg","PageNumber":1})",
-                                                     R"({"ImageFile":"R/2.jpg","PageNumber":2})"}},
-                 {"QVHC_PARENT_FOLDER_ID", homeID}});
+    const QVariantMap receipt = message(
+        "QVHC_CONVERT_RECEIPT", "k",
+        {{"QVHC_SRC_META",
+          R"({"ReceiptID":1,"ReceiptDate":"2020-01-02","Vendor_Name":"V","Amount":"1","Tax":"0","OCRPageNumber":1,"Unchecked":0})"},
+         {"QVHC_SRC_ROOT_FOLDER", old.root},
+         {"QVHC_SRC_IMAGE_META",
+          QStringList{R"({"ImageFile":"1.jpg","PageNumber":1})", R"({"ImageFile":"2.jpg","PageNumber":2})"}},
+         {"QVHC_PARENT_FOLDER_ID", homeID}});
     engine->stop();
     // Each step kills the engine at one more disk change; a receipt that went in stays, and the
     // next one takes the next names, so the store always holds two images per receipt.

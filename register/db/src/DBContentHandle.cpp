@@ -247,6 +247,7 @@ bool DBContentHandle::addContent(TransactionContext& t, ActionInfo_SCAN& info, c
     if (info._contentType != kContentPhoto) c->setValue("reserveInteger2", qlonglong(info._aiResultForDB));
     for (auto it = info._storeValues.cbegin(); it != info._storeValues.cend(); ++it)
         c->setValue(it.key(), it.value());
+    if (info._storeHook) info._storeHook(t, *c);
     ActionInfo_SCAN* target = &info;
     t.subscribe([target](TransactionContext&, const SaveInfo& saved) {
         target->_outContent = DictionaryForm::asDictionaryForUI(&saved);

@@ -6,49 +6,28 @@
 // rows going in together through the engine's file journal. Failures throw QVHCError (or the
 // store's and file layer's own errors) with their lines in the record's log.
 
+#include "QVHCDBController.h"
+#include "QVHCError.h"
 #include "TaskInfoDataConvert.h"
 
 #include <QString>
 
-#include <exception>
 #include <optional>
+#include <vector>
 
 namespace qv::reg {
 
-// An error of the converter's domain: its code is an ActionErr.
-struct QVHCError : std::exception {
-    ActionErr code;
-    QString message;
-    QByteArray text;
-    QVHCError(ActionErr c, QString m) : code(c), message(std::move(m)), text(message.toUtf8()) {}
-    const char* what() const noexcept override { return text.constData(); }
-    // The action error of any error an item's conversion raised.
-    static ActionErr getActionErr(const std::exception& error);
-};
-
-struct QVHCFolderRecord {
-    std::optional<QString> objectid;
-    std::optional<QString> folderid;
-    std::optional<QString> name;
-    std::optional<QString> indexpath; // the folder's path
-};
-
-class QVHCDBController {
-public:
-    // The folder with the id; none when there is none or no store is open. Throws QVHCError
-    // (ActErr_InfoError) without an id.
-    static std::optional<QVHCFolderRecord> findFolder(const std::optional<QString>& folderId);
-    // Whether the folder at the path (outside the trash) has an alias link.
-    static bool isAllocationFolder(const QString& path);
-    // The top-level folders outside the trash that are registered in place (folder type 3); -1
-    // without a store.
-    static int64_t countAllocationFolder();
-};
-
 class QVHCHandler {
 public:
+    // A folder below the parent of "_parentFolderID" (the home folder without one, which the
+    // record's `isExpanded` then says), named from `folderName` with the characters folder names
+    // refuse and leading full stops removed ("NewFolder" when nothing is left), "_1", "_2", ...
+    // added while the name is taken in the store or on disk.
     static void createFolder(ActionInfo_CREATE_FOLDER& actionInfo);
+    // The existing directory registered as a root reached from the top level through an alias of
+    // the cleaned `aliasName` ("_1", ... while a top-level alias has the name).
     static void linkAliasFolder(ActionInfo_LINK_ALIAS_FOLDER& actionInfo);
+    // The existing directory registered below the folder of "_parentFolderID".
     static void linkFolder(ActionInfo_LINK_FOLDER& actionInfo);
 
     // The pages of an organizer document (a PDF, or the JPEG pages of a collection) with their
@@ -64,6 +43,12 @@ public:
     // in page order; records marked for deletion are left out.
     static ActionErr copyReceiptFileToDst(ActionInfo_CONVERT_RECEIPT& actionInfo);
     static void registerReceiptToDB(ActionInfo_CONVERT_RECEIPT& actionInfo);
+
+private:
+    using DBFolder = QVHCDBController::DBFolder;
+    static void createChildFolder(ActionInfo_CREATE_FOLDER& actionInfo, const DBFolder& parent);
+    static std::optional<DBFolder> createFolder(ActionInfo& addFolderInfo, bool isExpanded,
+                                                std::vector<QVHCLog>& log);
 };
 
 } // namespace qv::reg
