@@ -24,6 +24,8 @@ class WrenUnderTest : public QVDevCtlWren {
 public:
     using QVDevCtlWren::QVDevCtlWren;
     void setScanning(bool on) { m_bScanning = on; }
+    // The start of a further page counts it, as the start-of-page sequence does.
+    void countPage() { ++m_nAGCPageCounter; }
 };
 
 // A firmware file: a header, the image (whose first four bytes are the revision the new firmware
@@ -874,6 +876,147 @@ TEST_F(Wren, AJamDuringThePageEndsItWithTheScannersCode) {
     const auto frames = raw->frames();
     EXPECT_EQ(std::count(frames.begin(), frames.end(), 0xD3), 3);
     EXPECT_EQ(frames.back(), 0x55); // the scan is cancelled on the scanner
+}
+
+// The gain and offset searches find the simulated sensors' levels; a calibration is reused within its
+// time and class and made again after them; the shading table is measured once a class and then only
+// sent again.
+TEST_F(Wren, CalibrationFindsTheSensorsLevelsAndIsReusedWhileItMayBe) {
+    openAs();
+    const QV_PROP list[] = {prop8(PROP_SCAN_FACE, 3), prop16(PROP_X_RES, 300), prop16(PROP_Y_RES, 300),
+                            prop16(PROP_PAPER_SIZE, 1)};
+    ASSERT_EQ(dev->WriteProps(list, 4), QV_OK);
+    ASSERT_EQ(dev->DoSetWindowInfo(), QV_OK);
+    ASSERT_EQ(dev->GetParamsFromEEPROM(), QV_OK);
+    ASSERT_EQ(dev->DoTryLampOn(), QV_OK); // the page count starts again
+    ASSERT_EQ(dev->DoAGC(), QV_OK);
+    const _AGCPRM& agc = dev->AgcCache(2);
+    EXPECT_EQ(agc.ucValid & 1, 1);
+    // The lowest offsets above the black threshold, the highest gains below the bright ones.
+    EXPECT_EQ(agc.agc.wOffsetFront, 20);
+    EXPECT_EQ(agc.agc.wOffsetBack, -10);
+    EXPECT_EQ(agc.agc.wGainFront, 30);
+    EXPECT_EQ(agc.agc.wGainBack, 32);
+    EXPECT_EQ(raw->offset(0), 20); // what the scanner holds
+    EXPECT_EQ(raw->gain(1), 32);
+    // The next page within 80 s: nothing is sent.
+    size_t before = raw->frames().size();
+    dev->countPage();
+    ASSERT_EQ(dev->DoAGC(), QV_OK);
+    EXPECT_EQ(raw->frames().size(), before);
+    // After its time a new calibration runs.
+    clock.advance(81.0);
+    dev->countPage();
+    ASSERT_EQ(dev->DoAGC(), QV_OK);
+    EXPECT_GT(raw->frames().size(), before);
+
+    // Shading: measured (the lamp off, then on), then only sent again.
+    before = raw->frames().size();
+    ASSERT_EQ(dev->DoShading(), QV_OK);
+    const _SHDPRM& shading = dev->ShadingCache(2);
+    EXPECT_EQ(shading.ucValid, 1);
+    EXPECT_EQ(shading.dwShdTblLen, 49152u);
+    const auto sentB = raw->dataOf(0xC3);
+    ASSERT_EQ(sentB.size(), 2u);
+    EXPECT_EQ(sentB[0].size(), 14u);
+    EXPECT_EQ(sentB[1].size(), 49152u);
+    EXPECT_EQ(raw->dataOf(0xC4)[0].size(), 8u);
+    before = raw->frames().size();
+    ASSERT_EQ(dev->DoShading(), QV_OK);
+    EXPECT_EQ(framesSince(before), std::vector<uint8_t>({0xD1, 0xC3, 0xC4}));
+
+    // A page at 200 dpi: another class, calibrated anew.
+    const QV_PROP other[] = {prop16(PROP_X_RES, 200), prop16(PROP_Y_RES, 200)};
+    ASSERT_EQ(dev->WriteProps(other, 2), QV_OK);
+    ASSERT_EQ(dev->DoSetWindowInfo(), QV_OK);
+    before = raw->frames().size();
+    ASSERT_EQ(dev->DoAGC(), QV_OK);
+    EXPECT_GT(raw->frames().size(), before + 10);
+    EXPECT_EQ(dev->AgcCache(1).ucValid & 1, 1);
+}
+
+// A back sensor that is too bright at every gain: the calibration fails and shows it on the scanner.
+TEST_F(Wren, ASensorThatNeverCalibratesShowsTheOpticalError) {
+    openAs();
+    const QV_PROP list[] = {prop8(PROP_SCAN_FACE, 3), prop16(PROP_X_RES, 300), prop16(PROP_Y_RES, 300),
+                            prop16(PROP_PAPER_SIZE, 1)};
+    ASSERT_EQ(dev->WriteProps(list, 4), QV_OK);
+    ASSERT_EQ(dev->DoSetWindowInfo(), QV_OK);
+    raw->setSensor(1, -10, 60000);
+    EXPECT_EQ(dev->DoAGC(), QV_ERR_BRIGHTNESS);
+    EXPECT_EQ(raw->dataOf(0xE4), std::vector<std::vector<uint8_t>>({{0x02, 3}}));
+    EXPECT_EQ(dev->AgcCache(2).ucValid & 1, 0);
+    // A margin beyond the range fails both sides without a command.
+    _AGCDATA a;
+    bool failed[2] = {false, false};
+    const size_t before = raw->frames().size();
+    EXPECT_EQ(dev->AdjustGain(2, &a, failed, 26625), QV_OK);
+    EXPECT_TRUE(failed[0] && failed[1]);
+    EXPECT_EQ(raw->frames().size(), before);
+}
+
+// The shading table's black and white parts, from controlled lines.
+TEST_F(Wren, TheShadingTablePacksTheBlackAndTheWhiteParts) {
+    openAs();
+    const QV_PROP list[] = {prop16(PROP_X_RES, 300), prop16(PROP_Y_RES, 300), prop16(PROP_PAPER_SIZE, 1)};
+    ASSERT_EQ(dev->WriteProps(list, 3), QV_OK);
+    ASSERT_EQ(dev->DoSetWindowInfo(), QV_OK);
+    const uint32_t width = dev->CalibrationWidth(300);
+    std::vector<uint16_t> black(size_t(width) * 9, 0), white(size_t(width) * 9, 0);
+    for (uint32_t p = 0; p < 4; ++p)
+        for (int sensor = 0; sensor < 2; ++sensor) {
+            black[p * 3 + sensor] = uint16_t(4096 + 4 * p); // a range of 12: k 3, s 0
+            white[p * 3 + sensor] = uint16_t(20000 + 100 * p);
+        }
+    _SHDPRM prm;
+    dev->CalcShdB(0, 3, black.data(), &prm, width);
+    EXPECT_EQ(prm.black[0] | prm.black[1] << 8, 0); // the third row's samples are 0 and count
+    EXPECT_EQ(prm.black[12], 0);
+    // Only the first row's range: the smallest black is its 4096.
+    _SHDPRM first;
+    std::vector<uint16_t> b1(black), w1(white);
+    for (int row = 1; row < 3; ++row)
+        for (uint32_t p = 0; p < 4; ++p)
+            for (int sensor = 0; sensor < 2; ++sensor) {
+                b1[row * width * 3 + p * 3 + sensor] = 4096;
+                w1[row * width * 3 + p * 3 + sensor] = 20000;
+            }
+    dev->CalcShdB(0, 3, b1.data(), &first, width);
+    EXPECT_EQ(first.black[0] | first.black[1] << 8, 4096);
+    EXPECT_EQ(first.black[12], 3); // range 12
+    EXPECT_EQ(first.black[13], 0);
+    EXPECT_EQ(first.wShdTbl[3], 4); // pixel 1: 4100 - 4096
+    dev->CalcShdW(0, 3, w1.data(), b1.data(), &first, width);
+    // The white parts start at bit 5 (k 3).
+    EXPECT_EQ(first.wShdTbl[0] & 0x1F, 0);
+    EXPECT_NE(first.wShdTbl[9] >> 5, 0);
+}
+
+// The start of a page: calibration, the raw window and the threads; the page comes out as JPEGs.
+TEST_F(Wren, AStartedPageIsCalibratedScannedAndFetched) {
+    openAs();
+    const QV_PROP list[] = {prop8(PROP_SCAN_FACE, 3),      prop16(PROP_X_RES, 150),
+                            prop16(PROP_Y_RES, 150),       prop16(PROP_PAPER_SIZE, PAPER_CUSTOM),
+                            propD(PROP_CUSTOM_WIDTH, 2.0), propD(PROP_CUSTOM_HEIGHT, 2.0)};
+    ASSERT_EQ(dev->WriteProps(list, 6), QV_OK);
+    ASSERT_EQ(dev->DoSetWindowInfo(), QV_OK);
+    ASSERT_EQ(dev->GetParamsFromEEPROM(), QV_OK);
+    dev->CalcRawWindowInfo();
+    const uint32_t w = 1296, page = dev->RawWindow(0).lines;
+    raw->setRawPage(std::vector<uint8_t>(size_t(w) * page * 3, 90),
+                    std::vector<uint8_t>(size_t(w) * page * 3, 160), w, 0);
+    ASSERT_EQ(dev->DoStartScan(), QV_OK);
+    EXPECT_EQ(dev->AgcCache(0).ucValid & 1, 1);
+    EXPECT_EQ(dev->ShadingCache(0).ucValid, 1);
+    uint8_t *f = nullptr, *b = nullptr;
+    uint32_t fl = 0, bl = 0;
+    ASSERT_EQ(dev->DoGetImageData(&f, &fl, &b, &bl), QV_OK);
+    const Decoded df = djpeg(f, fl), db = djpeg(b, bl);
+    std::free(f);
+    std::free(b);
+    ASSERT_EQ(df.height, 296);
+    EXPECT_NEAR(df.rgb[size_t(100 * 296 + 100) * 3], 90, 8);
+    EXPECT_NEAR(db.rgb[size_t(100 * 296 + 100) * 3], 160, 8);
 }
 
 } // namespace

@@ -166,6 +166,45 @@ void RawLineSim::failStreamAfter(int chunks, uint8_t code) {
     m_streamFailure = code;
 }
 
+void RawLineSim::setSensor(int side, int offset, int whitePerGain) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_sensorOffset[side & 1] = offset;
+    m_whitePerGain[side & 1] = whitePerGain;
+}
+
+int RawLineSim::offset(int side) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_offset[side & 1];
+}
+
+int RawLineSim::gain(int side) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_gain[side & 1];
+}
+
+bool RawLineSim::lampOn() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_lamp;
+}
+
+std::vector<uint8_t> RawLineSim::calibrationData(uint32_t bytes) const {
+    // Samples of three per pixel (front, back, a third one), little-endian; the lit level varies a
+    // little from pixel to pixel as a real sensor's does.
+    std::vector<uint8_t> out(bytes, 0);
+    const uint32_t samples = bytes / 2;
+    for (uint32_t i = 0; i + 2 < samples; i += 3) {
+        const uint32_t pixel = (i / 3) % std::max(m_calibrationWidth, 1u);
+        for (int side = 0; side < 2; ++side) {
+            int v = 4100 + (m_offset[side] - m_sensorOffset[side]) * 64;
+            if (m_lamp) v += m_whitePerGain[side] * m_gain[side] * (1000 + int(pixel % 7) - 3) / 1000;
+            v = std::clamp(v, 0, 65535);
+            out[2 * (i + side)] = uint8_t(v);
+            out[2 * (i + side) + 1] = uint8_t(v >> 8);
+        }
+    }
+    return out;
+}
+
 void RawLineSim::setReportedLengths(uint16_t front, uint16_t back) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_imageLength[2] = uint8_t(front >> 8);
@@ -307,6 +346,8 @@ void RawLineSim::frame(uint8_t code) {
             m_replies.push_back(std::move(m_imageBlock));
         else if (code == 0xD3 && m_streaming && m_streamLine < m_windowLines)
             m_replies.push_back(nextChunk());
+        else if (code == 0xD2 && m_calibrationWindow)
+            m_calibrationRead = true;
         m_imageBlock.clear();
         return;
     case Shape::ControlWithData:
@@ -362,6 +403,19 @@ void RawLineSim::dataDone() {
         }
         return;
     }
+    if (m_code == 0xD1 && !m_data.empty() && m_data.front().size() == 72) {
+        const std::vector<uint8_t>& w = m_data.front();
+        m_calibrationWindow = w[34] == 16;
+        m_calibrationWidth = uint32_t(w[22]) << 24 | uint32_t(w[23]) << 16 | uint32_t(w[24]) << 8 | w[25];
+    }
+    if (m_code == 0xC6 && !m_data.empty() && m_data.front().size() >= 14) {
+        const std::vector<uint8_t>& a = m_data.front();
+        m_offset[0] = int16_t(a[4] << 8 | a[5]);
+        m_offset[1] = int16_t(a[6] << 8 | a[7]);
+        m_gain[0] = a[10] << 8 | a[11];
+        m_gain[1] = a[12] << 8 | a[13];
+    }
+    if (m_code == 0xD0 && !m_data.empty() && !m_data.front().empty()) m_lamp = m_data.front()[0] == 1;
     if (m_code == 0xD1 && !m_data.empty() && m_data.front().size() == 72 && m_data.front()[34] == 8) {
         // A scan window: the raw stream's geometry.
         const std::vector<uint8_t>& d = m_data.front();
@@ -413,8 +467,12 @@ bool RawLineSim::write(const std::vector<uint8_t>& data) {
     return true;
 }
 
-std::optional<std::vector<uint8_t>> RawLineSim::read(uint32_t) {
+std::optional<std::vector<uint8_t>> RawLineSim::read(uint32_t capacity) {
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_replies.empty() && m_calibrationRead) {
+        m_calibrationRead = false;
+        return calibrationData(capacity);
+    }
     if (m_replies.empty()) return std::nullopt;
     std::vector<uint8_t> r = std::move(m_replies.front());
     m_replies.pop_front();

@@ -249,8 +249,10 @@ public:
     const _AGCPRM& AgcCache(int cls) const { return m_stAgcPrm[cls & 3]; }
     const _SHDPRM& ShadingCache(int cls) const { return m_stShdPrm[cls & 3]; }
     // The steps of the table (public for their tests): `first`..`last` the pixel range.
-    void GetAveLine(uint32_t first, uint32_t last, const uint16_t* data, uint16_t* ave, uint32_t lineBytes) const;
-    void AdjustShdB(uint32_t first, uint32_t last, const uint16_t* white, uint16_t* black, uint32_t width) const;
+    void GetAveLine(uint32_t first, uint32_t last, const uint16_t* data, uint16_t* ave,
+                    uint32_t lineBytes) const;
+    void AdjustShdB(uint32_t first, uint32_t last, const uint16_t* white, uint16_t* black,
+                    uint32_t width) const;
     void CalcShdB(uint32_t first, uint32_t last, const uint16_t* black, _SHDPRM* prm, uint32_t width) const;
     void CalcShdW(uint32_t first, uint32_t last, uint16_t* white, const uint16_t* black, _SHDPRM* prm,
                   uint32_t width) const;

@@ -52,6 +52,14 @@ public:
     // (started by 0xD6) is read chunk by chunk after each 0xD3.
     void setRawPage(std::vector<uint8_t> front, std::vector<uint8_t> back, uint32_t width,
                     uint32_t startLine);
+    // The sensors' analogue front end, as the calibration reads it: a black level that rises by 64 a
+    // step of offset and passes 4096 at `offset`, and a lit level of `whitePerGain` a step of gain
+    // above it; side 0 front, 1 back.
+    void setSensor(int side, int offset, int whitePerGain);
+    // The AGC parameter and the lamp the host set last.
+    int offset(int side) const;
+    int gain(int side) const;
+    bool lampOn() const;
     // The page lengths the image length reply reports (0: not known).
     void setReportedLengths(uint16_t front, uint16_t back);
     // Bytes of the main EEPROM (working copy and committed image alike) and of the second EEPROM.
@@ -114,6 +122,11 @@ private:
     uint32_t m_pageWidth = 0, m_pageStart = 0, m_streamLine = 0;
     uint32_t m_windowX = 0, m_windowE = 0, m_windowLines = 0, m_windowPerTransfer = 0;
     bool m_streaming = false;
+    int m_sensorOffset[2] = {20, -10}, m_whitePerGain[2] = {1000, 800};
+    int m_offset[2] = {0, 0}, m_gain[2] = {0, 0};
+    bool m_lamp = false, m_calibrationWindow = false, m_calibrationRead = false;
+    uint32_t m_calibrationWidth = 0;
+    std::vector<uint8_t> calibrationData(uint32_t bytes) const;
     int m_chunks = 0, m_failAfterChunks = -1;
     uint8_t m_streamFailure = 0;
     std::vector<uint8_t> nextChunk();
