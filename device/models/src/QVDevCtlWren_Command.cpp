@@ -241,12 +241,16 @@ uint32_t QVDevCtlWren::GetADFInformation(Wren_ADF_INFO* info) {
     if (const uint32_t rc = Query(0x33, "GetADFInformation", reply, sizeof reply, &got); rc != QV_OK)
         return rc;
     if (got != 4) return QV_DEVFAIL(kSrc, QV_ERR_WREN_DATA_LENGTH, "GetADFInformation");
-    uint16_t w = info->word & uint16_t(0x001F | 0x0C00);
+    info->word = DecodeAdf(reply, info->word);
+    return QV_OK;
+}
+
+uint16_t QVDevCtlWren::DecodeAdf(const uint8_t reply[4], uint16_t previous) {
+    uint16_t w = previous & uint16_t(0x001F | 0x0C00);
     w |= uint16_t(reply[0] & 0xE0);
     w |= uint16_t((reply[1] & 0x03) << 8);
     w |= uint16_t((reply[1] & 0xF0) << 8);
-    info->word = w;
-    return QV_OK;
+    return w;
 }
 
 uint32_t QVDevCtlWren::GetImageLenInfo(Wren_ADF_IMAGE_INFO* info) {

@@ -3,6 +3,7 @@
 #include "PetrelFixture.h"
 
 #include "qv/device/DevLog.h"
+#include "qv/device/QVDevCtlHeron.h"
 #include "qv/device/QVDevCtlWren.h"
 #include "qv/scannersim/RawLineSim.h"
 #include "qv/testing/TestEnv.h"
@@ -1017,6 +1018,66 @@ TEST_F(Wren, AStartedPageIsCalibratedScannedAndFetched) {
     ASSERT_EQ(df.height, 296);
     EXPECT_NEAR(df.rgb[size_t(100 * 296 + 100) * 3], 90, 8);
     EXPECT_NEAR(db.rgb[size_t(100 * 296 + 100) * 3], 160, 8);
+}
+
+// The Heroni: its name, a held button, its batch command, its power-off time and its automatic sleep.
+struct Heroni : SimDeviceFixture<QVDevCtlHeroni> {
+    std::shared_ptr<RawLineSim> raw = std::make_shared<RawLineSim>(&clock);
+    void SetUp() override {
+        host.working = qv::testing::makeTempDir("scan");
+        const std::string share = qv::testing::makeTempDir("share");
+        ::setenv("QV_SHARE_DIR", share.c_str(), 1);
+        std::filesystem::create_directories(share + "/QvhResident/Firmware");
+        const std::vector<uint8_t> file = firmwareFile("0100");
+        std::ofstream(share + "/QvhResident/Firmware/Heroni_0100.nal", std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+        SimConfig c;
+        c.productId = 0x128D;
+        plug(c);
+        sim->setProtocol(raw);
+        raw->setProduct("Quvindra Heroni ", "0100");
+        dev->SetHardwareType(23);
+        host.hardwareType = 23;
+        ASSERT_EQ(dev->CreateDevice(), QV_OK);
+    }
+    void TearDown() override {
+        if (dev && dev->DeviceOpened()) dev->ReleaseDevice();
+        ::unsetenv("QV_SHARE_DIR");
+    }
+};
+
+TEST_F(Heroni, TheButtonTheBatchThePowerOffAndTheSleep) {
+    EXPECT_STREQ(dev->FirmwareRevision(), "0100");
+    bool pressed = false;
+    raw->setFeederReply({0, 0x05, 0, 0}); // pressed and held
+    ASSERT_EQ(dev->DoButtonDectect(&pressed), QV_OK);
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(dev->LongPress());
+    raw->setFeederReply({0, 0x01, 0, 0});
+    ASSERT_EQ(dev->DoButtonDectect(&pressed), QV_OK);
+    EXPECT_FALSE(dev->LongPress());
+    EXPECT_EQ(host.clicks, 2);
+    // The batch command goes out on every call.
+    ASSERT_EQ(dev->DoBatch(true), QV_OK);
+    ASSERT_EQ(dev->DoBatch(true), QV_OK);
+    EXPECT_EQ(raw->dataOf(0xD8), std::vector<std::vector<uint8_t>>({{0}}));
+    // Power-off: 60 minutes on, the longest off, 50 minutes keeps the time (the longest, now on).
+    struct Row {
+        bool on;
+        uint32_t minutes;
+        uint8_t written;
+    };
+    for (const Row& r : {Row{true, 60, 0x84}, Row{false, 3, 127}, Row{true, 50, 0xFF}}) {
+        ASSERT_EQ(dev->DoSetPowerOff(r.on, r.minutes, 0), QV_OK);
+        EXPECT_EQ(raw->dataOf(0xB1), std::vector<std::vector<uint8_t>>({{r.written, 30}})) << r.minutes;
+    }
+    // Automatic sleep is told only after a power-off timer reset.
+    raw->setFeederReply({0, 0, 0x80, 0});
+    ASSERT_EQ(dev->DoButtonDectect(&pressed), QV_OK);
+    EXPECT_TRUE(host.events.empty());
+    dev->SetAutoSleepReport(true);
+    ASSERT_EQ(dev->DoButtonDectect(&pressed), QV_OK);
+    EXPECT_EQ(host.events, std::vector<uint32_t>({0x64656173}));
 }
 
 } // namespace

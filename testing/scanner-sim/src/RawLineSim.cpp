@@ -30,6 +30,7 @@ Command commandOf(uint8_t code) {
     case 0x34: // commit the main EEPROM
     case 0x44: // erase the second EEPROM
     case 0x55: // cancel
+    case 0xB7: // the power-off timer (Heroni)
     case 0xD2:
     case 0xD3:
     case 0xD6:
@@ -40,6 +41,8 @@ Command commandOf(uint8_t code) {
         return {Shape::ControlWithData, 2};
     case 0x14:
     case 0x16:
+    case 0xB1: // power-off time (Heroni)
+    case 0xD8: // batch start and end (Heroni)
     case 0x54:
     case 0xB0:
     case 0xB2:
@@ -54,6 +57,7 @@ Command commandOf(uint8_t code) {
     case 0xE4:
         return {Shape::ControlWithData, 1};
     case 0xB5: // thermistor
+    case 0xB6: // power-off time (Heroni)
     case 0xC7: // AGC parameter
         return {Shape::QueryAfterAck, 0};
     default:
@@ -358,6 +362,8 @@ void RawLineSim::frame(uint8_t code) {
         ack();
         if (code == 0xB5)
             m_replies.push_back({m_thermistor[0], m_thermistor[1]});
+        else if (code == 0xB6)
+            m_replies.push_back({m_powerOff[0], m_powerOff[1]});
         else
             m_replies.push_back(std::vector<uint8_t>(28, 0));
         return;
@@ -430,6 +436,10 @@ void RawLineSim::dataDone() {
         m_windowLines = be(26, 4);
         m_windowPerTransfer = uint32_t(d[52] | d[53] << 8);
         m_streaming = false;
+    }
+    if (m_code == 0xB1 && !m_data.empty() && m_data.front().size() == 2) {
+        m_powerOff[0] = m_data.front()[0];
+        m_powerOff[1] = m_data.front()[1];
     }
     if (m_code == 0x14 && !m_data.empty()) applyWrite(m_working, m_data.front());
     if (m_code == 0x54 && !m_data.empty()) applyWrite(m_second, m_data.front());

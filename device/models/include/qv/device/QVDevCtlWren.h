@@ -307,6 +307,8 @@ protected:
     uint32_t ReadAck(uint8_t code, bool convert);
     bool DustRecordApplies() const;
 
+    // The feeder word from the feeder information reply (the models differ in the bits they keep).
+    virtual uint16_t DecodeAdf(const uint8_t reply[4], uint16_t previous);
     // The product name the main firmware reports for this product id, and its model text; null
     // for another product.
     virtual const char* ExpectedProductName(uint16_t productId) const;

@@ -108,6 +108,7 @@ private:
     uint8_t m_errorCode = 0, m_idleSecond = 0;
     bool m_wide = false, m_main = true, m_mainPresent = true;
     int m_downloads = 0;
+    uint8_t m_powerOff[2] = {0x04, 30};
     int m_sheets = 0;
     uint8_t m_latchedError = 0;
     qv::Clock* m_clock;
