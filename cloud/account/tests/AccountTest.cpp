@@ -4,15 +4,18 @@
 // authority) and an in-memory keyring.
 
 #include "qv/cloud/account/QVDazuQCloudAccount.h"
+#include "qv/cloud/account/QVDazuQCloudAccountPage.h"
 
 #include "QVDispatch/NotificationCenter.h"
 #include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
+#include "qv/SuiteIdentifiers.h"
 #include "qv/cloud/QCRestFrmwk.h"
 #include "qv/cloud/info/QVDazuQCloudDefines.h"
 #include "qv/cloud/info/QVDazuQCloudUtil.h"
 #include "qv/cloudserver/CloudServer.h"
 #include "qv/keychain/Keychain.h"
+#include "qv/notify/DistributedNotifications.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/BusTestEnvironment.h"
 #include "qv/testing/ProgramBounds.h"
@@ -21,12 +24,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
+#include <QUrlQuery>
 
 #include <atomic>
 #include <mutex>
@@ -113,6 +118,7 @@ protected:
         qv::keychain::setDefaultStore(m_keyring);
         writeCloudInfo();
         clearConnectInfo();
+        QCoreApplication::setApplicationVersion("3.1.0"); // the home application's own version
         // A new shared controller reads the cloud information file of this test.
         QVDazuQCloudController::setQCloudShareManager(nullptr);
         QVDazuQCloudController::qCloudShareManager()->setAppLocale("ja_JP");
@@ -567,6 +573,160 @@ TEST_F(Account, TheScannerDecidesWhichServiceListIsAskedFor) {
         EXPECT_EQ(server().requests().empty(), !row.device.has_value());
     }
     EXPECT_EQ(countLines("device is nil."), 1);
+}
+
+// The account pages' operations, run on their queue as the pages run them.
+class AccountPage : public Account {
+protected:
+    void SetUp() override {
+        Account::SetUp();
+        server().addUser("user@example.invalid", "pass word");
+        server().setReply("GET", "/api/v5/countryinfo/ja_JP", 200,
+                          R"({"region":"JP","settings_for_country":1})");
+        server().setReply("GET", "/api/v6/acceptableusepolicy", 200,
+                          R"({"agreed_to_quvindra_account_license":true})");
+        server().setReply("GET", "/api/v9/account", 200, accountReply(false));
+        for (const char* word : {"LogIn", "LogOut", "SocketOpen", "SocketClose"}) {
+            QString error;
+            const QString name = QLatin1String(qv::kSuitePrefix) + ".QuvindraDazuQCloud." + word;
+            m_observers.push_back(qv::notify::addObserver(
+                name,
+                [this, word](const auto&) {
+                    std::lock_guard lock(m_postedMutex);
+                    m_posted << word;
+                },
+                &error));
+            ASSERT_NE(m_observers.back(), 0u) << error.toStdString();
+        }
+        ASSERT_EQ(a::initRestFrmwk(1, {}), 0);
+        server().clearRequests();
+    }
+    void TearDown() override {
+        for (auto token : m_observers)
+            qv::notify::removeObserver(token);
+        for (const char* path :
+             {"/api/v5/countryinfo/ja_JP", "/api/v6/acceptableusepolicy", "/api/v9/account"})
+            server().clearReply("GET", path);
+        Account::TearDown();
+    }
+    static QByteArray accountReply(bool colourChange) {
+        QVariantMap reply{{"user_name", "user@example.invalid"},
+                          {"locale", "ja_JP"},
+                          {"use_quvindracloud", true},
+                          {"nick_name", "Nick"},
+                          {"color_id", 4},
+                          {"is_improvement", true},
+                          {"user_id", "ab-cd"},
+                          {"use_mfa", false},
+                          {"account_name", "acct"},
+                          {"color_id_need_change", colourChange}};
+        return QJsonDocument(QJsonObject::fromVariantMap(reply)).toJson(QJsonDocument::Compact);
+    }
+    // Runs the operation on the account pages' queue and turns this thread's events meanwhile.
+    c::AccountViewCommunicationResult
+    run(const std::function<c::AccountViewCommunicationResult()>& operation) {
+        std::atomic<bool> done{false};
+        c::AccountViewCommunicationResult result;
+        a::accountPageQueue().async([&] {
+            result = operation();
+            done = true;
+        });
+        EXPECT_TRUE(waitUntil([&] { return done.load(); }, 60000)) << "the operation to end";
+        return result;
+    }
+    // The requests since the last clear, as "METHOD path", without the region look-ups' own.
+    static QStringList sequence() {
+        QStringList out;
+        for (const auto& r : server().requests()) {
+            if (r.listener != "main") continue;
+            out << QString::fromStdString(r.method + " " + r.path);
+        }
+        return out;
+    }
+    QStringList posted() {
+        std::lock_guard lock(m_postedMutex);
+        return m_posted;
+    }
+
+    std::vector<qv::notify::ObserverToken> m_observers;
+    std::mutex m_postedMutex;
+    QStringList m_posted;
+};
+
+TEST_F(AccountPage, ASignInRunsItsRequestsInOrderAndRegistersThisComputerAnew) {
+    server().addFault("/api/v5/mobiledevice", qv::cloudsim::Fault::answer(404));
+    server().setReply("GET", "/api/v9/account", 200, accountReply(true));
+    const auto result =
+        run([] { return a::signIn(0, QString("user@example.invalid"), QString("pass word"), 7, "", false); });
+    EXPECT_EQ(result.errorCode, c::ACCOUNTVIEWCOMMUNICATIONRESULT_NOERROR);
+    ASSERT_FALSE(result.restErrorDetail.has_value())
+        << result.restErrorDetail->callRestApiError << " "
+        << result.restErrorDetail->qCloudCommunicationResult << " " << result.restErrorDetail->fileError
+        << " "
+        << QJsonDocument(QJsonObject::fromVariantMap(
+                             result.restErrorDetail->notificatinData.value_or(qv::Notification{}).userInfo))
+               .toJson()
+               .constData();
+    const QStringList expected{
+        "GET /api/region/ja_JP",  "GET /api/region/ja_JP",           "GET /api/v5/countryinfo/ja_JP",
+        "POST /api/oauth2/token", "GET /api/v6/acceptableusepolicy", "GET /api/v9/account",
+        "GET /api/v9/account",    "GET /api/v5/mobiledevice",        "POST /api/v10/mobiledevice",
+        "PUT /api/v5/account"};
+    EXPECT_EQ(sequence().join(" | ").toStdString(), expected.join(" | ").toStdString());
+    const auto all = server().requests();
+    const auto registration = std::find_if(all.begin(), all.end(), [](const auto& r) {
+        return r.method == "POST" && r.path == "/api/v10/mobiledevice";
+    });
+    ASSERT_NE(registration, all.end());
+    const QJsonObject levels = QJsonDocument::fromJson(registration->body).object();
+    EXPECT_EQ(levels.value("level_accept").toString(), "false") << registration->body.constData();
+    EXPECT_EQ(levels.value("level_hold").toString(), "true");
+    EXPECT_EQ(levels.value("call_timing").toString(), "0") << "a first registration";
+    const QUrlQuery update(QString::fromUtf8(all.back().body));
+    EXPECT_EQ(update.queryItemValue("color_id"), "7") << "the colour asked for at a first activation";
+    EXPECT_EQ(update.queryItemValue("account_name"), "acct");
+    EXPECT_EQ(update.queryItemValue("is_improvement"), "false");
+    EXPECT_NE(stored(c::QCLOUDINFO_KEY_ACCESSTOKEN).toString(), "");
+    ASSERT_TRUE(waitUntil([&] { return posted().contains("LogIn"); }));
+}
+
+TEST_F(AccountPage, ASignInWithTokensStartsAtTheTermsAndOldTermsEndSignedOut) {
+    signedInStore();
+    ASSERT_EQ(a::initRestFrmwk(1, {}), 0);
+    server().clearRequests();
+    server().setReply("GET", "/api/v6/acceptableusepolicy", 200,
+                      R"({"agreed_to_quvindra_account_license":false})");
+    const auto result = run([] { return a::signIn(0, std::nullopt, std::nullopt, 1, "", true); });
+    ASSERT_FALSE(sequence().isEmpty());
+    EXPECT_EQ(sequence().first(), "GET /api/v6/acceptableusepolicy");
+    EXPECT_EQ(result.errorCode, c::ACCOUNTVIEWCOMMUNICATIONRESULT_OLD_ACCOUNT_ERROR);
+    EXPECT_FALSE(result.restErrorDetail.has_value());
+    EXPECT_EQ(countLines("Old Account"), 1);
+    EXPECT_EQ(stored(c::QCLOUDINFO_KEY_ACCESSTOKEN).toString(), "") << "back at the initial values";
+    EXPECT_EQ(QVDazuQCloudController::qCloudShareManager()->initRestFramework(), 0);
+}
+
+TEST_F(AccountPage, ADeviceQueryAnsweredOtherwiseThanNotFoundIsARestError) {
+    signedInStore();
+    ASSERT_EQ(a::initRestFrmwk(1, {}), 0);
+    server().addFault("/api/v5/mobiledevice", qv::cloudsim::Fault::answer(405));
+    const auto result = run([] { return a::privateMobileDevice(0); });
+    EXPECT_EQ(result.errorCode, c::ACCOUNTVIEWCOMMUNICATIONRESULT_RESTAPI_ERROR);
+    ASSERT_TRUE(result.restErrorDetail.has_value());
+    EXPECT_FALSE(result.restErrorDetail->qCloudCommunicationResult);
+    EXPECT_EQ(server().requests("/api/v5/mobiledevice").size(), 1u) << "no registration is posted";
+}
+
+TEST_F(AccountPage, ASignOutWithTheServiceUnreachableStillEndsTheSignInHere) {
+    signedInStore();
+    ASSERT_EQ(a::initRestFrmwk(1, {}), 0);
+    server().addFault("/api/v5/mobiledevice", qv::cloudsim::Fault::of(qv::cloudsim::Fault::Drop));
+    const auto result = run([] { return a::signOut(0); });
+    EXPECT_EQ(result.errorCode, c::ACCOUNTVIEWCOMMUNICATIONRESULT_NOERROR);
+    EXPECT_FALSE(result.restErrorDetail.has_value());
+    EXPECT_EQ(stored(c::QCLOUDINFO_KEY_ACCESSTOKEN).toString(), "");
+    EXPECT_EQ(QVDazuQCloudController::qCloudShareManager()->initRestFramework(), 0);
+    ASSERT_TRUE(waitUntil([&] { return posted().contains("LogOut"); }));
 }
 
 } // namespace
