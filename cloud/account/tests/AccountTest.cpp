@@ -130,10 +130,14 @@ protected:
     }
     void TearDown() override {
         // The delayed deliveries made so far have run (they are due 0.1 s after they were made).
+        // A set-up client answers the server-domain request itself, by the same delayed delivery.
         std::atomic<bool> drained{false};
-        QVDazuQCloudController::qCloudShareManager()->setServerDomainReply(
-            0, 0, [&](const qv::Notification&, bool, int) { drained = true; }, 1);
-        waitUntil([&] { return drained.load(); });
+        const auto client = QVDazuQCloudController::qCloudShareManager();
+        client->setInitRestFramework(2);
+        ASSERT_EQ(client->setServerDomainReply(
+                      0, 0, [&](const qv::Notification&, bool, int) { drained = true; }, 1),
+                  0u);
+        EXPECT_TRUE(waitUntil([&] { return drained.load(); })) << "the delayed deliveries to run";
         qv::log::setLogSink(nullptr);
         QVDazuQCloudController::setQCloudShareManager(nullptr);
         qv::keychain::setDefaultStore(nullptr);
