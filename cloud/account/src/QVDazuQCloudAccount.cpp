@@ -1,5 +1,7 @@
 #include "qv/cloud/account/QVDazuQCloudAccount.h"
 
+#include "qv/cloud/account/QCRecords.h"
+
 #include "QVCustomInstallChk/QVCustomInstallChk.h"
 #include "QVLog/QVLog.h"
 #include "qv/Paths.h"
@@ -11,6 +13,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <atomic>
 #include <mutex>
@@ -318,6 +321,24 @@ syncGetExternalServicesList(int64_t qcloudQueID, int64_t docType, const std::opt
                                                                postType);
              });
     return {result, email ? QStringLiteral("V6") : QStringLiteral("V5")};
+}
+
+// ---- images of the service
+
+std::optional<QString> getImagePathFromImageID(const QString& imageID, QVariantMap* error) {
+    if (imageID.isEmpty()) return std::nullopt;
+    QVariantMap reported;
+    const QByteArray data = getImage(imageID, false, &reported);
+    if (error) *error = reported;
+    if (!reported.isEmpty() || data.isEmpty()) return std::nullopt;
+    const std::optional<QString> path = uniqueTempFilePathWithFileExtentsion(QStringLiteral("bmp"));
+    if (!path) return std::nullopt;
+    QSaveFile file(*path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+        QFile::remove(*path);
+        return std::nullopt;
+    }
+    return path;
 }
 
 // ---- the outside-service files

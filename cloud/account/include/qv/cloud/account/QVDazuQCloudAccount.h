@@ -109,6 +109,12 @@ QV_CLOUDACCOUNT_EXPORT std::pair<RestCommunicationResult, QString>
 syncGetExternalServicesList(int64_t qcloudQueID, int64_t docType, const std::optional<SelectedDevice>& device,
                             int64_t postType);
 
+// ---- images of the service
+// Downloads the image into a new temporary ".bmp" file of this user's: its path, or none. The
+// download's error goes to `error` when given; an empty id leaves it as it was.
+QV_CLOUDACCOUNT_EXPORT std::optional<QString> getImagePathFromImageID(const QString& imageID,
+                                                                      QVariantMap* error = nullptr);
+
 // ---- the outside-service files
 // The information file ("<prefix>.QvhISVServiceInfo.plist") and the folder file beside it.
 QV_CLOUDACCOUNT_EXPORT QString isvServiceInfoPath();

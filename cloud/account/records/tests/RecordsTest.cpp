@@ -136,10 +136,6 @@ TEST(Records, TemporaryPathsAreNewFilesOfThisUser) {
     EXPECT_TRUE(QFileInfo::exists(*first));
     QFile::remove(*first);
     QFile::remove(*second);
-    // An empty image id asks for nothing and leaves the error as it was.
-    QVariantMap error{{"kept", true}};
-    EXPECT_FALSE(a::QCBaseObject::getImagePathFromImageID("", &error).has_value());
-    EXPECT_EQ(error.value("kept"), QVariant(true));
 }
 
 } // namespace

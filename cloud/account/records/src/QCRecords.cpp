@@ -2,7 +2,6 @@
 
 #include "QVLog/QVLog.h"
 #include "qv/Paths.h"
-#include "qv/cloud/QCRestFrmwk.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -214,22 +213,6 @@ void QCBaseObject::parseAttributesWithDictionary(const std::optional<QVariantMap
 std::optional<QDateTime> QCBaseObject::dateRet(const QString& text) const {
     static const CnvQcDatestrToDate converter;
     return converter.dateRet(text);
-}
-
-std::optional<QString> QCBaseObject::getImagePathFromImageID(const QString& imageID, QVariantMap* error) {
-    if (imageID.isEmpty()) return std::nullopt;
-    QVariantMap reported;
-    const QByteArray data = getImage(imageID, false, &reported);
-    if (error) *error = reported;
-    if (!reported.isEmpty() || data.isEmpty()) return std::nullopt;
-    const std::optional<QString> path = uniqueTempFilePathWithFileExtentsion(QStringLiteral("bmp"));
-    if (!path) return std::nullopt;
-    QSaveFile file(*path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        QFile::remove(*path);
-        return std::nullopt;
-    }
-    return path;
 }
 
 // ---- the outside service
