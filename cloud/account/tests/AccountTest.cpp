@@ -9,6 +9,7 @@
 #include "QVDispatch/NotificationCenter.h"
 #include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
+#include "qv/Paths.h"
 #include "qv/SuiteIdentifiers.h"
 #include "qv/cloud/QCRestFrmwk.h"
 #include "qv/cloud/info/QVDazuQCloudDefines.h"
@@ -486,6 +487,36 @@ TEST_F(Account, OnlyTheColouredScannerTypeSendsItsColour) {
         EXPECT_EQ(body.value("model_color").toString(), row.sent);
         EXPECT_EQ(body.contains("model_color"), *row.sent != 0);
     }
+}
+
+TEST_F(Account, AnImageByItsIdGoesIntoANewTemporaryFile) {
+    signedInStore();
+    ASSERT_EQ(a::initRestFrmwk(1, {}), 0);
+    QVariantMap error{{"kept", true}};
+    EXPECT_FALSE(a::getImagePathFromImageID("", &error).has_value());
+    EXPECT_EQ(error.value("kept"), QVariant(true)) << "an empty id asks for nothing";
+
+    server().clearRequests();
+    std::optional<QString> path;
+    std::thread worker([&] { path = a::getImagePathFromImageID("img-1", &error); });
+    worker.join();
+    ASSERT_TRUE(path.has_value());
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_TRUE(path->endsWith(".bmp"));
+    EXPECT_TRUE(path->startsWith(QString::fromStdString(qv::paths::runtimeDir())));
+    QFile file(*path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "{}");
+    ASSERT_EQ(server().requests().size(), 1u);
+    const std::string imagePath = server().requests().front().path;
+    EXPECT_NE(imagePath.find("img-1"), std::string::npos);
+
+    // The service has it no more: its error, and no file.
+    server().addFault(imagePath, qv::cloudsim::Fault::of(qv::cloudsim::Fault::Gone));
+    std::thread again([&] { path = a::getImagePathFromImageID("img-1", &error); });
+    again.join();
+    EXPECT_FALSE(path.has_value());
+    EXPECT_TRUE(error.contains("cloud_error_code"));
 }
 
 TEST_F(Account, ThePdfProvidersUpdateStoresTheProvidersItSent) {
