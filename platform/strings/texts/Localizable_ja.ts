@@ -351,5 +351,29 @@
         <source>IDS_NOTICE_HOLD_RELEASEHOLD</source>
         <translation>保存を待っているスキャンデータがあります。保存するには、ホームアプリケーションを開いてください。</translation>
     </message>
+    <message>
+        <source>SaveFolder_Root</source>
+        <translation>Quvindra Cloud</translation>
+    </message>
+    <message>
+        <source>SaveFolder_NA</source>
+        <translation>既定のフォルダー</translation>
+    </message>
+    <message>
+        <source>SaveFolder_Document</source>
+        <translation>文書</translation>
+    </message>
+    <message>
+        <source>SaveFolder_Card</source>
+        <translation>名刺</translation>
+    </message>
+    <message>
+        <source>SaveFolder_Receipt</source>
+        <translation>レシート</translation>
+    </message>
+    <message>
+        <source>SaveFolder_Photo</source>
+        <translation>写真</translation>
+    </message>
 </context>
 </TS>
