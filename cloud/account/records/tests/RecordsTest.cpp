@@ -19,7 +19,7 @@ QVariantMap json(const char* text) {
     return QJsonDocument::fromJson(text).toVariant().toMap();
 }
 
-TEST(Records, TheReadingsOfValues) {
+TEST(CloudRecords, TheReadingsOfValues) {
     struct Row {
         QVariant value;
         bool flag;
@@ -47,7 +47,7 @@ TEST(Records, TheReadingsOfValues) {
     EXPECT_EQ(a::DictionaryAccessors::StrTrueFalseRetFromBool(true), "true");
 }
 
-TEST(Records, BothDateFormsAreRead) {
+TEST(CloudRecords, BothDateFormsAreRead) {
     const a::CnvQcDatestrToDate converter;
     const auto withOffset = converter.dateRet("2026-12-19T10:20:30+09:00");
     ASSERT_TRUE(withOffset.has_value());
@@ -60,7 +60,7 @@ TEST(Records, BothDateFormsAreRead) {
         EXPECT_FALSE(converter.dateRet(bad).has_value()) << bad;
 }
 
-TEST(Records, AnOutsideServiceTakesItsKeysWithTheirDefaults) {
+TEST(CloudRecords, AnOutsideServiceTakesItsKeysWithTheirDefaults) {
     const a::QCExternalService both(json(
         R"({"name":"Drive","authorized_redirect_uri":"first","authorize_redirect_uri":"second","sync":null,
             "type":"6","authorized":"true","for_business":1,"available_profile_type":2})"));
@@ -80,7 +80,7 @@ TEST(Records, AnOutsideServiceTakesItsKeysWithTheirDefaults) {
     EXPECT_TRUE(none.originalDictionary().isEmpty());
 }
 
-TEST(Records, FolderLevelsAndTheirEntriesTakeTheirDefaults) {
+TEST(CloudRecords, FolderLevelsAndTheirEntriesTakeTheirDefaults) {
     const a::QCFolderInfo level(json(
         R"({"parent_id":null,"current_id":"f1","category":[
               {"child_id":"c1","child_title":"Notes","isBusinessFolder":true},
@@ -109,7 +109,7 @@ TEST(Records, FolderLevelsAndTheirEntriesTakeTheirDefaults) {
     EXPECT_FALSE(plain.childSelectable);
 }
 
-TEST(Records, TheValueBasesKeepNullAndRemoveOnOption) {
+TEST(CloudRecords, TheValueBasesKeepNullAndRemoveOnOption) {
     a::ValBase values(json(R"({"a":1,"b":null,"c":"7 days"})"));
     EXPECT_FALSE(values.getValue("b").has_value());
     EXPECT_EQ(values.getInteger("c"), 7);
@@ -126,7 +126,7 @@ TEST(Records, TheValueBasesKeepNullAndRemoveOnOption) {
     EXPECT_FALSE(a::DictionaryAccessors::dict({}, "a").has_value());
 }
 
-TEST(Records, TemporaryPathsAreNewFilesOfThisUser) {
+TEST(CloudRecords, TemporaryPathsAreNewFilesOfThisUser) {
     const auto first = a::uniqueTempFilePathWithFileExtentsion(QString("bmp"));
     const auto second = a::uniqueTempFilePathWithFileExtentsion(QString("bmp"));
     ASSERT_TRUE(first && second);
