@@ -29,6 +29,10 @@ TEST(CloudCommon, PasswordsAndUserNames) {
     for (const Row& row : rows)
         EXPECT_EQ(!a::VerifyPasswordAndReturnErrorMessage(row.password).has_value(), row.valid)
             << row.password.toStdString();
+    EXPECT_EQ(a::VerifyPasswordAndReturnErrorMessage("short").value_or(""),
+              "The password must have at least 8 characters: letters, digits and symbols other than \" & ' ; "
+              "< = > ` "
+              "and ~, without spaces.");
     EXPECT_FALSE(a::VerifyUserNameAndReturnErrorMessage("@").has_value());
     EXPECT_TRUE(a::VerifyUserNameAndReturnErrorMessage("").has_value());
     EXPECT_TRUE(a::VerifyUserNameAndReturnErrorMessage("user.example").has_value());

@@ -14049,5 +14049,13 @@
         <source>SaveFolder_Photo</source>
         <translation>Photos</translation>
     </message>
+    <message>
+        <source>LOGIN_ERROR_PASSWORD_ERROR</source>
+        <translation>The password must have at least 8 characters: letters, digits and symbols other than " &amp; ' ; &lt; = &gt; ` and ~, without spaces.</translation>
+    </message>
+    <message>
+        <source>LOGIN_ERROR_WRONG_EMAIL</source>
+        <translation>Enter your e-mail address as the user name.</translation>
+    </message>
 </context>
 </TS>

@@ -375,5 +375,13 @@
         <source>SaveFolder_Photo</source>
         <translation>写真</translation>
     </message>
+    <message>
+        <source>LOGIN_ERROR_PASSWORD_ERROR</source>
+        <translation>パスワードは8文字以上で入力してください。使用できるのは英字、数字、および " &amp; ' ; &lt; = &gt; ` ~ 以外の記号です。空白は使用できません。</translation>
+    </message>
+    <message>
+        <source>LOGIN_ERROR_WRONG_EMAIL</source>
+        <translation>ユーザー名にはメールアドレスを入力してください。</translation>
+    </message>
 </context>
 </TS>
