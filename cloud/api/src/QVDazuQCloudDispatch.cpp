@@ -5,11 +5,10 @@
 
 #include "qv/SuiteIdentifiers.h"
 #include "qv/cloud/QCRestFrmwk.h"
+#include "qv/cloud/account/QVDataFormatter.h"
 #include "qv/cloud/info/QVDazuQCloudDefines.h"
 #include "qv/cloud/info/QVDazuQCloudUtil.h"
 #include "qv/notify/DistributedNotifications.h"
-
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
@@ -21,13 +20,7 @@ namespace {
 // UTF-16 units, never cut through a character.
 QString derivedAccountName(const QString& userName) {
     const qsizetype at = userName.indexOf(QLatin1Char('@'));
-    const QString head = at < 0 ? userName : userName.left(at);
-    constexpr qsizetype kLimit = 30;
-    if (head.size() <= kLimit) return head;
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, head);
-    graphemes.setPosition(kLimit);
-    if (!graphemes.isAtBoundary()) graphemes.toPreviousBoundary();
-    return head.left(std::max<qsizetype>(0, graphemes.position()));
+    return account::substringToIndexEnsureCharacterIntegrity(at < 0 ? userName : userName.left(at), 30);
 }
 
 constexpr char kSuccessFunction[] = "didSuccessfullReceiveDataNotification(notification:)";
