@@ -28,7 +28,8 @@ constexpr char kFile[] = "QVMCCommon";
 
 std::optional<QString> QVMCLocalizedString(const std::optional<QString>& key) {
     if (!key) return std::nullopt;
-    return qv::strings::localizedString(*key);
+    const QString text = qv::strings::localizedString(*key);
+    return text.isEmpty() ? *key : text;
 }
 
 QString GetQCloudErrMsg(int64_t code) {
