@@ -30,6 +30,8 @@ struct Kept {
     bool ignoreNotFoundError = false;
     bool targetRegion = false;
     int64_t urlType = 7;
+    // The clickable PDF links' providers, when the request was their update.
+    std::optional<std::pair<QString, QString>> pdfProviders;
 };
 
 struct QueueEntry {
@@ -52,7 +54,7 @@ struct QVDazuQCloudController::State : std::enable_shared_from_this<QVDazuQCloud
     mutable std::mutex lock; // the properties, the kept values and the observer list
     QString domain;
     int64_t useTestCertification = 0;
-    QString mobileUUID, osVersion, appVersion, mobileName, appLocale;
+    QString mobileUUID, osVersion, appVersion, mobileName, appLocale, appLang;
     int64_t silentConnect = 0;
     std::atomic<int64_t> initRestFramework{0};
     Kept kept;

@@ -149,6 +149,14 @@ QCloudControllerBuild QCloudControllerBuild::signOutHelper() {
     return build;
 }
 
+QCloudControllerBuild QCloudControllerBuild::homeApplication() {
+    QCloudControllerBuild build = signOutHelper();
+    build.ocrPageKeys = false;
+    build.homeAccountKeys = true;
+    build.domainReplyStoresRegion = true;
+    return build;
+}
+
 void QVDazuQCloudController::setBuild(const QCloudControllerBuild& build) {
     std::lock_guard guard(g_buildLock);
     g_build = build;
@@ -172,6 +180,7 @@ QVDazuQCloudController::QVDazuQCloudController() : d(std::make_shared<State>()) 
     d->appVersion = QVDazuQCloudUtil::getApplicationShortVersion();
     d->mobileName = QVDazuQCloudUtil::getModelName();
     d->appLocale = QVDazuQCloudUtil::getSystemlocale();
+    d->appLang = QVDazuQCloudUtil::getSystemLanguages();
     d->silentConnect = QCI_STANDARD;
     const QString path = cloudInfoFilePath();
     if (!path.isEmpty()) {
@@ -307,6 +316,11 @@ int QVDazuQCloudController::initRestFrmwk(int64_t, const QVariantMap& setInfo) {
 
 QString QVDazuQCloudController::domain() const {
     return d->domainNow();
+}
+
+QString QVDazuQCloudController::appLang() const {
+    std::lock_guard guard(d->lock);
+    return d->appLang;
 }
 void QVDazuQCloudController::setDomain(const QString& domain) {
     std::lock_guard guard(d->lock);
@@ -503,22 +517,29 @@ RestCommunicationResult QVDazuQCloudController::State::syncSetServerDomain(int64
 
 // ---- the sign-out
 
-RestCommunicationResult QVDazuQCloudController::syncDeleteMobileDevice(int64_t qcloudQueID,
-                                                                       int64_t postType) {
+RestCommunicationResult
+QVDazuQCloudController::syncRequest(const char* function, const char* failMessage,
+                                    const std::function<uint64_t(ReplyCallback)>& request) {
     auto waiting = std::make_shared<SyncReply>();
-    const uint64_t status = deleteMobileDeviceReply(qcloudQueID, SyncReply::handler(waiting), postType);
+    const uint64_t status = request(SyncReply::handler(waiting));
     if (status != 0) {
-        qv::logError(kControllerFile, "syncDeleteMobileDevice(qcloudQueID:postType:)", __LINE__,
-                     std::string("deleteMobileDevice call failed"));
+        qv::logError(kControllerFile, function, __LINE__, std::string(failMessage));
         RestCommunicationResult record;
         record.callRestApiError = status;
         return record;
     }
     if (!waiting->wait())
-        qv::logError(kControllerFile, "syncDeleteMobileDevice(qcloudQueID:postType:)", __LINE__,
-                     std::string("deleteMobileDevice got no reply in time"));
+        qv::logError(kControllerFile, function, __LINE__, std::string("The reply did not come in time."));
     std::lock_guard guard(waiting->lock);
     return waiting->record;
+}
+
+RestCommunicationResult QVDazuQCloudController::syncDeleteMobileDevice(int64_t qcloudQueID,
+                                                                       int64_t postType) {
+    return syncRequest("syncDeleteMobileDevice(qcloudQueID:postType:)", "deleteMobileDevice call failed",
+                       [&](ReplyCallback reply) {
+                           return deleteMobileDeviceReply(qcloudQueID, std::move(reply), postType);
+                       });
 }
 
 AccountViewCommunicationResult QVDazuQCloudController::signOut(int64_t qcloudQueID) {

@@ -42,6 +42,23 @@ uint64_t QVDazuQCloudController::updateDeviceReply(int64_t, const std::optional<
                            orEmpty(scannerMac), int64_t(firmCategory), postType));
 }
 
+uint64_t
+QVDazuQCloudController::updateDeviceReply(int64_t qcloudQueID, const std::optional<QString>& serialNo,
+                                          uint64_t scannerType, const std::optional<QString>& scannerName,
+                                          const std::optional<QString>& scannerMac, uint64_t firmCategory,
+                                          const QString& modelColor, ReplyCallback reply, int64_t postType) {
+    // Only one scanner type carries a colour, and "00" names none.
+    constexpr uint64_t kColouredType = 11;
+    if (scannerType != kColouredType || modelColor == QLatin1String("00"))
+        return updateDeviceReply(qcloudQueID, serialNo, scannerType, scannerName, scannerMac, firmCategory,
+                                 std::move(reply), postType);
+    return QV_REQUEST(
+        updateDeviceReply,
+        "qcloudQueID:serialNo:scannerType:scannerName:scannerMac:firmCategory:modelColor:reply:postType:", {},
+        updateDeviceWithIDModelColor(index, orEmpty(serialNo), int64_t(kColouredType), orEmpty(scannerName),
+                                     orEmpty(scannerMac), int64_t(firmCategory), modelColor, postType));
+}
+
 uint64_t QVDazuQCloudController::getDeviceListReply(int64_t, ReplyCallback reply, int64_t postType) {
     return QV_REQUEST(getDeviceListReply, "qcloudQueID:reply:postType:", {},
                       getDeviceListWithID(index, postType));
@@ -128,6 +145,12 @@ uint64_t QVDazuQCloudController::getCloudProfilesReply(int64_t, const std::optio
                                                        ReplyCallback reply, int64_t postType) {
     return QV_REQUEST(getCloudProfilesReply, "qcloudQueID:serial_no:reply:postType:", {},
                       getCloudProfilesWithID(index, orEmpty(serial_no), postType));
+}
+
+uint64_t QVDazuQCloudController::getCloudProfilesByScannerTypeReply(int64_t, uint64_t scannerType,
+                                                                    ReplyCallback reply, int64_t postType) {
+    return QV_REQUEST(getCloudProfilesByScannerTypeReply, "qcloudQueID:scannerType:reply:postType:", {},
+                      getCloudProfilesWithScannerType(index, int64_t(scannerType), postType));
 }
 
 uint64_t QVDazuQCloudController::postCloudProfilesReply(int64_t, const std::optional<QVariantList>& profiles,

@@ -5,6 +5,7 @@
 
 #include "qv/SuiteIdentifiers.h"
 #include "qv/cloud/QCRestFrmwk.h"
+#include "qv/cloud/account/QVDataFormatter.h"
 #include "qv/cloud/info/QVDazuQCloudDefines.h"
 #include "qv/cloud/info/QVDazuQCloudUtil.h"
 #include "qv/notify/DistributedNotifications.h"
@@ -14,6 +15,13 @@
 namespace qv::cloud {
 
 namespace {
+
+// The account name a reply without one stands for: the user name before its first "@", at most 30
+// UTF-16 units, never cut through a character.
+QString derivedAccountName(const QString& userName) {
+    const qsizetype at = userName.indexOf(QLatin1Char('@'));
+    return account::substringToIndexEnsureCharacterIntegrity(at < 0 ? userName : userName.left(at), 30);
+}
 
 constexpr char kSuccessFunction[] = "didSuccessfullReceiveDataNotification(notification:)";
 constexpr char kErrorFunction[] = "didReceiveErrorNotification(notification:)";
@@ -155,8 +163,11 @@ void QVDazuQCloudController::State::onSuccess(const qv::Notification& notificati
     case QCRestFuncType_GetAccount: {
         const auto user = row.text("user_name");
         const auto locale = row.text("locale");
-        const auto used = row.integer("ocr_used_pages");
-        const auto max = row.integer("max_ocr_pages");
+        std::optional<int64_t> used, max;
+        if (build.ocrPageKeys) {
+            used = row.integer("ocr_used_pages");
+            max = row.integer("max_ocr_pages");
+        }
         const auto use = row.boolean(GETACCOUNT_NOTIFICATION_USEQCLOUD);
         const auto nick = row.text(GETACCOUNT_NOTIFICATION_NICKNAME);
         const auto color = row.integer(GETACCOUNT_NOTIFICATION_COLORID);
@@ -167,29 +178,37 @@ void QVDazuQCloudController::State::onSuccess(const qv::Notification& notificati
             missing(__LINE__);
             break;
         }
-        const bool limit = booleanValue(info, key(GETACCOUNT_NOTIFICATION_SEARCHABLE_LIMIT)).value_or(true);
-        QVariantMap social;
-        if (build.socialAccountKeys)
-            social = {{key(QCLOUDINFO_KEY_IS_SOCIAL_LOGIN_USE),
+        QVariantMap values;
+        if (build.socialAccountKeys) {
+            std::optional<QString> accountName = textValue(info, QStringLiteral("account_name"));
+            if (!accountName && build.homeAccountKeys) accountName = derivedAccountName(*user);
+            values = {{key(QCLOUDINFO_KEY_IS_SOCIAL_LOGIN_USE),
                        booleanValue(info, QStringLiteral("is_social_login_use")).value_or(false)},
                       {key(QCLOUDINFO_KEY_SOCIAL_PROVIDER_NAME),
                        textValue(info, QStringLiteral("social_provider_name")).value_or(QString())},
-                      {key(QCLOUDINFO_KEY_ACCOUNTNAME),
-                       textValue(info, QStringLiteral("account_name")).value_or(QString())}};
-        social.insert(
+                      {key(QCLOUDINFO_KEY_ACCOUNTNAME), accountName.value_or(QString())}};
+        }
+        if (build.homeAccountKeys) {
+            for (const char* name : {QCLOUDINFO_KEY_MAP, QCLOUDINFO_KEY_CALENDAR})
+                values.insert(key(name), textValue(info, key(name)).value_or(QStringLiteral("google")));
+        }
+        if (build.ocrPageKeys) {
+            values.insert(key(QCLOUDINFO_KEY_OCRUSEDPAGE), qlonglong(*used));
+            values.insert(key(QCLOUDINFO_KEY_OCRMAXPAGE), qlonglong(*max));
+            values.insert(key(QCLOUDINFO_KEY_SEARCHABLELIMIT),
+                          booleanValue(info, key(GETACCOUNT_NOTIFICATION_SEARCHABLE_LIMIT)).value_or(true));
+        }
+        values.insert(
             QVariantMap{{key(QCLOUDINFO_KEY_ACCOUNT), *user},
                         {key(QCLOUDINFO_KEY_USERLOCALE), *locale},
-                        {key(QCLOUDINFO_KEY_OCRUSEDPAGE), qlonglong(*used)},
-                        {key(QCLOUDINFO_KEY_OCRMAXPAGE), qlonglong(*max)},
                         {key(QCLOUDINFO_KEY_USEQCLOUD), *use},
                         {key(QCLOUDINFO_KEY_QCLOUDTERMACCEPT), *use},
                         {key(QCLOUDINFO_KEY_USERNAME), *nick},
                         {key(QCLOUDINFO_KEY_USERCOLOR), qlonglong(*color)},
                         {key(QCLOUDINFO_KEY_JOINQUVINDRAIMPROVMENT), *improvement},
                         {key(QCLOUDINFO_KEY_ACCOUNTID), QVDazuQCloudUtil::formattingAccountID(*userID)},
-                        {key(QCLOUDINFO_KEY_USEMFA), *mfa},
-                        {key(QCLOUDINFO_KEY_SEARCHABLELIMIT), limit}});
-        writeStore(__LINE__, social);
+                        {key(QCLOUDINFO_KEY_USEMFA), *mfa}});
+        writeStore(__LINE__, values);
         break;
     }
     case 34: {
@@ -221,8 +240,14 @@ void QVDazuQCloudController::State::onSuccess(const qv::Notification& notificati
         logStateLine(kSuccessFunction, __LINE__, initRestFramework.load());
         writeKey(__LINE__, QCLOUDINFO_KEY_QCLOUDURL, domainNow());
         // A record that cannot be read counts as no account sign-in.
-        if (!QVDazuQCloudUtil::isAccountSignIn().value_or(false))
+        if (build.domainReplyStoresRegion || !QVDazuQCloudUtil::isAccountSignIn().value_or(false))
             writeKey(__LINE__, QCLOUDINFO_KEY_QCLOUDTARGETAREA, kept.targetRegion);
+        if (build.domainReplyStoresRegion) {
+            const auto auth = textValue(info, QStringLiteral("auth_url"));
+            if (const auto api = textValue(info, QStringLiteral("api_url")))
+                writeStore(__LINE__,
+                           {{key(QCLOUDINFO_KEY_AUTHURL), *auth}, {key(QCLOUDINFO_KEY_REGIONURL), *api}});
+        }
         break;
     }
     case 48: {
@@ -256,11 +281,28 @@ void QVDazuQCloudController::State::onSuccess(const qv::Notification& notificati
                               {key(QCLOUDINFO_KEY_QCLOUDTERMACCEPT), kept.useQcloud}});
         break;
     case 83: {
+        if (kept.pdfProviders) {
+            // The reply to the providers' update: the providers it sent, not the account's values.
+            writeStore(__LINE__, {{key(QCLOUDINFO_KEY_MAP), kept.pdfProviders->first},
+                                  {key(QCLOUDINFO_KEY_CALENDAR), kept.pdfProviders->second}});
+            break;
+        }
         QVariantMap values{{key(QCLOUDINFO_KEY_USERNAME), kept.nickName},
                            {key(QCLOUDINFO_KEY_USERCOLOR), qlonglong(kept.colorID)},
                            {key(QCLOUDINFO_KEY_JOINQUVINDRAIMPROVMENT), kept.improvement}};
         if (build.socialAccountKeys) values.insert(key(QCLOUDINFO_KEY_ACCOUNTNAME), kept.accountName);
         writeStore(__LINE__, values);
+        break;
+    }
+    case QCRestFuncType_GetLinkProviderOptions: {
+        const QVariant calendars = info.value(key(QCLOUDINFO_KEY_CALENDARARRAY));
+        const QVariant maps = info.value(key(QCLOUDINFO_KEY_MAPARRAY));
+        if (calendars.typeId() != QMetaType::QVariantList || maps.typeId() != QMetaType::QVariantList) {
+            missing(__LINE__);
+            break;
+        }
+        writeStore(__LINE__,
+                   {{key(QCLOUDINFO_KEY_CALENDARARRAY), calendars}, {key(QCLOUDINFO_KEY_MAPARRAY), maps}});
         break;
     }
     default:
@@ -304,7 +346,9 @@ void QVDazuQCloudController::State::onError(const qv::Notification& notification
     }
 
     int completion = kSuccess;
-    if (!QVDazuQCloudUtil::setQCloudInfoPlist(key(QCLOUDINFO_KEY_OCRUSEDPAGE), qlonglong(-1))) {
+    const QCloudControllerBuild build = QVDazuQCloudController::build();
+    if (build.ocrPageKeys &&
+        !QVDazuQCloudUtil::setQCloudInfoPlist(key(QCLOUDINFO_KEY_OCRUSEDPAGE), qlonglong(-1))) {
         qv::logError(kControllerFile, kErrorFunction, __LINE__, std::string("Write file failed"));
         completion = kWriteFailed;
     }
@@ -312,7 +356,9 @@ void QVDazuQCloudController::State::onError(const qv::Notification& notification
         clearConnectInfo();
         setClientCredentials(CLIENT_ID(), CLIENT_SECRET());
         completion = QVDazuQCloudUtil::initializeQCloudInfo();
-        domainReset(__LINE__);
+        initRestFramework = int64_t(initRestFrameworkState::uninitialized);
+        if (build.afterLocalSignOut) build.afterLocalSignOut();
+        logStateLine(kErrorFunction, __LINE__, 0);
     };
     if (!code) {
         qv::logError(kControllerFile, kErrorFunction, __LINE__,
@@ -321,14 +367,12 @@ void QVDazuQCloudController::State::onError(const qv::Notification& notification
         if (type == QCRestFuncType_SetServerDomain) domainReset(__LINE__);
     } else {
         if (tokenExpired(uint64_t(*code))) {
-            if (QVDazuQCloudController::build().signOutOnTokenExpired) {
-                // This computer signs out locally; the state line below tells the reset.
-                clearConnectInfo();
-                setClientCredentials(CLIENT_ID(), CLIENT_SECRET());
-                completion = QVDazuQCloudUtil::initializeQCloudInfo();
-                initRestFramework = int64_t(initRestFrameworkState::uninitialized);
+            if (build.signOutOnTokenExpired) {
+                // This computer signs out locally, and the state line tells the reset.
+                accountReset();
+            } else {
+                logStateLine(kErrorFunction, __LINE__, initRestFramework.load());
             }
-            logStateLine(kErrorFunction, __LINE__, initRestFramework.load());
             qv::logError(kControllerFile, kErrorFunction, __LINE__, std::string("Token expired"));
         }
         switch (type) {

@@ -97,6 +97,7 @@ uint64_t QVDazuQCloudController::updateAccountInfoReply(int64_t, const std::opti
             k.colorID = colorID;
             k.improvement = isImprovement;
             k.accountName = orEmpty(accountName);
+            k.pdfProviders.reset();
         },
         updateAccountInfoWithID_New(index, orEmpty(nickname), colorID, orEmpty(accountName), isImprovement,
                                     postType));

@@ -94,6 +94,7 @@ uint64_t QVDazuQCloudController::updateAccountInfoReply(int64_t, const std::opti
             k.nickName = orEmpty(nickname);
             k.colorID = colorID;
             k.improvement = isImprovement;
+            k.pdfProviders.reset();
         },
         [&](int64_t index) -> std::optional<unsigned> {
             return updateAccountInfoWithID(index, orEmpty(nickname), colorID, isImprovement, postType);
@@ -116,6 +117,26 @@ uint64_t QVDazuQCloudController::putAcceptableUsePolicyReply(int64_t, ReplyCallb
                               {QStringLiteral("agreed_to_v3license"), QStringLiteral("true")},
                               {QStringLiteral("agreed_to_quvindra_account_license"), QStringLiteral("true")}};
                           return putAcceptableUsePolicyWithID(index, acceptance, postType);
+                      });
+}
+
+uint64_t QVDazuQCloudController::UpdateAccountForPDFReply(int64_t, const QString& strMap,
+                                                          const QString& strCalendar, ReplyCallback reply,
+                                                          int64_t postType) {
+    return d->request(
+        "UpdateAccountForPDFReply",
+        "UpdateAccountForPDFReply(qcloudQueID:strMap:strCalendar:reply:postType:)", std::move(reply),
+        postType, [&](Kept& k) { k.pdfProviders = std::make_pair(strMap, strCalendar); },
+        [&](int64_t index) -> std::optional<unsigned> {
+            return updateAccountInfoForPDFWithID(index, strMap, strCalendar, postType);
+        });
+}
+
+uint64_t QVDazuQCloudController::getLinkProviderOptionsReply(int64_t, ReplyCallback reply, int64_t postType) {
+    return d->request("getLinkProviderOptionsReply",
+                      "getLinkProviderOptionsReply(qcloudQueID:reply:postType:)", std::move(reply), postType,
+                      {}, [&](int64_t index) -> std::optional<unsigned> {
+                          return getLinkProviderOptionsWithID(index, appLang(), postType);
                       });
 }
 

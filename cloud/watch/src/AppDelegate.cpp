@@ -135,17 +135,20 @@ void AppDelegate::qCloudWatchRestart() {
         arm(30);
 }
 
-void AppDelegate::handle(const char* name, bool closeWhen, bool forgetServerInfo, int armSeconds) {
+void AppDelegate::handle(const char* name, bool closeWhen, bool forgetServerInfo, int armSeconds,
+                         void (WebSocketConnect::*then)()) {
     Trace trace(name);
     timer.stop();
     if (closeWhen && webSocketConnect.ws) webSocketConnect.closeSession();
     if (closeWhen) webSocketConnect.createWebSocketSuccess = false;
     if (forgetServerInfo) webSocketConnect.serverInfoInited = false;
     if (armSeconds > 0) arm(armSeconds);
+    if (then) (webSocketConnect.*then)();
 }
 
 void AppDelegate::didLogOut() {
-    handle("didLogOut", webSocketConnect.createWebSocketSuccess, false, 0);
+    handle("didLogOut", webSocketConnect.createWebSocketSuccess, false, 0,
+           &WebSocketConnect::blankSignedOutTokens);
 }
 void AppDelegate::didLogIn() {
     handle("didLogIn", webSocketConnect.createWebSocketSuccess, true, 30);

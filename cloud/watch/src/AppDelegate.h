@@ -41,8 +41,9 @@ public slots:
 
 private:
     void arm(int seconds);
-    // The handlers' shared steps.
-    void handle(const char* name, bool closeWhen, bool forgetServerInfo, int armSeconds);
+    // The handlers' shared steps, and the handler's own last one.
+    void handle(const char* name, bool closeWhen, bool forgetServerInfo, int armSeconds,
+                void (WebSocketConnect::*then)() = nullptr);
 
     WebSocketConnect webSocketConnect;
     QTimer timer;

@@ -113,6 +113,28 @@ void WebSocketConnect::serverInfoInit() {
     if (!qCloudServerInfo.accessToken.isEmpty()) serverInfoInited = true;
 }
 
+void WebSocketConnect::blankSignedOutTokens() {
+    Trace trace("blankSignedOutTokens");
+    const ServerInfo held = qCloudServerInfo;
+    qCloudServerInfo.accessToken.clear();
+    qCloudServerInfo.refreshToken.clear();
+    if (held.accessToken.isEmpty() && held.refreshToken.isEmpty()) return;
+    const QString access =
+        QVDazuQCloudUtil::getQCloudInfoPlist(QStringLiteral("AccessToken")).value_or(QVariant()).toString();
+    const QString refresh =
+        QVDazuQCloudUtil::getQCloudInfoPlist(QStringLiteral("RefreshToken")).value_or(QVariant()).toString();
+    if (access.isEmpty() && refresh.isEmpty()) return;
+    if (access != held.accessToken || refresh != held.refreshToken) {
+        qv::logNotice(kFile, "blankSignedOutTokens", __LINE__,
+                      std::string("The store holds the tokens of a newer sign-in; they are kept."));
+        return;
+    }
+    if (!setInfoToPlist(QStringLiteral("AccessToken"), QString()) ||
+        !setInfoToPlist(QStringLiteral("RefreshToken"), QString()))
+        qv::logError(kFile, "blankSignedOutTokens", __LINE__,
+                     std::string("The signed-out tokens could not be blanked in the store."));
+}
+
 WebSocketConnect::Reply WebSocketConnect::exchange(const char* name, const QByteArray& method,
                                                    const QString& url,
                                                    const QList<std::pair<QByteArray, QByteArray>>& headers,

@@ -45,6 +45,9 @@ public:
     void receiveCommand();
     // Closes the session normally and forgets it.
     void closeSession();
+    // After a sign-out: blanks the access and refresh tokens in the store when they are still the
+    // ones this session used (a sign-in since then keeps its own), and forgets them here.
+    void blankSignedOutTokens();
 
     ServerInfo qCloudServerInfo;
     ShowUserNotification userNotification;

@@ -289,10 +289,30 @@ TEST_F(CloudWatch, TheSuitesNotificationsAndTheServersClosesDecideWhenTheSession
     ASSERT_TRUE(watcher->until([&] { return handshakes() == 5 && cloud->openSockets() == 1; }))
         << watcher->log.constData();
     ASSERT_TRUE(watcher->logged("WebSocket open", 5));
+    const size_t secretsBefore = secrets->items().size();
     post(qv::cloud::MONITORING_NOTIFICATION_NAME_LOGOUT_SUFFIX);
     ASSERT_TRUE(watcher->until([&] { return cloud->openSockets() == 0; })) << watcher->log.constData();
     ASSERT_TRUE(watcher->logged("didLogOut end"));
     EXPECT_EQ(watcher->count("The restart timer is armed"), 4) << watcher->log.constData();
+    // The signed-out tokens are blanked: the store reads them empty and their keyring items are gone.
+    for (const char* key : {c::QCLOUDINFO_KEY_ACCESSTOKEN, c::QCLOUDINFO_KEY_REFRESHTOKEN})
+        EXPECT_EQ(QVDazuQCloudUtil::getQCloudInfoPlist(key).value_or(QVariant()).toString(), "") << key;
+    EXPECT_EQ(secrets->items().size() + 2, secretsBefore);
+}
+
+TEST_F(CloudWatch, ASignOutKeepsTheTokensOfASignInMadeSince) {
+    signedIn();
+    auto watcher = connected();
+    if (HasFailure()) return;
+    // Another program signed in anew before the watcher heard of the sign-out.
+    const QString newer = signedIn();
+    post(qv::cloud::MONITORING_NOTIFICATION_NAME_LOGOUT_SUFFIX);
+    ASSERT_TRUE(watcher->logged("didLogOut end")) << watcher->log.constData();
+    EXPECT_EQ(watcher->count("The store holds the tokens of a newer sign-in; they are kept\\."), 1)
+        << watcher->log.constData();
+    EXPECT_EQ(
+        QVDazuQCloudUtil::getQCloudInfoPlist(c::QCLOUDINFO_KEY_ACCESSTOKEN).value_or(QVariant()).toString(),
+        newer);
 }
 
 TEST_F(CloudWatch, ARefusedClientRenewsTheTokenOnceMoreWithTheFallbackCredential) {
@@ -386,13 +406,37 @@ TEST_F(CloudWatch, EachMessageBecomesTheNoticeAndTheBusMessagesOfItsRow) {
     EXPECT_FALSE(watcher->log.contains("Drive")) << watcher->log.constData();
 }
 
-TEST_F(CloudWatch, InArabicThePageCountIsWrittenInArabicDigits) {
+TEST_F(CloudWatch, TheNoticesSpeakTheUsersLanguage) {
     signedIn();
-    auto watcher = connected({"LANGUAGE=ar", "LANG=ar_EG.UTF-8", "LC_ALL=ar_EG.UTF-8"});
-    if (HasFailure()) return;
-    const QStringList shown = shownFor(*watcher, message("success", "Notice_SUCCESS_Document"));
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown[0].contains(QString::fromUtf8("\u0661\u0662"))) << shown[0].toStdString();
+    struct Row {
+        QStringList environment;
+        const char* key;
+        QString shown;
+    };
+    const Row rows[] = {
+        // Arabic has no texts of its own: English, with the page count in Arabic digits.
+        {{"LANGUAGE=ar", "LANG=ar_EG.UTF-8", "LC_ALL=ar_EG.UTF-8"},
+         "Notice_SUCCESS_Document",
+         QString::fromUtf8("A document of \u0661\u0662 pages was saved to Drive.")},
+        {{"LANGUAGE=ja", "LANG=ja_JP.UTF-8", "LC_ALL=ja_JP.UTF-8"},
+         "Notice_SUCCESS_Document",
+         QString::fromUtf8("12ページの文書をDriveに保存しました。")},
+        {{"LANGUAGE=ja", "LANG=ja_JP.UTF-8", "LC_ALL=ja_JP.UTF-8"},
+         "Notice_INFO_TokenExpired",
+         QString::fromUtf8(
+             "Driveへのサインインの有効期限が切れました。Driveにもう一度サインインしてください。")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.environment.join(' ').toStdString() + " " + row.key);
+        auto watcher = connected(row.environment);
+        if (HasFailure()) return;
+        const QString type = QString::fromLatin1(row.key).section('_', 1, 1).toLower();
+        EXPECT_EQ(shownFor(*watcher, message(type, row.key)), QStringList{row.shown});
+        watcher.reset();
+        ASSERT_TRUE(qv::testing::waitUntil([&] { return cloud->openSockets() == 0; },
+                                           qv::testing::programBoundMs(10000)))
+            << "the watcher's session to end";
+    }
 }
 
 TEST_F(CloudWatch, AClickOpensTheHomeApplicationOnTheDocument) {

@@ -3,6 +3,7 @@
 
 #include "ApplicationMenu.h"
 #include "Broadcasts.h"
+#include "HomeCloud.h"
 #include "HomeEnvironment.h"
 #include "InquiryHooks.h"
 #include "MainMenuController.h"
@@ -430,6 +431,8 @@ bool AppDelegate::applicationWillFinishLaunching() {
 
 void AppDelegate::applicationDidFinishLaunching() {
     if (terminating_) return;
+    // The cloud client answers the windows from here on.
+    qv::dazu::installHomeCloud();
     auto* defaults = qv::Defaults::standard();
     if (defaults->boolValue(QStringLiteral("IsFirstLaunch")))
         defaults->setValue(QStringLiteral("IsFirstLaunch"), false);

@@ -53,15 +53,9 @@ std::optional<QString> textOf(const QVariantMap& m, const char* key) {
 
 } // namespace
 
-std::optional<QCExternalService> QCExternalService::initWithDictionary(const QVariantMap& dict) {
-    const auto name = textOf(dict, K::name);
-    if (!name) return std::nullopt;
-    QCExternalService service;
-    service.dictionary = dict;
-    service.name = *name;
-    const QVariant authorized = dict.value(QLatin1String(K::authorized));
-    service.authorized = isType(authorized, QMetaType::Bool) && authorized.toBool();
-    return service;
+std::optional<QCExternalService> externalServiceWithName(const QVariantMap& dict) {
+    if (!textOf(dict, K::name)) return std::nullopt;
+    return QCExternalService(dict);
 }
 
 std::shared_ptr<QVHCloudServices> cloudServices() {
@@ -94,7 +88,7 @@ void dataSyncAuthorizeService() {
         if (!isType(entry, QMetaType::QVariantMap)) continue;
         const QVariantMap dict = entry.toMap();
         if (textOf(dict, K::name) != QLatin1String(K::googleServiceName)) continue;
-        const auto service = QCExternalService::initWithDictionary(dict);
+        const auto service = externalServiceWithName(dict);
         if (!service) return;
         auto& factory = externalServiceAuthorizerFactory();
         if (!factory) return; // not the home application
@@ -146,7 +140,7 @@ std::optional<QCExternalService> getCurExternalServicesInfo(const QString& curSe
     for (const QVariant& entry : *list) {
         if (!isType(entry, QMetaType::QVariantMap)) continue;
         const QVariantMap dict = entry.toMap();
-        if (textOf(dict, K::name) == curServiceName) return QCExternalService::initWithDictionary(dict);
+        if (textOf(dict, K::name) == curServiceName) return externalServiceWithName(dict);
     }
     return std::nullopt;
 }

@@ -398,7 +398,7 @@ class RecordingAuthorizer : public QVHExternalServiceAuthorizer {
 public:
     explicit RecordingAuthorizer(std::vector<QString>* log) : log_(log) {}
     void authorizesExternalServiceForDataSync(const QCExternalService& service) override {
-        log_->push_back(service.name);
+        log_->push_back(service.name.value_or(QString()));
     }
 
 private:

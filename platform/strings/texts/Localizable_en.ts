@@ -14025,5 +14025,37 @@
         <source>IDS_NOTICE_HOLD_RELEASEHOLD</source>
         <translation>Scans are waiting to be saved. Open the home application to save them.</translation>
     </message>
+    <message>
+        <source>SaveFolder_Root</source>
+        <translation>Quvindra Cloud</translation>
+    </message>
+    <message>
+        <source>SaveFolder_NA</source>
+        <translation>Default folder</translation>
+    </message>
+    <message>
+        <source>SaveFolder_Document</source>
+        <translation>Documents</translation>
+    </message>
+    <message>
+        <source>SaveFolder_Card</source>
+        <translation>Business Cards</translation>
+    </message>
+    <message>
+        <source>SaveFolder_Receipt</source>
+        <translation>Receipts</translation>
+    </message>
+    <message>
+        <source>SaveFolder_Photo</source>
+        <translation>Photos</translation>
+    </message>
+    <message>
+        <source>LOGIN_ERROR_PASSWORD_ERROR</source>
+        <translation>The password must have at least 8 characters: letters, digits and symbols other than " &amp; ' ; &lt; = &gt; ` and ~, without spaces.</translation>
+    </message>
+    <message>
+        <source>LOGIN_ERROR_WRONG_EMAIL</source>
+        <translation>Enter your e-mail address as the user name.</translation>
+    </message>
 </context>
 </TS>

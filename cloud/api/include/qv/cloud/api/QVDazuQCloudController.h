@@ -75,11 +75,25 @@ struct QV_CLOUDAPI_EXPORT QCloudControllerBuild {
     bool socialAccountKeys = false;
     // Every token-expired error signs this computer out locally (the store's sign-out reset).
     bool signOutOnTokenExpired = false;
+    // The account reply carries the text-recognition page counts, which it stores with the
+    // searchable-PDF limit; every error reply marks the used pages unknown (-1).
+    bool ocrPageKeys = true;
+    // The account reply derives an absent account name from the user name and stores the clickable
+    // PDF link providers ("google" when absent).
+    bool homeAccountKeys = false;
+    // The server-domain reply stores the target area also while signed in, and the region's
+    // addresses when it carries "api_url".
+    bool domainReplyStoresRegion = false;
+    // Runs after each local sign-out's reset (the home application deletes its outside-service
+    // files there).
+    std::function<void()> afterLocalSignOut;
 
     // The cloud framework's build.
     static QCloudControllerBuild framework();
     // The sign-out helper's build.
     static QCloudControllerBuild signOutHelper();
+    // The home application's build (its owner adds `afterLocalSignOut`).
+    static QCloudControllerBuild homeApplication();
 };
 
 // The region check's answer: whether the region is served, and the communication error if any.
@@ -137,6 +151,7 @@ public:
     QString mobile_name() const;
     QString appLocale() const;
     void setAppLocale(const QString& locale);
+    QString appLang() const;
     int64_t initRestFramework() const;
     void setInitRestFramework(int64_t state);
     int64_t silentConnect() const;
@@ -186,6 +201,13 @@ public:
                                     int64_t colorID, const std::optional<QString>& accountName,
                                     bool isImprovement, ReplyCallback reply, int64_t postType);
 
+    // A request made synchronous: `request` sends it with the given callback and answers its status.
+    // A refusal logs `failMessage` under `function` and returns at once; otherwise the call waits
+    // for the reply, at most the client's time-out, running this thread's events while it waits
+    // when it is the main thread.
+    static RestCommunicationResult syncRequest(const char* function, const char* failMessage,
+                                               const std::function<uint64_t(ReplyCallback)>& request);
+
     // ---- the server-domain request
     uint64_t setServerDomainReply(int64_t qcloudQueID, int64_t domainMode, ReplyCallback reply,
                                   int64_t postType);
@@ -204,6 +226,11 @@ public:
                                     int64_t postType);
     uint64_t getAcceptableUsePolicyReply(int64_t qcloudQueID, ReplyCallback reply, int64_t postType);
     uint64_t putAcceptableUsePolicyReply(int64_t qcloudQueID, ReplyCallback reply, int64_t postType);
+    // The clickable PDF links' map and calendar providers; its reply stores the two.
+    uint64_t UpdateAccountForPDFReply(int64_t qcloudQueID, const QString& strMap, const QString& strCalendar,
+                                      ReplyCallback reply, int64_t postType);
+    // The providers the service offers for the clickable PDF links, in the language `appLang`.
+    uint64_t getLinkProviderOptionsReply(int64_t qcloudQueID, ReplyCallback reply, int64_t postType);
     uint64_t postAcountLessReply(int64_t qcloudQueID, const std::optional<QString>& MacAddress,
                                  const std::optional<QString>& UserID,
                                  const std::optional<QString>& checkLocal, ReplyCallback reply,
@@ -214,6 +241,11 @@ public:
                                uint64_t scannerType, const std::optional<QString>& scannerName,
                                const std::optional<QString>& scannerMac, uint64_t firmCategory,
                                ReplyCallback reply, int64_t postType);
+    // Scanner type 11 with a colour other than "00" sends the colour; every other call sends none.
+    uint64_t updateDeviceReply(int64_t qcloudQueID, const std::optional<QString>& serialNo,
+                               uint64_t scannerType, const std::optional<QString>& scannerName,
+                               const std::optional<QString>& scannerMac, uint64_t firmCategory,
+                               const QString& modelColor, ReplyCallback reply, int64_t postType);
     uint64_t getDeviceListReply(int64_t qcloudQueID, ReplyCallback reply, int64_t postType);
     uint64_t postMobileDeviceReply(int64_t qcloudQueID, bool levelSuccess, bool levelError,
                                    bool levelInformation, bool levelAccept, bool levelHold,
@@ -240,6 +272,8 @@ public:
                                  ReplyCallback reply, int64_t postType);
     uint64_t getCloudProfilesReply(int64_t qcloudQueID, const std::optional<QString>& serial_no,
                                    ReplyCallback reply, int64_t postType);
+    uint64_t getCloudProfilesByScannerTypeReply(int64_t qcloudQueID, uint64_t scannerType,
+                                                ReplyCallback reply, int64_t postType);
     uint64_t postCloudProfilesReply(int64_t qcloudQueID, const std::optional<QVariantList>& profiles,
                                     const std::optional<QString>& serial_No, ReplyCallback reply,
                                     int64_t postType);

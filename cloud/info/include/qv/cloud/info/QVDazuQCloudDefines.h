@@ -47,6 +47,17 @@ inline constexpr char QCLOUDINFO_KEY_USEMFA[] = "UseMFA";
 inline constexpr char QCLOUDINFO_KEY_IS_SOCIAL_LOGIN_USE[] = "IsSocialLoginUse";
 inline constexpr char QCLOUDINFO_KEY_SOCIAL_PROVIDER_NAME[] = "SocialProviderName";
 inline constexpr char QCLOUDINFO_KEY_NOTICECHECKDAY[] = "NoticeCheckDay";
+inline constexpr char QCLOUDINFO_KEY_SOCIALLOGIN_URL[] = "SocialLoginURL";
+inline constexpr char QCLOUDINFO_KEY_SOCIALTOKEN[] = "SocialToken";
+inline constexpr char QCLOUDINFO_KEY_REFRESH_SOCIAL_TOKEN[] = "Refresh_social_token";
+inline constexpr char QCLOUDINFO_KEY_IMAGEPROCURL[] = "ImageProcURL";
+// The clickable PDF links' providers, and the lists the service offers for them.
+inline constexpr char QCLOUDINFO_KEY_MAP[] = "pdf_clickable_map_provider";
+inline constexpr char QCLOUDINFO_KEY_CALENDAR[] = "pdf_clickable_calendar_provider";
+inline constexpr char QCLOUDINFO_KEY_MAPARRAY[] = "map_providers";
+inline constexpr char QCLOUDINFO_KEY_CALENDARARRAY[] = "calendar_providers";
+inline constexpr char QCLOUDINFO_KEY_LABEL[] = "label";
+inline constexpr char QCLOUDINFO_KEY_VALUE[] = "value";
 // The store's sign-in record: true while the user is signed in with a cloud account. A store whose
 // record is missing or not a Boolean counts as unreadable for the readers that need it.
 inline constexpr char QCLOUDINFO_KEY_ACCOUNTSIGNIN[] = "QCloudAccountSignIn";
@@ -113,11 +124,13 @@ inline constexpr char INFOPLIST_KEY_USETESTCERTIFICATION[] = "UseTestCertificate
 // The cloud API's client credentials, supplied with the installation.
 inline constexpr char INFOPLIST_KEY_CLIENTID[] = "ClientID";
 inline constexpr char INFOPLIST_KEY_CLIENTSECRET[] = "ClientSecret";
+inline constexpr char INFOPLIST_KEY_ImageProcURL[] = "ImageProcURL";
 
 // ---- the custom-install option of the controller's start settings
 inline constexpr char CI_SILENT_CONNECT[] = "SilentConnect";
 inline constexpr int QCI_STANDARD = 0;
 inline constexpr int QCI_SILENT = 1;
+inline constexpr char CI_QV_ACCOUNT_NO_VIEW[] = "QVAccountNoView";
 
 // ---- reply fields and cloud document types
 inline constexpr char GETACCOUNT_NOTIFICATION_USEQCLOUD[] = "use_quvindracloud";
@@ -126,6 +139,10 @@ inline constexpr char GETACCOUNT_NOTIFICATION_COLORID[] = "color_id";
 inline constexpr char GETACCOUNT_NOTIFICATION_ISIMPROVEMENT[] = "is_improvement";
 inline constexpr char GETACCOUNT_NOTIFICATION_USERID[] = "user_id";
 inline constexpr char GETACCOUNT_NOTIFICATION_USEMFA[] = "use_mfa";
+inline constexpr char GETACCOUNT_NOTIFICATION_IS_SOCIAL_LOGIN_USE[] = "is_social_login_use";
+inline constexpr char GETACCOUNT_NOTIFICATION_SOCIAL_PROVIDER_NAME[] = "social_provider_name";
+inline constexpr char GETACCOUNT_NOTIFICATION_ACCOUNTNAME[] = "account_name";
+inline constexpr char GETACCOUNT_NOTIFICATION_COLORIDNEEDCHANGE[] = "color_id_need_change";
 inline constexpr char GETACCOUNT_NOTIFICATION_SEARCHABLE_LIMIT[] = "is_searchable_limit";
 inline constexpr char GETLICENSEDOCUMENTURL_NOTIFICATION_URL[] = "url";
 inline constexpr char PROFILE_NOTIFICATION_RETURNALL[] = "return_all";
@@ -139,6 +156,10 @@ inline constexpr char PROFILE_CLASSIFICATION_TYPE[] = "classification_type";
 inline constexpr char PROFILE_FEED_NOMARL[] = "normal";
 inline constexpr char PROFILE_FEED_CONTINUOUS[] = "continuous";
 inline constexpr char PROFILE_FEED_MANUAL[] = "manual";
+inline constexpr char PROFILE_DU_TOP[] = "0";
+inline constexpr char PROFILE_DU_BOTTOM[] = "1";
+inline constexpr char PROFILE_DU_RIGHT[] = "2";
+inline constexpr char PROFILE_DU_LEFT[] = "3";
 inline constexpr char PROFILE_NOTIFICATION_PROFILES[] = "profiles";
 inline constexpr char DATASYNC_NOTIFICATION_STORAGESERVICES[] = "storage_services";
 inline constexpr char DATASYNC_NOTIFICATION_IS_DATASYNC_ENABLED[] = "is_datasync_enabled";
@@ -159,6 +180,13 @@ inline constexpr char QCOcrCountry[] = "ocr_country";
 inline constexpr char QCPDFFileSplit_0[] = "0";
 inline constexpr char QCPDFFileSplit_p_1[] = "p_1";
 inline constexpr char QCVERSION[] = "version";
+inline constexpr char QCManualCombineKey[] = "manual_combine";
+inline constexpr char QCTempScanInfoKey[] = "temporary_scan_info";
+inline constexpr char QCDestinationKey[] = "destination";
+inline constexpr char QCLongPageSizeScanKey[] = "long_page";
+inline constexpr char QCAIModeKey[] = "ai_mode";
+inline constexpr char QCForceMergeKey[] = "force_merge";
+inline constexpr char QCFrontPlaceMentKey[] = "front_placement";
 inline constexpr int QCIPSDocumentTypeKeyCount = 5;
 inline constexpr const char* QCIPSSettingKeys[] = {
     QCDocTypeDocument, QCDocTypeCard, QCDocTypeReceipt,    QCDocTypePhoto,   QCDocTypeUnclassified,

@@ -9,6 +9,8 @@
 // Until the cloud subsystems are installed the interfaces answer as an idle client would: no account,
 // every request failed, nothing stored; tests install fakes.
 
+#include "qv/cloud/account/QCRecords.h"
+
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -36,14 +38,10 @@ inline constexpr char syncdata_id[] = "syncdata_id";
 inline constexpr char googleServiceName[] = "google";
 } // namespace DataSyncKey
 
-// One outside-service entry of the cloud service.
-struct QCExternalService {
-    QVariantMap dictionary;
-    QString name;
-    bool authorized = false;
-    // None when the entry has no text "name".
-    static std::optional<QCExternalService> initWithDictionary(const QVariantMap& dict);
-};
+// One outside-service entry of the cloud service: the cloud dialogs' record.
+using QCExternalService = qv::cloud::account::QCExternalService;
+// The record of an entry; none when the entry has no text "name".
+std::optional<QCExternalService> externalServiceWithName(const QVariantMap& dict);
 
 // The cloud side the helpers call.
 class QVHCloudServices {

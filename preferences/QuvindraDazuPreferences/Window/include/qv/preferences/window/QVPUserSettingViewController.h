@@ -6,6 +6,7 @@
 // page shows what the preferences slice holds, so a refused change puts the stored values back.
 
 #include "QVDispatch/NotificationCenter.h"
+#include "dazu/common/Routes/DataSyncServices.h"
 #include "qv/profiles/ComSetting.h"
 #include "qv/profiles/store/QVProfileBaseControllers.h"
 
@@ -42,10 +43,9 @@ public:
     static constexpr int kHeightWithAccount = 246;
 
     // Whether the cloud service is offered (the account rows show) and whether the user is signed in
-    // with a cloud account (the account rows can be edited). This build has no cloud account client:
-    // by default nobody is signed in.
+    // with a cloud account (the account rows can be edited): by default, what the cloud client knows.
     void setCloudOffered(bool offered);
-    std::function<bool()> signedIn = [] { return false; };
+    std::function<bool()> signedIn = [] { return qv::dazu::cloudServices()->hasAccount(); };
 
     // Control actions.
     void changeUserName();

@@ -1,0 +1,210 @@
+#include "HomeCloud.h"
+
+#include "QVCustomInstallChk/QVCustomInstallChk.h"
+#include "QVLog/QVLog.h"
+#include "qv/cloud/QCRestFrmwk.h"
+#include "qv/cloud/account/QVDazuQCloudAccount.h"
+#include "qv/cloud/account/QVDazuQCloudAccountPage.h"
+#include "qv/cloud/info/QVDazuQCloudDefines.h"
+#include "qv/cloud/info/QVDazuQCloudUtil.h"
+#include "qv/preferences/window/CloudServiceQueries.h"
+
+#include <QCoreApplication>
+#include <QSaveFile>
+#include <QTimer>
+
+namespace qv::dazu {
+
+namespace {
+
+namespace acc = qv::cloud::account;
+using qv::cloud::QVDazuQCloudController;
+using qv::cloud::QVDazuQCloudUtil;
+using qv::cloud::RestCommunicationResult;
+using qv::profiles::settingform::CloudReply;
+namespace requests = qv::profiles::settingform::cloud_requests;
+namespace queries = qv::preferences::cloud_queries;
+
+constexpr int64_t kPostNow = qv::cloud::NOTIFICATION_SENDTYPE_POSTNOW;
+// A refusal of the client, or an answer it could not use, as the helpers' code.
+constexpr int kNoAnswer = -1;
+
+int codeOf(const RestCommunicationResult& r) {
+    if (r.callRestApiError != 0) return int(r.callRestApiError);
+    return r.qCloudCommunicationResult && r.fileError == 0 ? 0 : kNoAnswer;
+}
+
+QVariantMap replyOf(const RestCommunicationResult& r) {
+    return r.notificatinData ? r.notificatinData->userInfo : QVariantMap();
+}
+
+std::optional<QString> text(const QVariantMap& p, const char* key) {
+    const QVariant v = p.value(QLatin1String(key));
+    if (!v.isValid() || v.isNull()) return std::nullopt;
+    return v.toString();
+}
+
+qint64 integer(const QVariantMap& p, const char* key, qint64 fallback = 0) {
+    bool ok = false;
+    const qint64 v = p.value(QLatin1String(key)).toLongLong(&ok);
+    return ok ? v : fallback;
+}
+
+bool flag(const QVariantMap& p, const char* key) {
+    return p.value(QLatin1String(key)).toBool();
+}
+
+std::optional<QVariantMap> map(const QVariantMap& p, const char* key) {
+    const QVariant v = p.value(QLatin1String(key));
+    if (v.typeId() != QMetaType::QVariantMap) return std::nullopt;
+    return v.toMap();
+}
+
+std::optional<QVariantList> list(const QVariantMap& p, const char* key) {
+    const QVariant v = p.value(QLatin1String(key));
+    if (v.typeId() != QMetaType::QVariantList) return std::nullopt;
+    return v.toList();
+}
+
+using Send = std::function<uint64_t(QVDazuQCloudController&, const QVariantMap&, qv::cloud::ReplyCallback)>;
+
+// The named requests that are one request of the client each.
+const QMap<QString, Send>& sends() {
+    static const QMap<QString, Send> table{
+        {QLatin1String(requests::kImageProcessingSetting),
+         [](QVDazuQCloudController& c, const QVariantMap& p, qv::cloud::ReplyCallback r) {
+             return c.getImageProcessingSettingReply(0, text(p, "prof_id"), std::move(r), kPostNow);
+         }},
+        {QLatin1String(requests::kGetScanSetting),
+         [](QVDazuQCloudController& c, const QVariantMap& p, qv::cloud::ReplyCallback r) {
+             return c.getScanSettingReply(0, uint64_t(integer(p, "scanMode")), text(p, "prof_id"),
+                                          std::move(r), kPostNow);
+         }},
+        {QLatin1String(requests::kPostScanSetting),
+         [](QVDazuQCloudController& c, const QVariantMap& p, qv::cloud::ReplyCallback r) {
+             return c.postScanSettingReply(0, p, std::move(r), kPostNow);
+         }},
+        {QLatin1String(requests::kDeleteProfiles),
+         [](QVDazuQCloudController& c, const QVariantMap& p, qv::cloud::ReplyCallback r) {
+             return c.deleteProfilesReply(0, text(p, "prof_id"), std::move(r), kPostNow);
+         }},
+        {QLatin1String(requests::kPostProfiles),
+         [](QVDazuQCloudController& c, const QVariantMap& p, qv::cloud::ReplyCallback r) {
+             return c.postProfilesReply(
+                 0, integer(p, "version", 1), text(p, "prof_id"), text(p, "prof_name"), text(p, "prof_desc"),
+                 integer(p, "icon_id"), integer(p, "classification_type"), integer(p, "prof_type"),
+                 integer(p, "prof_revision"), text(p, "serial_No"), std::move(r), kPostNow);
+         }},
+        {QLatin1String(requests::kPostCloudProfiles),
+         [](QVDazuQCloudController& c, const QVariantMap& p, qv::cloud::ReplyCallback r) {
+             return c.postCloudProfilesReply(0, list(p, "profiles"), text(p, "serial_No"), std::move(r),
+                                             kPostNow);
+         }},
+        {QLatin1String(queries::kEmailServicesList),
+         [](QVDazuQCloudController& c, const QVariantMap& p, qv::cloud::ReplyCallback r) {
+             return c.getEmailExternalServicesListReply(0, integer(p, "docType"), flag(p, "bQM"),
+                                                        std::move(r), kPostNow);
+         }},
+        {QLatin1String(queries::kClassicServicesList),
+         [](QVDazuQCloudController& c, const QVariantMap& p, qv::cloud::ReplyCallback r) {
+             return c.getZerevErerServicesListReply(0, integer(p, "docType"), text(p, "contryinfo"),
+                                                    std::move(r), kPostNow);
+         }},
+        {QLatin1String(queries::kClassicProcessingSetting),
+         [](QVDazuQCloudController& c, const QVariantMap& p, qv::cloud::ReplyCallback r) {
+             return c.GetZerevErerProcessingSettingBasicAuthReply(0, text(p, "contryinfo"), std::move(r),
+                                                                  kPostNow);
+         }},
+    };
+    return table;
+}
+
+} // namespace
+
+// ---- the data-sync helpers' side
+
+bool HomeCloudServices::hasAccount() {
+    return QVDazuQCloudUtil::isAccountSignIn().value_or(false);
+}
+
+std::pair<int, QVariantMap> HomeCloudServices::getDataSyncSetting() {
+    const RestCommunicationResult r = acc::syncGetDataSyncSetting(0, kPostNow);
+    const int code = codeOf(r);
+    return {code, code == 0 ? replyOf(r) : QVariantMap()};
+}
+
+std::pair<int, QVariantList> HomeCloudServices::getListOfStorageServices() {
+    const RestCommunicationResult r = acc::syncGetStorageServices(0, kPostNow);
+    int code = codeOf(r);
+    const QVariant services =
+        replyOf(r).value(QLatin1String(qv::cloud::DATASYNC_NOTIFICATION_STORAGESERVICES));
+    if (code == 0 && services.typeId() != QMetaType::QVariantList) code = kNoAnswer;
+    return {code, code == 0 ? services.toList() : QVariantList()};
+}
+
+bool HomeCloudServices::getThumbnail(const QString& filePath, const QString& syncDataId) {
+    QVariantMap error;
+    const QByteArray data = getThumbImage(syncDataId, &error);
+    if (!error.isEmpty() || data.isEmpty()) return false;
+    QSaveFile file(filePath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size()) return false;
+    return file.commit();
+}
+
+std::optional<QVariant> HomeCloudServices::getQCloudInfoPlist(const QString& key) {
+    return QVDazuQCloudUtil::getQCloudInfoPlist(key);
+}
+
+bool HomeCloudServices::setQCloudInfoPlist(const QVariantMap& dict) {
+    return QVDazuQCloudUtil::setQCloudInfoPlist(dict);
+}
+
+bool HomeCloudServices::setQCloudInfoPlist(const QString& key, const QVariant& value) {
+    return QVDazuQCloudUtil::setQCloudInfoPlist(key, value);
+}
+
+// ---- the windows' named requests
+
+bool HomeCloudRequestService::issue(const QString& name, const QVariantMap& parameters,
+                                    std::function<void(CloudReply)> done) {
+    const auto send = sends().constFind(name);
+    if (send == sends().constEnd()) {
+        qv::logError("HomeCloud", "issue", __LINE__,
+                     "The cloud client has no request " + name.toStdString() + ".");
+        return false;
+    }
+    acc::accountPageQueue().async([send = *send, name, parameters, done = std::move(done)] {
+        const auto reply = [done](const qv::Notification& n, bool ok, int fileError) {
+            CloudReply r;
+            r.success = ok;
+            r.fileError = fileError;
+            r.userInfo = n.userInfo;
+            done(r);
+        };
+        const uint64_t status = send(*QVDazuQCloudController::qCloudShareManager(), parameters, reply);
+        if (status == 0) return;
+        qv::logError("HomeCloud", "issue", __LINE__,
+                     name.toStdString() + " was refused by the cloud client: " + std::to_string(status));
+        CloudReply refused;
+        refused.issued = false;
+        done(refused);
+    });
+    return true;
+}
+
+void installHomeCloud() {
+    acc::useHomeApplicationBuild();
+    setCloudServices(std::make_shared<HomeCloudServices>());
+    qv::profiles::settingform::QVCloudRequestService::setShared(std::make_unique<HomeCloudRequestService>());
+    const QVariantMap options{{QLatin1String(qv::cloud::CI_QV_ACCOUNT_NO_VIEW), QVCIAccountNoView()},
+                              {QLatin1String(qv::cloud::CI_SILENT_CONNECT), QVCISilentConnect()}};
+    // The start asks whether the service can be reached (at most 10 s, the events going on meanwhile),
+    // once the main loop runs; a quit ends that wait with it.
+    QTimer::singleShot(0, QCoreApplication::instance(), [options] {
+        if (acc::initRestFrmwk(kPostNow, options) != 0)
+            qv::logError("HomeCloud", "installHomeCloud", __LINE__,
+                         std::string("The cloud client could not be readied from the stored sign-in."));
+    });
+}
+
+} // namespace qv::dazu
