@@ -37,6 +37,18 @@ const Geometry& geometryOf(uint16_t xResolution) {
     return kGeometry[3];
 }
 
+// The baseline start-of-frame segment of a JPEG stream, walking its segments within `length`.
+const uint8_t* FindSOF0(const uint8_t* jpeg, uint32_t length) {
+    if (length < 4 || jpeg[0] != 0xFF || jpeg[1] != 0xD8) return nullptr;
+    for (uint32_t at = 2; at + 9 <= length;) {
+        if (jpeg[at] != 0xFF) return nullptr;
+        if (jpeg[at + 1] == 0xC0) return jpeg + at;
+        if (jpeg[at + 1] == 0xDA) return nullptr;
+        at += 2 + uint32_t(jpeg[at + 2] << 8 | jpeg[at + 3]);
+    }
+    return nullptr;
+}
+
 void sleep100ms() {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
@@ -344,6 +356,15 @@ uint32_t QVDevCtlWren::DoGetImageData(uint8_t** front, uint32_t* frontLength, ui
     if (face != 2) rc = take(0, front, frontLength);
     if (rc == QV_OK && face != 1) rc = take(1, back, backLength);
     EndScanningThread();
+    // A page of detected length carries its real height.
+    const uint8_t* streams[2] = {*front, *back};
+    for (int side = 0; side < 2; ++side) {
+        if (!streams[side] || m_deliveredLines[side] == 0) continue;
+        if (uint8_t* sof = const_cast<uint8_t*>(FindSOF0(streams[side], side ? *backLength : *frontLength))) {
+            sof[5] = uint8_t(m_deliveredLines[side] >> 8);
+            sof[6] = uint8_t(m_deliveredLines[side]);
+        }
+    }
     if (m_nScanError != 0) {
         std::free(*front);
         std::free(*back);
@@ -352,6 +373,10 @@ uint32_t QVDevCtlWren::DoGetImageData(uint8_t** front, uint32_t* frontLength, ui
         return QV_DEVFAIL(kSrc, m_nScanError, "Return current error");
     }
     return rc == QV_ERR_CANCELLED ? QV_OK : rc;
+}
+
+uint32_t QVDevCtlWren::CreateMainScanThread() {
+    return StartScanThread(&QVDevCtl::ScanPapers);
 }
 
 uint32_t QVDevCtlWren::DoClearDeviceDataBuf(bool) {

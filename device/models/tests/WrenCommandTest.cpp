@@ -1080,4 +1080,34 @@ TEST_F(Heroni, TheButtonTheBatchThePowerOffAndTheSleep) {
     EXPECT_EQ(host.events, std::vector<uint32_t>({0x64656173}));
 }
 
+// A batch through the base's page loop, as the daemon starts it: two sheets of a 2-inch square at
+// 150 dpi, both sides, each side a JPEG file that djpeg reads at the page's size; then the feeder
+// is empty and the batch completes.
+TEST_F(Wren, ABatchOfTwoSheetsGoesThroughThePageLoop) {
+    openAs();
+    const QV_PROP list[] = {prop8(PROP_SCAN_FACE, 3),      prop16(PROP_X_RES, 150),
+                            prop16(PROP_Y_RES, 150),       prop16(PROP_PAPER_SIZE, PAPER_CUSTOM),
+                            propD(PROP_CUSTOM_WIDTH, 2.0), propD(PROP_CUSTOM_HEIGHT, 2.0)};
+    ASSERT_EQ(dev->WriteProps(list, 6), QV_OK);
+    const uint32_t w = 1296, lines = 600;
+    raw->setRawPage(std::vector<uint8_t>(size_t(w) * lines * 3, 70),
+                    std::vector<uint8_t>(size_t(w) * lines * 3, 180), w, 0);
+    raw->setSheets(2);
+    runBatch();
+    ASSERT_TRUE(host.errors.empty()) << std::hex << host.errors.front();
+    ASSERT_EQ(host.completes.size(), 1u);
+    ASSERT_EQ(host.pages.size(), 2u);
+    for (const QV_IMAGE_PROCESS_PARAMS& p : host.pages) {
+        for (const std::string& file : {p.frontUrl, p.backUrl}) {
+            std::ifstream in(file, std::ios::binary);
+            const std::vector<uint8_t> jpeg((std::istreambuf_iterator<char>(in)),
+                                            std::istreambuf_iterator<char>());
+            const Decoded d = djpeg(jpeg.data(), uint32_t(jpeg.size()));
+            EXPECT_EQ(d.width, 296) << file;
+            EXPECT_EQ(d.height, 296) << file;
+        }
+    }
+    EXPECT_EQ(raw->sheets(), 0);
+}
+
 } // namespace

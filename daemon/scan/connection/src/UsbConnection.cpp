@@ -8,6 +8,7 @@
 #include "qv/device/QVDevCtlFalcon.h"
 #include "qv/device/QVDevCtlGannet.h"
 #include "qv/device/QVDevCtlGrebe.h"
+#include "qv/device/QVDevCtlHeron.h"
 #include "qv/device/QVDevCtlPetrel.h"
 #include "qv/device/QVDevCtlThrush.h"
 
@@ -113,6 +114,13 @@ std::unique_ptr<device::QVDevCtl> QVUsbConnection::makeDevice(DeviceClass device
     // The touch-panel models, told their product id.
     case DeviceClass::Falcon:
         return std::make_unique<device::QVDevCtlFalcon>(host, clock);
+    // The raw-line family: its pages are made in software from the sensors' raw lines.
+    case DeviceClass::Wren:
+        return std::make_unique<device::QVDevCtlWren>(host, clock);
+    case DeviceClass::Heron:
+        return std::make_unique<device::QVDevCtlHeron>(host, clock);
+    case DeviceClass::Heroni:
+        return std::make_unique<device::QVDevCtlHeroni>(host, clock);
     // The overhead scanner, on the second driver.
     case DeviceClass::Gannet:
         return std::make_unique<device::QVDevCtlGannet>(host, clock);

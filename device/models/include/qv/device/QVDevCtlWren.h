@@ -273,6 +273,8 @@ public:
     uint32_t DoGetImageData(uint8_t** front, uint32_t* frontLength, uint8_t** back,
                             uint32_t* backLength) override;
     uint32_t DoClearDeviceDataBuf(bool force) override;
+    // The base's page loop on its own thread.
+    uint32_t CreateMainScanThread() override;
     // The bytes of one ring line for the requested X resolution.
     uint32_t RingUnitSize() const;
     uint32_t DeliveredLines(int side) const { return m_deliveredLines[side & 1]; }
