@@ -338,11 +338,13 @@ void SmallLettersOfLatinWords(_OcrLineResults& line) {
     static constexpr char kSizePairs[] = "COSUVWXZ";
     // Marks that stand inside or after Latin words as themselves.
     static constexpr char kInWordMarks[] = "-'.,:;!?&/@_()]\"";
-    // A v cut in two inside a word, between Latin letters.
+    // A v cut in two inside a word of small letters, both halves no taller than the letter after
+    // them (a slash, a digit or a model number's capitals stay).
+    const auto height = [&](int32_t k) { return c[k].rect.bottom - c[k].rect.top; };
     for (int32_t k = 1; k + 1 < n; ++k)
-        if (IsLeftOfV(c[k - 1].code) && IsRightOfV(c[k].code) && LatinLetter(c[k + 1].code) != 0 &&
-            (k < 2 || LatinLetter(c[k - 2].code) != 0) &&
-            4 * (c[k].rect.bottom - c[k].rect.top) <= 5 * (c[k + 1].rect.bottom - c[k + 1].rect.top)) {
+        if (IsLeftOfV(c[k - 1].code) && IsRightOfV(c[k].code) && std::islower(LatinLetter(c[k + 1].code)) &&
+            (k < 2 || std::islower(LatinLetter(c[k - 2].code))) && 4 * height(k) <= 5 * height(k + 1) &&
+            4 * height(k - 1) <= 5 * height(k + 1)) {
             TakeLetter(line, k - 1, 'v', true);
             JoinNext(line, k - 1);
             --n;

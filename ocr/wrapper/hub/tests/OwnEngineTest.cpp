@@ -183,6 +183,13 @@ TEST_F(OwnEngine, SmallLettersOfLatinWordsInAJapaneseLine) {
         {{C(0x93FA, 0, 20, 30, 50), C('h', 40, 20, 52, 50), C('a', 54, 30, 66, 50), C('x', 68, 30, 74, 50),
           C(0x836D, 75, 30, 81, 50), C('e', 83, 30, 95, 50), End()},
          L"日have"},
+        // A model number's capitals and digit, and a slash taller than the letters, stay.
+        {{C(0x93FA, 0, 20, 30, 50), C('R', 40, 20, 52, 50), C('N', 54, 20, 66, 50), C('7', 68, 20, 78, 50),
+          C('S', 80, 20, 92, 50), End()},
+         L"日RN7S"},
+        {{C(0x93FA, 0, 20, 30, 50), C('a', 40, 30, 52, 50), C('x', 54, 30, 66, 50), C('/', 68, 18, 74, 56),
+          C('m', 76, 30, 94, 50), C('n', 96, 30, 108, 50), End()},
+         L"日ax/mn"},
         // An r under an f's hook read as an i and a dot at x-height.
         {{C(0x93FA, 0, 20, 30, 50), C('f', 40, 20, 52, 50), C('i', 53, 20, 60, 50), C(0x8144, 61, 30, 66, 34),
           C('o', 68, 30, 80, 50), C('m', 82, 30, 100, 50), End()},
