@@ -8,7 +8,7 @@ set(_cases
   "imaging/pdf|imaging/pdf,imaging/primitives,frameworks/log,platform/paths,platform/plist|frameworks/bus"
   "frameworks/bus|frameworks/bus,platform/appevents,platform/defaults,platform/dispatch,testing/dbus,platform/notify|imaging/pdf"
   # A target that only waits for another (add_dependencies, DEPENDS) needs its folder as much as a link.
-  "imaging/framework/interface|imaging/framework/interface,ocr/wrapper/loader,ocr/engine,tools/recog-dictionary,tools/recog-bigram|dazu")
+  "imaging/framework/interface|imaging/framework/interface,ocr/wrapper/loader,ocr/engine,ocr/plugins/region,tools/recog-dictionary,tools/recog-bigram|dazu")
 set(_failed OFF)
 foreach(_case IN LISTS _cases)
   string(REPLACE "|" ";" _parts "${_case}")

@@ -9,6 +9,9 @@
 //   road+tesseract the same road with the engine loader taken from its library folder, so that the
 //             OCR wrapper reads Japanese pages with the outside engine over tesseract as it does when
 //             the own engine cannot start: the road's figures before its own engine.
+//   road+plug-in   the same road with the engine loader's settings (ocrloader.plist, in a library
+//             folder of its own) switching the region-recognition plug-in on (Use_ExtOcr 1): ours
+//             as shipped against ours with the plug-in, on the same pages; run with --road-only too.
 // The peers are told each page's language (and vertical setting); the road decides for itself.
 // OCRmyPDF, the peer of the speed goal, takes the pages sheet by sheet in turn with the road: for each
 // sheet the road scans its two sides and OCRmyPDF reads the same two pages in two processes at once
@@ -83,11 +86,17 @@ using bench::secondsSince;
 namespace {
 
 constexpr double kA4WidthMm = 8.27 * 25.4, kA4HeightMm = 11.69 * 25.4;
-const char* const kSides[] = {"ours", "tesseract", "unpaper+tesseract", "ocrmypdf", "road+tesseract"};
-constexpr int kSideCount = 5;
+const char* const kSides[] = {"ours",     "tesseract",      "unpaper+tesseract",
+                              "ocrmypdf", "road+tesseract", "road+plug-in"};
+constexpr int kSideCount = 6;
 // The road once more with its OCR wrapper's own engine taken away: the outside engine over tesseract
 // reads every page, Japanese included.
 constexpr int kRoadOutside = 4;
+// The road once more with the own engine's region-recognition plug-in on: not a peer.
+constexpr int kRoadPlugin = 5;
+bool IsPeer(int side) {
+    return side > 0 && side != kRoadPlugin;
+}
 
 [[noreturn]] void cannotRun(const QString& why) {
     bench::cannotRun("quality_bench", why);
@@ -306,7 +315,7 @@ struct Figure {
     std::string name;
     double values[kSideCount];
     bool lowerIsBetter;
-    bool valid[kSideCount] = {true, true, true, true, true};
+    bool valid[kSideCount] = {true, true, true, true, true, true};
 };
 
 double percentile(std::vector<double> v, double p) {
@@ -321,7 +330,7 @@ void print(const Figure& f) {
     std::printf("%-44s", f.name.c_str());
     double best = NAN;
     for (int s = 0; s < kSideCount; ++s) {
-        if (s > 0 && g_roadOnly) {
+        if (IsPeer(s) && g_roadOnly) {
             std::printf("  %s %9s", kSides[s], "n/a");
             continue;
         }
@@ -329,7 +338,7 @@ void print(const Figure& f) {
             std::printf("  %s %9.4f", kSides[s], f.values[s]);
         else
             std::printf("  %s %9s", kSides[s], "n/a");
-        if (s > 0 && f.valid[s] && std::isfinite(f.values[s]))
+        if (IsPeer(s) && f.valid[s] && std::isfinite(f.values[s]))
             best = std::isnan(best)
                        ? f.values[s]
                        : (f.lowerIsBetter ? std::min(best, f.values[s]) : std::max(best, f.values[s]));
@@ -498,6 +507,46 @@ QString phraseOf(const Truth& t) {
     return {};
 }
 
+// Latin words inside Japanese rows: a row counts when each of its words is in the page's text with
+// all its letters and no more (the words stand between Japanese characters). Rows whole, and rows.
+std::pair<int, int> latinWordsWhole(const std::vector<Truth>& truth, const std::vector<Outcome>& ours) {
+    int latinRows = 0, latinRowsWhole = 0;
+    for (size_t n = 0; n < truth.size(); ++n) {
+        if (truth[n].kind != pagegen::ScanKind::JapaneseLatin) continue;
+        const std::u32string read = quality::normalised(ours[n].failed ? std::string() : ours[n].text, true);
+        for (const std::string& line : truth[n].lines) {
+            const std::u32string row = quality::normalised(line, true);
+            bool whole = true, any = false;
+            for (size_t i = 0; i < row.size();) {
+                auto latin = [&](size_t k) {
+                    return k < row.size() && row[k] < 0x80 && std::isalpha(int(row[k]));
+                };
+                if (!latin(i)) {
+                    ++i;
+                    continue;
+                }
+                size_t e = i;
+                while (latin(e))
+                    ++e;
+                any = true;
+                const std::u32string word = row.substr(i, e - i);
+                bool found = false;
+                for (size_t at = read.find(word); at != std::u32string::npos && !found;
+                     at = read.find(word, at + 1))
+                    found = !(at > 0 && read[at - 1] < 0x80 && std::isalpha(int(read[at - 1]))) &&
+                            !(at + word.size() < read.size() && read[at + word.size()] < 0x80 &&
+                              std::isalpha(int(read[at + word.size()])));
+                whole = whole && found;
+                i = e;
+            }
+            if (!any) continue;
+            ++latinRows;
+            latinRowsWhole += whole;
+        }
+    }
+    return {latinRowsWhole, latinRows};
+}
+
 // The figures only the road has: its decisions and how it stored the pages.
 void printRoadFigures(const std::vector<Truth>& truth, const std::vector<Outcome>& ours) {
     std::printf("\n%-44s  the road only\n", "figure");
@@ -556,42 +605,7 @@ void printRoadFigures(const std::vector<Truth>& truth, const std::vector<Outcome
                 monoOneBit, mono, percentile(monoKB, 0.5),
                 monoKB.empty() ? NAN : *std::max_element(monoKB.begin(), monoKB.end()));
     std::printf("%-44s  %d of %d\n", "japanese pages: 5-character phrase found", phraseFound, japanese);
-    // Latin words inside Japanese rows: a row counts when each of its words is in the page's text with
-    // all its letters and no more (the words stand between Japanese characters).
-    int latinRows = 0, latinRowsWhole = 0;
-    for (size_t n = 0; n < truth.size(); ++n) {
-        if (truth[n].kind != pagegen::ScanKind::JapaneseLatin) continue;
-        const std::u32string read = quality::normalised(ours[n].failed ? std::string() : ours[n].text, true);
-        for (const std::string& line : truth[n].lines) {
-            const std::u32string row = quality::normalised(line, true);
-            bool whole = true, any = false;
-            for (size_t i = 0; i < row.size();) {
-                auto latin = [&](size_t k) {
-                    return k < row.size() && row[k] < 0x80 && std::isalpha(int(row[k]));
-                };
-                if (!latin(i)) {
-                    ++i;
-                    continue;
-                }
-                size_t e = i;
-                while (latin(e))
-                    ++e;
-                any = true;
-                const std::u32string word = row.substr(i, e - i);
-                bool found = false;
-                for (size_t at = read.find(word); at != std::u32string::npos && !found;
-                     at = read.find(word, at + 1))
-                    found = !(at > 0 && read[at - 1] < 0x80 && std::isalpha(int(read[at - 1]))) &&
-                            !(at + word.size() < read.size() && read[at + word.size()] < 0x80 &&
-                              std::isalpha(int(read[at + word.size()])));
-                whole = whole && found;
-                i = e;
-            }
-            if (!any) continue;
-            ++latinRows;
-            latinRowsWhole += whole;
-        }
-    }
+    const auto [latinRowsWhole, latinRows] = latinWordsWhole(truth, ours);
     std::printf("%-44s  %d of %d\n", "japanese-latin rows with their Latin words whole", latinRowsWhole,
                 latinRows);
     const double cer = englishChars ? double(englishCharErrors) / englishChars : NAN,
@@ -859,6 +873,50 @@ int main(int argc, char** argv) {
             qunsetenv("QV_LIBRARY_DIR");
         std::fprintf(stderr, "road+tesseract: %d pages\n", count);
     }
+    // The road with the region-recognition plug-in: its library folder holds links to every entry of
+    // the build's but the loader's settings, which it holds as a copy with the plug-in switched on.
+    {
+        const QString libraries = root + "/plugin-libraries";
+        const QDir built(QFileInfo(QStringLiteral(QV_BIN_DIR)).absolutePath() + "/lib");
+        QDir().mkpath(libraries);
+        for (const QString& entry : built.entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+            if (entry != "ocrloader.plist") QFile::link(built.filePath(entry), libraries + "/" + entry);
+        QFile shipped(built.filePath("ocrloader.plist"));
+        if (!shipped.open(QIODevice::ReadOnly)) cannotRun("the engine loader's settings cannot be read");
+        QString settings = QString::fromUtf8(shipped.readAll());
+        static const QRegularExpression useExtOcr("<key>Use_ExtOcr</key>\\s*<integer>(\\d+)</integer>");
+        const QRegularExpressionMatch match = useExtOcr.match(settings);
+        if (!match.hasMatch()) cannotRun("the engine loader's settings name no Use_ExtOcr to switch on");
+        settings.replace(match.capturedStart(1), match.capturedLength(1), "1");
+        QFile copy(libraries + "/ocrloader.plist");
+        if (!copy.open(QIODevice::WriteOnly) || copy.write(settings.toUtf8()) < 0)
+            cannotRun("the road's settings with the plug-in cannot be written");
+        copy.close();
+        const QByteArray saved = qgetenv("QV_LIBRARY_DIR");
+        const bool hadSaved = qEnvironmentVariableIsSet("QV_LIBRARY_DIR");
+        qputenv("QV_LIBRARY_DIR", QFile::encodeName(libraries));
+        {
+            Road road(root + "/" + kSides[kRoadPlugin]);
+            if (!road.start())
+                std::fprintf(stderr,
+                             "quality_bench: the road with the plug-in did not start; its pages count as "
+                             "failed\n");
+            else
+                for (const auto& [front, back] : sheetsOf(truth)) {
+                    double scanned = 0;
+                    auto [f, b] = road.scanSheet(front, pagePath(front), pagePath(back), truth[size_t(front)],
+                                                 truth[size_t(back)], &scanned);
+                    sheetSeconds[kRoadPlugin].push_back(scanned);
+                    out[kRoadPlugin][size_t(front)] = f;
+                    out[kRoadPlugin][size_t(back)] = b;
+                }
+        }
+        if (hadSaved)
+            qputenv("QV_LIBRARY_DIR", saved);
+        else
+            qunsetenv("QV_LIBRARY_DIR");
+        std::fprintf(stderr, "road+plug-in: %d pages\n", count);
+    }
 
     // Start-up of each peer's process, measured apart: the median of five runs of a trivial call.
     auto startUp = [&](const QString& program, const QStringList& args) {
@@ -940,8 +998,9 @@ int main(int argc, char** argv) {
             bed.values[s] = kept ? bedSum / kept : NAN;
             failed.values[s] = double(fails);
             // Only the road logs the language it read a side in.
-            engine.values[s] =
-                s == 0 || s == kRoadOutside ? (textPages ? double(readRight) / textPages : NAN) : NAN;
+            engine.values[s] = s == 0 || s == kRoadOutside || s == kRoadPlugin
+                                   ? (textPages ? double(readRight) / textPages : NAN)
+                                   : NAN;
             order.values[s] = pairs ? double(followed) / pairs : NAN;
         }
         if (!any) continue;
@@ -978,7 +1037,7 @@ int main(int argc, char** argv) {
         textLost.values[s] = double(lost);
         // The road and OCRmyPDF by their median sheet, the other peers by their wall time.
         const double sheet = sheetSeconds[s].empty() ? 0 : percentile(sheetSeconds[s], 0.5);
-        if (s == 0 || s == 3 || s == kRoadOutside) seconds[s] = sheet * double(count) / 2;
+        if (s == 0 || s == 3 || s == kRoadOutside || s == kRoadPlugin) seconds[s] = sheet * double(count) / 2;
         ppm.values[s] = seconds[s] > 0 ? count * 60.0 / seconds[s] : NAN;
     }
     print(precision);
@@ -990,16 +1049,19 @@ int main(int argc, char** argv) {
         "peer process start-up (median of 5)", tesseractStart, unpaperStart, ocrmypdfStart);
     std::printf("%-44s  tesseract %.1f s, unpaper %.1f s on %d processes\n", "peer wall time", seconds[1],
                 seconds[2], jobs);
-    for (int s : {0, 3, kRoadOutside}) {
+    for (int s : {0, 3, kRoadOutside, kRoadPlugin}) {
         const auto& v = sheetSeconds[s];
         std::printf("%-44s  %s median %.3f s (range %.3f .. %.3f, %zu sheets%s)\n",
                     "seconds a sheet of two pages", kSides[s], v.empty() ? NAN : percentile(v, 0.5),
                     v.empty() ? NAN : *std::min_element(v.begin(), v.end()),
                     v.empty() ? NAN : *std::max_element(v.begin(), v.end()), v.size(),
-                    s == kRoadOutside ? ", after the others" : ", interleaved");
+                    s == kRoadOutside || s == kRoadPlugin ? ", after the others" : ", interleaved");
     }
     if (aloneRan) printRecognitionAlone(alone, tesseractLoaded);
     printRoadFigures(truth, out[0]);
+    const auto [latinWholeWithPlugin, latinRowsWithPlugin] = latinWordsWhole(truth, out[kRoadPlugin]);
+    std::printf("%-44s  %d of %d\n", "japanese-latin rows whole, road+plug-in", latinWholeWithPlugin,
+                latinRowsWithPlugin);
     printDecisionTable(truth, out[0]);
     if (!keep.isEmpty()) std::printf("pages and outputs kept in %s\n", qPrintable(root));
     return 0;

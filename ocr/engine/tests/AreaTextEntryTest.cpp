@@ -646,6 +646,44 @@ TEST_F(AreaText, TextReadsWithoutTheLanguageModule) {
     files.restore();
 }
 
+// Two sides of a sheet read at once with the language module on: the module's process-wide state is
+// touched under the engine's language lock only, so each thread reads what it reads alone (the
+// ThreadSanitizer build checks the lock).
+TEST_F(AreaText, TwoThreadsShareTheLanguageModuleUnderItsLock) {
+    Rendered a = render(false, kTrainingFont, 300, 3, 61);
+    Rendered b = render(false, kTrainingFont, 300, 4, 62);
+    ASSERT_FALSE(a.bits.empty());
+    ASSERT_FALSE(b.bits.empty());
+    const FullSetFiles files;
+    ASSERT_EQ(vumo_ocr_end(), 0u);
+    ASSERT_EQ(vumo_ocr_init(1, files.info(true)), 0u);
+    ASSERT_EQ(vumo_ocr_init_mqdf((files.dir + "/mqdf.bin").c_str()), 0u);
+    ASSERT_EQ(glyphread::gPsd.languageModule, 1);
+    VUMOOCR_PARAM withLanguage = paramOf(0);
+    withLanguage.postProcess = 1;
+    const Fetched aloneA = recognise(a.image(), withLanguage);
+    const Fetched aloneB = recognise(b.image(), withLanguage);
+    ASSERT_EQ(aloneA.rc, 0u);
+    ASSERT_EQ(aloneB.rc, 0u);
+    Fetched fa, fb;
+    std::thread ta([&] {
+        for (int i = 0; i < 3; ++i)
+            fa = recognise(a.image(), withLanguage);
+    });
+    std::thread tb([&] {
+        for (int i = 0; i < 3; ++i)
+            fb = recognise(b.image(), withLanguage);
+    });
+    ta.join();
+    tb.join();
+    ASSERT_EQ(vumo_ocr_end(), 0u);
+    files.restore();
+    ASSERT_EQ(fa.rc, 0u);
+    ASSERT_EQ(fb.rc, 0u);
+    EXPECT_EQ(textOf(fa.chars, cp932), textOf(aloneA.chars, cp932));
+    EXPECT_EQ(textOf(fb.chars, cp932), textOf(aloneB.chars, cp932));
+}
+
 // ---- bitmap input, line entries and the extended reading --------------------------------------
 
 // Character error rate of a reading against the page's truth, in per cent.

@@ -112,7 +112,12 @@ uint32_t textByRegionPlugin(VUMOOCR_RESULT_SIZE* size, const uint16_t* codes, ui
         tagDomainColor* domain = nullptr;
         BITMAPINFO* dib = nullptr;
         tagCharColor* pluginChars = nullptr;
+        // The first reading's other records (cells, ruled lines, domains) and counts, kept apart
+        // while the plug-in's own readings use the thread's held result.
+        VUMOOCR_RESULT others{};
+        VUMOOCR_RESULT_SIZE othersSize{};
         ~Owned() {
+            Free_Recog_Result(&others, nullptr);
             regionPluginFreeWord(pluginChars);
             if (domain) freeCharColors(domain->chars, static_cast<int32_t>(domain->charCount));
             GR_FREE(domain);
@@ -146,7 +151,18 @@ uint32_t textByRegionPlugin(VUMOOCR_RESULT_SIZE* size, const uint16_t* codes, ui
     GR_FREE(t.held.chars);
     t.held.chars = nullptr;
     t.held.charCount = 0;
+    o.others = t.held;
+    o.othersSize = t.resultSize;
+    t.held = {};
+    t.resultSize = {};
     t.resultKind = kResultNone;
+    // The first reading's records come back, whatever the plug-in's readings left held.
+    auto restore = [&] {
+        Free_Recog_Result(&t.held, &t.resultSize);
+        t.held = o.others;
+        t.resultSize = o.othersSize;
+        o.others = {};
+    };
 
     // 2. The domain and the words in image coordinates, inside the area.
     o.region.domain = o.domain;
@@ -159,6 +175,7 @@ uint32_t textByRegionPlugin(VUMOOCR_RESULT_SIZE* size, const uint16_t* codes, ui
     o.region.wordCount = kept;
     if (kept == 0) {
         // Nothing left to read again: the engine's characters come back.
+        restore();
         if (CopyCharColor2Char(o.domain->chars, colourCount, &t.held.chars, &t.held.charCount) != 0)
             return fail(VUMOOCR_ERR_NOMEMORY);
         t.resultKind = kResultAreaText;
@@ -184,6 +201,7 @@ uint32_t textByRegionPlugin(VUMOOCR_RESULT_SIZE* size, const uint16_t* codes, ui
         r = regionPluginRecWord(&page, &image, &param, codes, count, 1, &o.region, &o.pluginChars, &n);
         UnlockThreadData();
     }
+    restore();
     if (r != 0) return fail(VUMOOCR_ERR_REQUEST | static_cast<uint32_t>(r));
 
     // 5. Its characters become the domain's.

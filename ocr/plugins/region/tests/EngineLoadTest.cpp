@@ -36,12 +36,14 @@ TEST(ExtOcrPlugin, TheEngineOpensItFromItsOwnFolder) {
     EXPECT_EQ(vumo_ocr_region_recog_end(), 0u);
 }
 
-// The engine's held result of an area reading.
-std::vector<VUMOOCR_CHAR> readArea(VUMOOCR_IMAGE image, uint32_t* rc) {
+// The engine's held result of an area reading, and the sizes it gave.
+std::vector<VUMOOCR_CHAR> readArea(VUMOOCR_IMAGE image, uint32_t* rc,
+                                   VUMOOCR_RESULT_SIZE* sizeOut = nullptr) {
     VUMOOCR_PARAM param{};
     param.category = 0xFFFFF; // every category and kind
     VUMOOCR_RESULT_SIZE size{};
     *rc = vumo_ocr_text3(&size, nullptr, 0, image, param);
+    if (sizeOut) *sizeOut = size;
     std::vector<VUMOOCR_CHAR> chars(*rc ? 0 : size.charCount);
     if (*rc) return chars;
     VUMOOCR_RESULT result{};
@@ -120,7 +122,8 @@ std::vector<VUMOOCR_CHAR> readFromPage(VUMOOCR_IMAGE image, int rowBytes) {
 }
 
 // Rendered lines read with "RegionRecogByExtOcr" on: the plug-in reads the engine's words (the Latin
-// runs) again, and every digit the engine read with confidence stays where it was.
+// runs) again, and every digit the engine read with confidence stays where it was; the reading's
+// direction and line feeds are the engine's own, not those of the plug-in's last word.
 TEST(ExtOcrPlugin, ALineIsReadAgainByThePlugin) {
     const std::string dir = REGION_DICTIONARY_DIR;
     std::string paths[8];
@@ -155,13 +158,14 @@ TEST(ExtOcrPlugin, ALineIsReadAgainByThePlugin) {
     image.area = {0, 0, uint16_t(page->width - 1), uint16_t(page->height - 1)};
 
     uint32_t rc = 0;
-    const std::vector<VUMOOCR_CHAR> plain = readArea(image, &rc);
+    VUMOOCR_RESULT_SIZE plainSize{}, againSize{};
+    const std::vector<VUMOOCR_CHAR> plain = readArea(image, &rc, &plainSize);
     ASSERT_EQ(rc, 0u);
     int context = 0;
     const VUMOOCR_REGION_RECOG_INIT init{"libExtOCRTNOCR.so", &context};
     ASSERT_EQ(vumo_ocr_region_recog_init(&init), 0u);
     vumo_ocr_set_engine_param("RegionRecogByExtOcr", "true");
-    const std::vector<VUMOOCR_CHAR> again = readArea(image, &rc);
+    const std::vector<VUMOOCR_CHAR> again = readArea(image, &rc, &againSize);
     vumo_ocr_set_engine_param("RegionRecogByExtOcr", "");
     vumo_ocr_region_recog_end();
     const std::vector<VUMOOCR_CHAR> fromPage = readFromPage(image, rowBytes);
@@ -176,6 +180,10 @@ TEST(ExtOcrPlugin, ALineIsReadAgainByThePlugin) {
     };
     SCOPED_TRACE("engine: " + text(plain) + "  plug-in: " + text(again));
     ASSERT_GE(again.size(), 2u);
+    EXPECT_EQ(againSize.selector, plainSize.selector);
+    EXPECT_EQ(againSize.word, plainSize.word);
+    EXPECT_GT(plainSize.word, 0u); // two lines: one feed at least
+    EXPECT_EQ(againSize.charCount, again.size());
     EXPECT_EQ(again.back().cand[0].code, VUMOOCR_CODE_END);
     // The Latin words, read again with the narrowed dictionary, come back whole.
     EXPECT_NE(text(again).find("STAR HALL"), std::string::npos);

@@ -199,18 +199,47 @@ char LatinLetter(int32_t code) {
     return code < 0x80 && std::isalpha(code) != 0 ? char(code) : 0;
 }
 
+// The strokes an i without its dot is read as.
+// The strokes an i without its dot, or an I or l, is read as.
+bool IsStroke(int32_t code) {
+    if (code >= 0xFF01 && code <= 0xFF5E) code -= 0xFF01 - 0x21;
+    return code > 0 && code < 0x80 && std::strchr("lI1|,;'[]{}()", int(code)) != nullptr;
+}
+
+// The halves a v is cut into: its left stroke read as a letter, its right one as a kana or sign.
+bool IsLeftOfV(int32_t code) {
+    return code == 'x' || code == 'X' || code == 'N' || code == '\\';
+}
+bool IsRightOfV(int32_t code) {
+    return code == 0x30CE || code == 0xFF89 || code == 0x30A1 || code == 0x30A2 || code == 0xFF67 ||
+           code == '7' || code == '/' || code == 0xFF0F;
+}
+
+// Whether the character at k of the Latin word from..to is a capital I rather than an l: it stands
+// among capitals alone, or first before a consonant, where no word has an l.
+bool WantsCapitalI(const _OcrCharResults* c, int32_t from, int32_t to, int32_t k) {
+    bool capitals = to - from >= 2;
+    for (int32_t j = from; j < to && capitals; ++j)
+        capitals = j == k || std::isupper(LatinLetter(c[j].code)) != 0;
+    const char next = k + 1 < to ? LatinLetter(c[k + 1].code) : 0;
+    return capitals || (k == from && std::islower(next) != 0 && std::strchr("aeiouyl", next) == nullptr);
+}
+
+bool IsDot(int32_t code) {
+    return code == '.' || code == 0xFF0E || code == 0xFF65 || code == 0x30FB || code == 0xFF61;
+}
+
+bool IsKatakana(int32_t code) {
+    return code >= 0x30A1 && code <= 0x30FA;
+}
+
 bool IsOpeningBracket(int32_t code) {
     return code == '[' || code == 0xFF3B || code == '|' || code == 0xFF5C;
 }
 
-// Makes the letter among the character's candidates its reading (the line's text with it); nothing
-// when it is not among them.
-void TakeLetter(_OcrLineResults& line, int32_t k, char letter) {
+// Makes the candidate at `at` of a character its reading (the line's text with it).
+void TakeCandidate(_OcrLineResults& line, int32_t k, int at) {
     _OcrCharResults& ch = line.arrayCharResults[k];
-    int at = -1;
-    for (int i = 0; i < 10 && ch.candidates[i] != 0 && at < 0; ++i)
-        if (LatinLetter(ch.candidates[i]) == letter) at = i;
-    if (at < 0) return;
     const int32_t code = ch.candidates[at];
     const uint16_t score = ch.candidateScores[at];
     for (int i = at; i > 0; --i) {
@@ -223,9 +252,51 @@ void TakeLetter(_OcrLineResults& line, int32_t k, char letter) {
     ch.code = code;
 }
 
+// Makes the letter among the character's candidates its reading; nothing when it is not among them,
+// unless `always`: then the letter comes first, before the candidates.
+void TakeLetter(_OcrLineResults& line, int32_t k, char letter, bool always = false) {
+    _OcrCharResults& ch = line.arrayCharResults[k];
+    int at = -1, count = 0;
+    for (; count < 10 && ch.candidates[count] != 0; ++count)
+        if (at < 0 && LatinLetter(ch.candidates[count]) == letter) at = count;
+    if (at < 0 && !always) return;
+    if (at < 0) {
+        at = std::min(count, 9);
+        ch.candidates[at] = letter;
+        ch.candidateScores[at] = ch.candidateScores[0];
+    }
+    TakeCandidate(line, k, at);
+}
+
+// Joins the character at k + 1 of a line to the one at k, which keeps its reading.
+void JoinNext(_OcrLineResults& line, int32_t k) {
+    _OcrCharResults* c = line.arrayCharResults;
+    Widen(c[k].rect, c[k + 1].rect);
+    std::memmove(c + k + 1, c + k + 2, sizeof(_OcrCharResults) * size_t(line.charCount - k - 2));
+    if (line.text != nullptr)
+        std::memmove(line.text + k + 1, line.text + k + 2, sizeof(wchar_t) * size_t(line.charCount - k - 1));
+    --line.charCount;
+}
+
 int32_t Median(std::vector<int32_t> v) {
     std::nth_element(v.begin(), v.begin() + ptrdiff_t(v.size() / 2), v.end());
     return v[v.size() / 2];
+}
+
+// The top and bottom of the capitals from..to of a line but the one at `skip`; false without them.
+bool CapitalLines(const _OcrCharResults* c, int32_t from, int32_t to, int32_t skip, int32_t* top,
+                  int32_t* bottom) {
+    std::vector<int32_t> tops, bottoms;
+    for (int32_t j = from; j < to; ++j)
+        if (j != skip && std::strchr("ABDEFHIKLMNPRTUVWXYZ", LatinLetter(c[j].code)) != nullptr &&
+            LatinLetter(c[j].code) != 0) {
+            tops.push_back(c[j].rect.top);
+            bottoms.push_back(c[j].rect.bottom);
+        }
+    if (tops.empty()) return false;
+    *top = Median(tops);
+    *bottom = Median(bottoms);
+    return *bottom > *top;
 }
 
 // The x-height line and the baseline of the Latin letters from..to of a line but the one at `skip`,
@@ -256,12 +327,28 @@ bool WordLines(const _OcrCharResults* c, int32_t from, int32_t to, int32_t skip,
 //   candidates: a y when it reaches below the baseline.
 // - a word's first l read as an opening bracket or bar: the bracket reaches below the baseline, the
 //   l stands on it.
+// - an i whose dot the engine lost: a narrow stroke from the baseline to x-height inside a word, read
+//   as l, 1, I, a bar, a comma or an apostrophe, is its i (no l, digit or mark stands so).
+// - a capital I read as l, which the two share in sans faces: an l first in its word before a
+//   consonant (no word begins so), or among capitals alone, is the I among its candidates.
+// - a v that reaches below the baseline is the y among its candidates.
 void SmallLettersOfLatinWords(_OcrLineResults& line) {
     _OcrCharResults* c = line.arrayCharResults;
-    const int32_t n = line.charCount;
+    int32_t n = line.charCount;
     static constexpr char kSizePairs[] = "COSUVWXZ";
     // Marks that stand inside or after Latin words as themselves.
     static constexpr char kInWordMarks[] = "-'.,:;!?&/@_()]\"";
+    // A v cut in two inside a word of small letters, both halves no taller than the letter after
+    // them (a slash, a digit or a model number's capitals stay).
+    const auto height = [&](int32_t k) { return c[k].rect.bottom - c[k].rect.top; };
+    for (int32_t k = 1; k + 1 < n; ++k)
+        if (IsLeftOfV(c[k - 1].code) && IsRightOfV(c[k].code) && std::islower(LatinLetter(c[k + 1].code)) &&
+            (k < 2 || std::islower(LatinLetter(c[k - 2].code))) && 4 * height(k) <= 5 * height(k + 1) &&
+            4 * height(k - 1) <= 5 * height(k + 1)) {
+            TakeLetter(line, k - 1, 'v', true);
+            JoinNext(line, k - 1);
+            --n;
+        }
     for (int32_t start = 0; start < n;) {
         int32_t end = start;
         while (end < n && LatinLetter(c[end].code) != 0)
@@ -275,23 +362,71 @@ void SmallLettersOfLatinWords(_OcrLineResults& line) {
         const auto gap = [&](int32_t k) {
             const int32_t code = c[k].code;
             // Signs and marks, never kana or kanji, which stand between words of their own.
-            const bool sign =
-                (code > ' ' && code < 0x3040 && code != 0x3000) || (code >= 0xFF01 && code <= 0xFF5E);
+            const bool sign = (code > ' ' && code < 0x3040 && code != 0x3000) ||
+                              (code >= 0xFF01 && code <= 0xFF5E) || (code >= 0xFF61 && code <= 0xFF65);
             return sign && LatinLetter(code) == 0 && (code < '0' || code > '9') &&
                    !(code < 0x80 && std::strchr(kInWordMarks, code) != nullptr);
         };
-        while (end + 1 < n && gap(end) && LatinLetter(c[end + 1].code) != 0) {
+        while (end + 1 < n && (gap(end) || IsStroke(c[end].code)) && LatinLetter(c[end + 1].code) != 0) {
             ++end;
             while (end < n && LatinLetter(c[end].code) != 0)
                 ++end;
         }
         if (end < n && end - start >= 2 && gap(end) && (end + 1 == n || c[end + 1].code >= 0x3000)) ++end;
+        // A stroke before the word, which may be its first letter.
+        const int32_t from =
+            start > 0 && IsStroke(c[start - 1].code) && (start < 2 || LatinLetter(c[start - 2].code) == 0)
+                ? start - 1
+                : start;
         int32_t xTop = 0, baseline = 0;
-        for (int32_t k = start; k < end; ++k) {
-            if (!WordLines(c, start, end, k, &xTop, &baseline)) continue;
+        for (int32_t k = from; k < end; ++k) {
+            if (!WordLines(c, from, end, k, &xTop, &baseline)) {
+                // A word of capitals alone: a stroke as tall as they are is their I.
+                int32_t capTop = 0, capBottom = 0;
+                if (IsStroke(c[k].code) && c[k].code != '1' && WantsCapitalI(c, from, end, k) &&
+                    CapitalLines(c, from, end, k, &capTop, &capBottom)) {
+                    const int32_t height = capBottom - capTop;
+                    if (4 * std::abs(c[k].rect.top - capTop) <= height &&
+                        6 * std::abs(c[k].rect.bottom - capBottom) <= height)
+                        TakeLetter(line, k, 'I', true);
+                }
+                continue;
+            }
             const int32_t xHeight = baseline - xTop;
             const _OcrRect& r = c[k].rect;
             const char letter = LatinLetter(c[k].code);
+            // A narrow stroke standing on the baseline beside a letter of its word: an i when it
+            // ends at x-height, a capital I when it is taller and its word wants one.
+            const bool besideLetter = (k > from && LatinLetter(c[k - 1].code) != 0) ||
+                                      (k + 1 < end && LatinLetter(c[k + 1].code) != 0);
+            if (besideLetter && IsStroke(c[k].code) && 6 * std::abs(r.bottom - baseline) <= xHeight &&
+                3 * (r.right - r.left) <= 2 * xHeight) {
+                if (4 * std::abs(r.top - xTop) <= xHeight) {
+                    TakeLetter(line, k, 'i', true);
+                    continue;
+                }
+                const bool tall = 4 * (xTop - r.top) > xHeight;
+                if (c[k].code != '1' && tall && WantsCapitalI(c, from, end, k)) {
+                    TakeLetter(line, k, 'I', true);
+                    continue;
+                }
+                // A 1 among small letters is their l (an ordinal's 1st stays).
+                const auto small = [&](int32_t j) {
+                    return j >= from && j < end && std::islower(LatinLetter(c[j].code));
+                };
+                const bool ordinal = k == from && k + 2 < n && LatinLetter(c[k + 1].code) == 's' &&
+                                     LatinLetter(c[k + 2].code) == 't' &&
+                                     (k + 3 >= end || LatinLetter(c[k + 3].code) == 0);
+                if (c[k].code == '1' && tall && !ordinal &&
+                    ((k > from && (small(k - 1) || small(k + 1)) && LatinLetter(c[k - 1].code) != 0 &&
+                      k + 1 < end && LatinLetter(c[k + 1].code) != 0) ||
+                     (k == from && small(k + 1) && small(k + 2)))) {
+                    TakeLetter(line, k, 'l', true);
+                    continue;
+                }
+            }
+            // The stroke before the word is its letter by the rules above alone.
+            if (letter == 0 && (k < start || !gap(k))) continue;
             if (letter == 0) {
                 if (5 * (r.bottom - r.top) < 4 * xHeight) continue;
                 for (int i = 0; i < 10 && c[k].candidates[i] != 0; ++i)
@@ -306,10 +441,41 @@ void SmallLettersOfLatinWords(_OcrLineResults& line) {
                 TakeLetter(line, k, 'i');
                 continue;
             }
-            const bool underHook = k > start && LatinLetter(c[k - 1].code) == 'f' &&
+            const bool underHook = k > from && LatinLetter(c[k - 1].code) == 'f' &&
                                    10 * std::abs(r.top - c[k - 1].rect.top) <= xHeight && r.top < xTop;
             if (letter == 'b' && underHook) {
                 TakeLetter(line, k, 'o');
+                continue;
+            }
+            // An r under an f's hook read as an i and a dot: the dot is the r's ear, at x-height.
+            if ((letter == 'i' || letter == 'l') && underHook && k + 2 < end &&
+                LatinLetter(c[k + 2].code) != 0 && IsDot(c[k + 1].code) &&
+                4 * std::abs(c[k + 1].rect.top - xTop) <= xHeight &&
+                2 * (baseline - c[k + 1].rect.bottom) >= xHeight) {
+                TakeLetter(line, k, 'r', true);
+                JoinNext(line, k);
+                --n;
+                --end;
+                continue;
+            }
+            // A letter with a descender that stands on the baseline and reaches above x-height, last
+            // in its word before a wide character, is that character's: the one among its candidates
+            // in the script of the character after it.
+            if (std::strchr("gpqy", letter) != nullptr && !descends && k + 1 == end && end < n &&
+                c[end].code >= 0x3000 &&
+                (5 * (r.right - r.left) >= 6 * xHeight || 4 * (xTop - r.top) > xHeight)) {
+                int at = -1;
+                for (int i = 0; i < 10 && c[k].candidates[i] != 0; ++i) {
+                    const int32_t code = c[k].candidates[i];
+                    if (code < 0x3000) continue;
+                    if (at < 0 || IsKatakana(code) == IsKatakana(c[end].code)) at = i;
+                    if (IsKatakana(code) == IsKatakana(c[end].code)) break;
+                }
+                if (at >= 0) TakeCandidate(line, k, at);
+                continue;
+            }
+            if (letter == 'v' && descends) {
+                TakeLetter(line, k, 'y');
                 continue;
             }
             if (std::strchr(kSizePairs, letter) == nullptr) continue;

@@ -122,7 +122,9 @@ TEST_F(OwnEngine, EachLanguageStartsTheEngineOnceAndOnlyJapaneseConnectsThePlugI
 // or under the hook of an f) becomes the small letter among its candidates, a y when it reaches below
 // the baseline; a capital as tall as the word's capitals stays, and so does one without its small
 // letter among the candidates. A bracket standing on the baseline before a word is its l, a sign as
-// tall as the letters at its end its letter, a j on the baseline an i.
+// tall as the letters at its end its letter, a j on the baseline an i. A stroke that ends at x-height
+// is an i without its dot; a tall one first before a consonant or among capitals an I; an i and a
+// dot under an f's hook an r; a descender letter on the baseline before katakana the katakana.
 TEST_F(OwnEngine, SmallLettersOfLatinWordsInAJapaneseLine) {
     Set({8});
     // Capitals and ascenders from row 20, x-height from 30, the baseline at 50, descenders to 58.
@@ -133,7 +135,7 @@ TEST_F(OwnEngine, SmallLettersOfLatinWordsInAJapaneseLine) {
             const bool descender = letter == 'p' || letter == 'g' || top < 0;
             FakeChar c =
                 C(uint16_t(letter), x, uint16_t(top < 0 ? -top : top), uint16_t(x + 12), descender ? 58 : 50);
-            if (std::isupper(letter) || std::strchr("[{jb", letter) != nullptr) c.alternative = alternative;
+            if (std::isupper(letter) || std::strchr("[{jbv", letter) != nullptr) c.alternative = alternative;
             chars.push_back(c);
             x += 14;
         }
@@ -160,6 +162,47 @@ TEST_F(OwnEngine, SmallLettersOfLatinWordsInAJapaneseLine) {
         {word({{'v', 30}, {'e', 30}, {'r', 30}, {'s', 30}, {'j', 22}, {'o', 30}, {'n', 30}}, 'i'),
          L"日version"},
         {word({{'f', 20}, {'b', 21}, {'r', 30}}, 'o'), L"日for"},
+        // An i whose dot is lost, read as l inside a word and as 1 first in it; a tall l stays.
+        {word({{'v', 30}, {'e', 30}, {'r', 30}, {'s', 30}, {'l', 30}, {'o', 30}, {'n', 30}}), L"日version"},
+        {word({{'1', 30}, {'m', 30}, {'a', 30}, {'g', 30}, {'e', 30}, {'s', 30}}), L"日images"},
+        {word({{'o', 30}, {'l', 20}, {'d', 20}}), L"日old"},
+        // A tall stroke first before a consonant, or among capitals, is an I; before a vowel an l.
+        {word({{'l', 20}, {'n', 30}, {'v', 30}, {'a', 30}, {'l', 20}, {'i', 22}, {'d', 20}}), L"日Invalid"},
+        {word({{'\'', 20}, {'n', 30}, {'s', 30}, {'t', 24}, {'a', 30}, {'l', 20}, {'l', 20}}), L"日Install"},
+        {word({{'l', 20}, {'e', 30}, {'t', 24}}), L"日let"},
+        {word({{'N', 20}, {'l', 20}, {'S', 20}}), L"日NIS"},
+        // A tall 1 among small letters is their l; an ordinal's stays.
+        {word({{'1', 20}, {'i', 22}, {'k', 20}, {'e', 30}}), L"日like"},
+        {word({{'A', 20}, {'1', 20}, {'s', 30}, {'o', 30}}), L"日Also"},
+        {word({{'1', 20}, {'s', 30}, {'t', 24}}), L"日1st"},
+        // A bracket among capitals, as tall as they are, is their I.
+        {word({{'N', 20}, {']', 20}, {'S', 20}}), L"日NIS"},
+        // A v that reaches below the baseline is its y.
+        {word({{'s', 30}, {'a', 30}, {'v', -30}}, 'y'), L"日say"},
+        // A v cut into an x and a kana no between letters.
+        {{C(0x93FA, 0, 20, 30, 50), C('h', 40, 20, 52, 50), C('a', 54, 30, 66, 50), C('x', 68, 30, 74, 50),
+          C(0x836D, 75, 30, 81, 50), C('e', 83, 30, 95, 50), End()},
+         L"日have"},
+        // A model number's capitals and digit, and a slash taller than the letters, stay.
+        {{C(0x93FA, 0, 20, 30, 50), C('R', 40, 20, 52, 50), C('N', 54, 20, 66, 50), C('7', 68, 20, 78, 50),
+          C('S', 80, 20, 92, 50), End()},
+         L"日RN7S"},
+        {{C(0x93FA, 0, 20, 30, 50), C('a', 40, 30, 52, 50), C('x', 54, 30, 66, 50), C('/', 68, 18, 74, 56),
+          C('m', 76, 30, 94, 50), C('n', 96, 30, 108, 50), End()},
+         L"日ax/mn"},
+        // An r under an f's hook read as an i and a dot at x-height.
+        {{C(0x93FA, 0, 20, 30, 50), C('f', 40, 20, 52, 50), C('i', 53, 20, 60, 50), C(0x8144, 61, 30, 66, 34),
+          C('o', 68, 30, 80, 50), C('m', 82, 30, 100, 50), End()},
+         L"日from"},
+        // A p as wide as a kana, on the baseline, before katakana: its katakana candidate (ロ).
+        {[] {
+             FakeChar p = C('p', 68, 24, 94, 50);
+             p.alternative = 0x838D;
+             return std::vector<FakeChar>{C(0x93FA, 0, 20, 30, 50),    C('t', 40, 24, 52, 50),
+                                          C('o', 54, 30, 66, 50),      p,
+                                          C(0x8350, 100, 20, 130, 50), End()};
+         }(),
+         L"日toロケ"},
     };
     for (const auto& c : cases) {
         FakePage page;

@@ -436,5 +436,5 @@ TEST_F(RealLoader, LatinWordsInJapaneseRowsAreReadWhole) {
         }
     }
     ASSERT_GT(rows, 200);
-    EXPECT_GE(whole, 0.97 * rows) << whole << " of " << rows << " rows whole; missed: " << missed;
+    EXPECT_GE(whole, 0.99 * rows) << whole << " of " << rows << " rows whole; missed: " << missed;
 }

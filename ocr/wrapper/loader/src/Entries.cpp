@@ -328,6 +328,12 @@ OCRLOADER_API int32_t ocrloader_ExecRecognition(const BITMAPINFO* bitmap, VUMOOC
         if (const int32_t rc = RecognisePage(*e, bitmap, out, name); rc != 0) return rc;
         ClogKKK.clockTimeLap();
         ClogKKK.writeLogFmt(1, false, "  recognition_time: %f\n", ClogKKK.getclockTime(1));
+        // A Japanese page names what read it besides the engine.
+        if (g_cRecog != nullptr && g_cRecog->GetCurrent_mLANGID() == 1041)
+            ClogKKK.writeLogFmt(1, false, "  language module: %s, region plug-in: %s\n",
+                                g_cRecog->LanguageModule().empty() ? "none"
+                                                                   : g_cRecog->LanguageModule().c_str(),
+                                g_cRecog->RegionPlugin().empty() ? "off" : g_cRecog->RegionPlugin().c_str());
         if (ClogKKK.getLogLevel() > 1) OutPutRecogResutLOG(nullptr, *out);
     } catch (...) {
         ClogKKK.writeLogMsg(1, "ERROR: ocrloader_ExecRecognition()  fatal error\n", true);

@@ -171,6 +171,10 @@ public:
     uint16_t GetCurrent_mLANGID() const { return m_language; }
     int32_t CutMargin() const { return m_cutMargin; }
     bool EngineReady() const { return m_engine != nullptr && m_engine->loaded(); }
+    // What reads a Japanese page besides the engine: the language module's dictionary file and the
+    // region plug-in, each empty when it is not started.
+    const std::string& LanguageModule() const { return m_languageModule; }
+    const std::string& RegionPlugin() const { return m_regionPlugin; }
 
 private:
     uint32_t m_word = 0;
@@ -179,6 +183,7 @@ private:
     CAPIOptParam* m_option = nullptr;
     CDllLoaderBase* m_outsidePlugin = nullptr;
     uint16_t m_language = 1041;
+    std::string m_languageModule, m_regionPlugin;
 };
 
 extern CRecognize* g_cRecog;

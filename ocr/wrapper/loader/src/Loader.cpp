@@ -302,6 +302,8 @@ int32_t CRecognize::InitInstance(uint16_t language, VUMOOCR_CALLBACK charCallbac
                                  VUMOOCR_PROGRESS progress) {
     ClogKKK.writeLogMsg(3, "in: CRecognize::InitInstance\n", false);
     m_language = language;
+    m_languageModule.clear();
+    m_regionPlugin.clear();
     if (!EngineReady()) {
         FreeDicName_Local();
         ClogKKK.writeLogMsg(1, "ERROR: glyphreadDLL is not available!\n", false);
@@ -337,6 +339,10 @@ int32_t CRecognize::InitInstance(uint16_t language, VUMOOCR_CALLBACK charCallbac
     }
     ClogKKK.writeLogMsg(4, "OK: vumo_ocr_init_globalization()\n", false);
     m_engine->SetInitResult(true);
+    if (language == 1041 && g_dicNames[DICNAME_LANG_DIC]) {
+        const std::string module = Path(DICNAME_LANG_DIC);
+        m_languageModule = module.substr(module.rfind('/') + 1);
+    }
 
     if (g_dicNames[DICNAME_BIGRAM_FILE]) {
         uint32_t b = 0;
@@ -379,6 +385,8 @@ int32_t CRecognize::InitInstance(uint16_t language, VUMOOCR_CALLBACK charCallbac
 }
 
 void CRecognize::ExitInstance() {
+    m_languageModule.clear();
+    m_regionPlugin.clear();
     if (EngineReady()) {
         const EngineApi& e = m_engine->api;
         if (m_engine->GetInitResult()) {
@@ -431,6 +439,7 @@ int32_t CRecognize::Init_ExtOcr(const QUELTWRP_REGION_RECOG_EXT_OCR_OBJECT* obje
             return int32_t(rc);
         }
         ClogKKK.writeLogMsg(3, " ExtOcr setting is ON.\n", false);
+        m_regionPlugin = plugin.pluginFile;
     } else {
         e.setEngineParam("RegionRecogByExtOcr", "false");
         ClogKKK.writeLogMsg(3, " ExtOcr setting is OFF.\n", false);
@@ -440,6 +449,7 @@ int32_t CRecognize::Init_ExtOcr(const QUELTWRP_REGION_RECOG_EXT_OCR_OBJECT* obje
 }
 
 int32_t CRecognize::End_ExtOcr() {
+    m_regionPlugin.clear();
     if (!EngineReady()) return 0;
     const EngineApi& e = m_engine->api;
     return e.regionRecogEnd != nullptr ? int32_t(e.regionRecogEnd()) : 0;

@@ -742,6 +742,35 @@ TEST(LoaderLog, NothingIsWrittenWithoutALevel) {
     EXPECT_TRUE(LogFiles().empty()) << LogFiles().front();
 }
 
+// Each Japanese page names in the log what read it besides the engine: the language module's
+// dictionary and the region plug-in, or that neither was started.
+TEST(LoaderLog, AJapanesePageNamesTheLanguageModuleAndTheRegionPlugin) {
+    const struct {
+        int useExtOcr;
+        bool module;
+        const char* line;
+    } cases[] = {{1, true, "  language module: tovra.dic, region plug-in: libExtOCRTNOCR.so\n"},
+                 {0, false, "  language module: none, region plug-in: off\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        ClearLogs();
+        LoaderFolder f(EngineKind::Shim, {{"Use_ExtOcr", Int(c.useExtOcr)}}, {{"LogLevel", Int(1)}});
+        auto profile = kJapanese;
+        if (c.module) profile.push_back({"DICNAME_LANG_DIC", "tovra.dic"});
+        f.writeProfile("Dicpath.prf", Profile(profile));
+        ASSERT_EQ(f.init(1041), 0);
+        using InitExt = int32_t (*)(const QUELTWRP_REGION_RECOG_EXT_OCR_OBJECT*);
+        const QUELTWRP_REGION_RECOG_EXT_OCR_OBJECT plugin{"libExtOCRTNOCR.so", "TNOCR"};
+        ASSERT_EQ(f.fn<InitExt>("ocrloader_InitExtOcr")(&plugin), 0);
+        Dib page(40, 30, 1);
+        VUMOOCR_LAYOUT_STRUCTURE* layout = nullptr;
+        ASSERT_EQ(f.fn<ExecRecognitionFn>("ocrloader_ExecRecognition")(page.info(), &layout), 0);
+        f.fn<FreeFn>("ocrloader_FreeRecogResult")(layout);
+        const std::string log = ReadFile(FindLog("ocrloader.log"));
+        EXPECT_NE(log.find(c.line), std::string::npos) << log;
+    }
+}
+
 TEST(LoaderLog, DumpModesNameTheirFiles) {
     const struct {
         int mode;
