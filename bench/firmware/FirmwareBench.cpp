@@ -11,6 +11,7 @@
 //
 //   firmware_bench [--mib 16] [--rest-mib 5] [--pairs 15]
 
+#include "QvSvcPCWIFI/QvSvcPCWIFIFrmwk.h"
 #include "qv/firmware/FirmCommon.h"
 #include "qv/firmware/FirmImage.h"
 #include "qv/firmware/FirmScanHost.h"
@@ -234,12 +235,14 @@ QByteArray pattern(qsizetype size) {
 // A Harrier at 0A00 on the REST persona with the tool's session and lock on it.
 struct RestRig {
     std::unique_ptr<qv::netsim::RestPersona> persona = std::make_unique<qv::netsim::RestPersona>("0A00");
-    QVFirmNetDevCtl net;
+    QvSvcPCWIFIDeviceFinder finder;
+    QVFirmNetDevCtl net{&finder};
 
     RestRig() {
-        const QVariantMap info{{"Ip", persona->address()},
-                               {"connector_id", QVariantMap{{"local_id", "fw-bench"}}}};
-        if (net.createSession(info) != 0 || net.CreateDeviceForFirmUp() != 0) {
+        net.setDevCtlType(kHarrier);
+        net.setStartFile({{"FirmVer", "0A01"}});
+        if (net.CreateDevice({{"Ip", persona->address()}}, QString(), 30.0, nullptr) != 0 ||
+            net.CreateDeviceForFirmUp() != 0) {
             std::fprintf(stderr, "No session could be opened on the simulated Harrier.\n");
             std::exit(1);
         }

@@ -521,6 +521,9 @@ void NetScannerSim::serveControl(int index, SimConn& c) {
                             std::min<size_t>(4, tcp.inquiryRevision.size()));
             } else if (data.size() >= 8) {
                 be16(data.data() + 5, 0x0102);
+                if (cdb[2] == 0xF0)
+                    std::copy_n(tcp.vendorInquiry.begin(), std::min(tcp.vendorInquiry.size(), data.size()),
+                                data.begin());
             }
             break;
         case 0xD4: { // SET PARAMS

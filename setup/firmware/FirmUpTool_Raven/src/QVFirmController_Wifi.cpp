@@ -41,8 +41,6 @@ std::atomic<bool> QVFirmController::bCancelButtonClick{false};
 std::atomic<bool> QVFirmController::bCancelWhenUpload{false};
 std::atomic<bool> QVFirmController::bCancelUpdating{false};
 std::atomic<bool> QVFirmController::bCancelMSGShow{false};
-std::atomic<bool> QVFirmController::bRedUpdateOK{false};
-std::atomic<bool> QVFirmController::isAllRed{false};
 tag_CBProgressPrm_st QVFirmController::g_stWifiCBProgressPrm;
 
 void QVFirmController::startWifiProgress() {

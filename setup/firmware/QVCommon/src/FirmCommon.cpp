@@ -125,4 +125,62 @@ uint32_t ConvertCharToDictionary(QVariantMap* dictionary, const char* bytes, siz
     return 0;
 }
 
+namespace {
+// A file below the computer's suite configuration folder; empty when there is no such folder.
+QString machineConfigFile(const char* name) {
+    const std::vector<std::string> dirs = qv::paths::dataDirs();
+    if (dirs.empty() || dirs.front().empty()) return QString();
+    return underSuite(dirs.front(), "Config") + QLatin1Char('/') + QLatin1String(name);
+}
+} // namespace
+
+QString getLocalId() {
+    const std::string prefs = qv::paths::preferencesDir();
+    if (prefs.empty()) return QString();
+    const QString path =
+        QString::fromStdString(prefs) + QStringLiteral("/jp.co.quelt.QuvindraDazuSetting.plist");
+    if (!QFileInfo(path).isFile()) return QString();
+    const QVariant id = qv::plist::readPlist(path)
+                            .toMap()
+                            .value(QStringLiteral("Common"))
+                            .toMap()
+                            .value(QStringLiteral("UserID"));
+    return id.typeId() == QMetaType::QString ? id.toString() : QString();
+}
+
+QVariantMap readDeviceAuthCodePlist() {
+    const QString path = machineConfigFile("DeviceAuthCode.plist");
+    if (path.isEmpty()) {
+        FIRMLOG(kFirmErrGeneral, "strAppSupportPath is nil");
+        return {};
+    }
+    if (!QFileInfo(path).isFile()) {
+        FIRMLOG(kFirmErrGeneral, "strPlistPath is not exist.");
+        return {};
+    }
+    return qv::plist::readPlist(path).toMap();
+}
+
+QString getDeviceAuthCodeBySerialNo(const QString& serialNo) {
+    if (serialNo.isEmpty()) {
+        FIRMLOG(kFirmErrGeneral, "serialNo is nil");
+        return QString();
+    }
+    const QVariantMap codes = readDeviceAuthCodePlist();
+    if (codes.isEmpty()) {
+        FIRMLOG(kFirmErrGeneral, "dictPlistInfo is nil");
+        return QString();
+    }
+    const QVariant code = codes.value(serialNo);
+    return code.typeId() == QMetaType::QString ? code.toString() : QString();
+}
+
+int toolConfigUpdateMode() {
+    const QString path = machineConfigFile("FirmUpToolInfo.plist");
+    if (path.isEmpty() || !QFileInfo(path).isFile()) return 0;
+    return int(
+        qv::plist::variantAsInteger(qv::plist::readPlist(path).toMap().value(QStringLiteral("UpdateMode")))
+            .value_or(0));
+}
+
 } // namespace qv::firmware

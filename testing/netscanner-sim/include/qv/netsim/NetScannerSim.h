@@ -70,6 +70,9 @@ struct TcpPersona {
     // hardware status (the rest stays as the simulator fills it).
     std::string inquiryName = "SIMULATED SCAN  ";
     std::string inquiryRevision = "1.02";
+    // The leading bytes of the vendor inquiry page 0xF0 (its capability bytes: the server-update
+    // flag at 122, the boot mode at 125, the eMMC-update flag at 130).
+    std::vector<uint8_t> vendorInquiry;
     std::vector<uint8_t> hardwareStatus;
     std::vector<ScanSheet> sheets;
     uint32_t pieceSize = 65536; // bytes a READ piece carries at most

@@ -6,6 +6,7 @@
 // record that it turns into percentages, remaining-time texts and progress notifications.
 
 #include "qv/Clock.h"
+#include "qv/firmware/FirmCommon.h"
 #include "qv/firmware/FirmFiles.h"
 #include "qv/firmware/FlashRecords.h"
 #include "qv/firmware/QVDevCtlGannet.h"
@@ -211,7 +212,10 @@ public:
     uint32_t CM_WifiUpdate_HARRIER();
     // The wizard's cancel state, shared by the sequences and the wizard.
     static std::atomic<bool> bCancelButtonShow, bCancelButtonClick, bCancelWhenUpload, bCancelUpdating,
-        bCancelMSGShow, bRedUpdateOK, isAllRed;
+        bCancelMSGShow;
+    // The RED-mode flags the network device control shares (FirmCommon.h).
+    static inline std::atomic<bool>& bRedUpdateOK = ::qv::firmware::g_bRedUpdateOK;
+    static inline std::atomic<bool>& isAllRed = ::qv::firmware::g_isAllRed;
     // When the update step began (clock microseconds).
     std::atomic<uint64_t> nDoUpdateStartTime{0};
 
