@@ -340,6 +340,42 @@ uint32_t QVFirmNetDevCtl::GetHardwareInfo(SRaven_HARDWARE_INFO* info) {
     return 0;
 }
 
+uint32_t QVFirmNetDevCtl::GetHardwareStatus(RavenHardwareStatus* status) {
+    if (!status) return kFirmErrGeneral;
+    if (!m_bDeviceOpened) {
+        FIRMLOG(kNotOpen, "Device not created");
+        return kNotOpen;
+    }
+    uint8_t b[48] = {0};
+    if (m_ucHardWareType == kHarrier) {
+        QVariantMap response;
+        const uint32_t rc = m_framework->getDeviceInfoProcess({{"operation_code", 1}}, &response, 1);
+        if (rc != 0) return rc;
+        const QVariantList list = response.value("hardware_status").toMap().value("data_type00").toList();
+        if (list.size() < 41) {
+            FIRMLOG(kFirmErrGeneral, "hardware status is short");
+            return kFirmErrGeneral;
+        }
+        for (int i = 0; i < 48 && i < list.size(); ++i)
+            b[i] = uint8_t(list[i].toInt());
+    } else {
+        const uint32_t rc = GetRawHardwareStatus(b);
+        if (rc != 0) return rc;
+    }
+    QVDevCtlRaven::DecodeHardwareStatus(b, m_ucHardWareType, status);
+    status->panelSettingInUse = (b[20] >> 7) & 1;
+    return 0;
+}
+
+uint32_t QVFirmNetDevCtl::GetWifiStatus(int8_t* signal, uint8_t* mode) {
+    uint8_t record[11] = {0};
+    const uint32_t rc = GetWifiDevIntensity(record);
+    if (rc != 0) return rc;
+    if (signal) *signal = int8_t(record[4]);
+    if (mode) *mode = record[6];
+    return 0;
+}
+
 uint32_t QVFirmNetDevCtl::DoCheckDeviceCondition() {
     SRaven_HARDWARE_INFO info{};
     const uint32_t rc = GetHardwareInfo(&info);

@@ -8,17 +8,26 @@
 #include "qv/Clock.h"
 #include "qv/firmware/FirmCommon.h"
 #include "qv/firmware/FirmFiles.h"
+#include "qv/firmware/FirmScanHost.h"
 #include "qv/firmware/FlashRecords.h"
 #include "qv/firmware/QVDevCtlGannet.h"
 #include "qv/firmware/QVDevCtlRaven.h"
 #include "qv/firmware/QVFirmNetDevCtl.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
+
+class QvSvcPCWIFIDeviceFinder;
+namespace qv::device {
+class QVUSBDriver;
+}
 
 namespace qv::firmware {
 
@@ -75,6 +84,52 @@ public:
     void setProgressSink(FirmProgressSink* sink) { m_sink = sink; }
     // The localised text of a message key (the key itself until the program installs its table).
     void setLocalizer(std::function<QString(const char*)> localize) { m_localize = std::move(localize); }
+
+    // --- the connection: USB arrival and removal, and the network scanner
+    // The process's controller (the network state callback reaches it here).
+    static QVFirmController* g_pFirmController;
+    // The run's start mode (1 the older manager, 2 the home application or the wizard, 4 the
+    // Evernote edition's manager).
+    void setStartMode(int mode) { m_startMode = mode; }
+    int startMode() const { return m_startMode; }
+    // The USB transport handed to the device controls; the USB notification client writes the
+    // arrived scanner's product, vendor and location into it.
+    void setUsbDriver(std::unique_ptr<qv::device::QVUSBDriver> driver);
+    qv::device::QVUSBDriver* usbDriver() const { return m_usbDriver.get(); }
+    // The wizard has passed its preparation page (its first Next): USB events count from now on.
+    void setCrossedFirstView(bool crossed) { m_bcrossedFirstView = crossed; }
+    // This login session is the active one.
+    void setCurrentUser(bool current) { m_bCurrentUser = current; }
+    void setScannerStatus(int status) { m_nCurrentScannerStatus = status; }
+    // A scanner arrived on USB (`arrived`) or the connected one went away; 0 or an error code.
+    uint32_t deviceChange(bool arrived, qv::device::QVUSBDriver* transport);
+    // Connects (`connect`) to the network scanner `deviceInfo` describes, or disconnects.
+    uint32_t deviceChangeForWifi(bool connect, const QVariantMap& deviceInfo, const QString& password);
+    // The network device control's state callback: a release for power-down disconnects.
+    static void QVWifiDeviceConnectCallback(const QVariantMap& deviceInfo, int32_t state);
+    void closeWifiConnection();
+    // Releases and deletes every device control the controller made, and the USB transport.
+    void releaseDevice();
+    uint32_t connectingDeviceLocationID() const { return m_uiConnectingDeviceLocationID; }
+    const QList<uint32_t>& failedLocations() const { return m_arrLcocationIDError; }
+    QList<uint32_t>& busyLocations() { return m_arrLcocationIDOtherUsedError; }
+    QVFirmNetDevCtl* networkDevCtl() const { return m_NetworkDevCtl; }
+    QVDevCtlGannet* gannetDevCtl() const { return m_GannetDevCtl; }
+    QvSvcPCWIFIDeviceFinder* wifiDeviceFinder() const { return m_pPCWifiDevFinder.get(); }
+    // The device type of a network scanner's 16-character "ProductID"; 0 for another.
+    static int deviceTypeOfNetworkProduct(const QString& productId);
+
+    // --- scanner status over the network and the network search
+    int getCurrentScannerStatusForWifi();
+    int16_t panelLanguage() const { return m_falconlcd_lang; }
+    uint32_t getWifiScannerList(QVariantList* list);
+    uint32_t startSearchWifiScanner(int mode, const QString& address, double interval, int count,
+                                    bool clearDeviceList);
+    uint32_t cancelSearchWifiScanner();
+    uint32_t deleteSearchWifiScanner();
+    int getWifiScannerIntensity();
+    int getWifiScannerWifiMode();
+    int checkFirmVersion();
 
     // --- scanner status (USB), boot mode and the Harrier's panel
     int getCurrentScannerStatus();
@@ -252,6 +307,27 @@ private:
 
     int m_deviceType;
     qv::Clock* m_clock;
+    // The connection.
+    enum class InUse { None, Raven, Gannet, Network };
+    bool deviceInUseOpen() const;
+    void releaseDeviceInUse();
+    uint32_t openUsbDevice(uint32_t location);
+    int usbDeviceTypeOf(uint16_t productId) const;
+    FirmScanHost m_host;
+    std::mutex g_Lock;
+    InUse m_inUse = InUse::None;
+    int m_startMode = 2;
+    bool m_bCurrentUser = true;
+    std::atomic<bool> m_bcrossedFirstView{false};
+    uint32_t m_uiConnectingDeviceLocationID = 0;
+    QList<uint32_t> m_arrLcocationIDError;
+    QList<uint32_t> m_arrLcocationIDOtherUsedError;
+    std::unique_ptr<qv::device::QVUSBDriver> m_usbDriver;
+    std::unique_ptr<QvSvcPCWIFIDeviceFinder> m_pPCWifiDevFinder;
+    std::unique_ptr<QVDevCtlRaven> m_ownRaven;
+    std::unique_ptr<QVDevCtlGannet> m_ownGannet;
+    std::unique_ptr<QVFirmNetDevCtl> m_RavenWifiDevCtl;
+    int16_t m_falconlcd_lang = 0;
     QVDevCtlRaven* m_RavenDevCtl = nullptr;
     QVDevCtlGannet* m_GannetDevCtl = nullptr;
     QVFirmNetDevCtl* m_NetworkDevCtl = nullptr;

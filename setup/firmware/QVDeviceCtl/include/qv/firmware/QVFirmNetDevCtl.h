@@ -75,6 +75,10 @@ public:
     uint32_t UnlockDevice() { return 0; }
 
     uint32_t GetHardwareInfo(SRaven_HARDWARE_INFO* info);
+    // The hardware status over the network, in the USB form's record, with the panel-setting flag.
+    uint32_t GetHardwareStatus(RavenHardwareStatus* status);
+    // The Wi-Fi status record's signal level and current Wi-Fi mode.
+    uint32_t GetWifiStatus(int8_t* signal, uint8_t* mode);
     uint32_t DoCheckDeviceCondition() override;
     // -1 the check failed, 1 the scanner has the start file's "FirmVer", 0 another version.
     int CheckDeviceCondition();
