@@ -52,6 +52,20 @@ void QVFirmController::UpdateCB(tag_CBProgressPrm_st* r) {
             }
         }
         break;
+    case 7: {
+        // The download helper's percent; the rate of its first tenth sets the total time.
+        p = gbDLPerByWizard;
+        if (p < 10 || r->nUpdateTotalTime == 0) {
+            const double ms = double(now > r->ullStartTime ? now - r->ullStartTime : 0) / 1000.0;
+            if (ms > 0) {
+                const double rate = p / ms;
+                if (rate > 0) r->nUpdateTotalTime = int32_t(100 / rate);
+            } else {
+                FIRMLOG(kFirmErrGeneral, "时间差应大于0，请检查时间参数!");
+            }
+        }
+        break;
+    }
     default: {
         p = r->nBasePercent;
         if (r->ullOnePercentTime != 0) p = r->nBasePercent + double(elapsed / r->ullOnePercentTime);

@@ -120,17 +120,7 @@ protected:
             if (net->createSession(ctl->gbDeviceInfo) != 0) return 1;
             return net->CreateDeviceForFirmUp() == 0 ? 0 : 1;
         };
-        wizard.checkFirmVersion = [this]() -> int {
-            QVariantMap resp;
-            if (net->framework()->getDeviceInfoProcess({{"inquiry", "raw"}}, &resp, 0) != 0) return -1;
-            const QVariantList data =
-                resp.value("raw").toMap().value("inquiry").toMap().value("product_data").toList();
-            if (data.size() < 36) return -1;
-            QByteArray version;
-            for (int i = 32; i < 36; ++i)
-                version += char(data[i].toInt());
-            return version == ctl->firmVer().toLatin1() ? 1 : 0;
-        };
+        wizard.checkFirmVersion = [this]() -> int { return net->CheckDeviceCondition(); };
         ctl->setWifiWizard(wizard);
         ASSERT_EQ(net->CreateDevice(ctl->gbDeviceInfo, QString(), 30.0, nullptr), 0u);
         ASSERT_EQ(net->CreateDeviceForFirmUp(), 0u);

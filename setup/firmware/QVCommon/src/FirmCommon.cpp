@@ -183,4 +183,94 @@ int toolConfigUpdateMode() {
             .value_or(0));
 }
 
+QString getWizardPlistFilePath() {
+    const std::string runtime = qv::paths::runtimeDir();
+    if (runtime.empty()) return QString();
+    // The helper keeps its status with the user's own small files, never at a fixed shared path.
+    return QString::fromStdString(runtime) + QStringLiteral("/QuvindraDazu/Temp/firmFolder/firmInfo.plist");
+}
+
+QVariantMap getWizardPlist() {
+    const QString path = getWizardPlistFilePath();
+    if (path.isEmpty() || !QFileInfo(path).isFile()) return {};
+    return qv::plist::readPlist(path).toMap();
+}
+
+QVariantMap getWizardDeviceDict(int deviceType) {
+    const char* model = deviceType == kDevHarrier ? "Harrier" : deviceType == kDevMerlin ? "Merlin" : nullptr;
+    if (!model) return {};
+    return getWizardPlist().value(QLatin1String(model)).toMap();
+}
+
+bool isWizardPlistSameAsDazu(const QVariantMap& start, int deviceType) {
+    const QVariantMap entry = getWizardDeviceDict(deviceType);
+    if (entry.isEmpty()) return false;
+    const QVariantMap server = entry.value(QStringLiteral("serverInfo")).toMap();
+    auto same = [](const QVariant& a, const QVariant& b) {
+        return a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString &&
+               a.toString().compare(b.toString(), Qt::CaseInsensitive) == 0;
+    };
+    return same(server.value(QStringLiteral("download_url")), start.value(QStringLiteral("FirmPath"))) &&
+           same(server.value(QStringLiteral("latest_version")), start.value(QStringLiteral("FirmVer")));
+}
+
+QString getQVDazuSettingFilePath() {
+    const std::string prefs = qv::paths::preferencesDir();
+    if (prefs.empty()) return QString();
+    return QString::fromStdString(prefs) + QStringLiteral("/jp.co.quelt.QuvindraDazuSetting.plist");
+}
+
+void ConvertNumArrayToChar(const QVariantList& array, int start, uint8_t* out, int length) {
+    if (!out || start < 0) return;
+    for (int i = 0; i < length; ++i)
+        out[i] = start + i < array.size() ? uint8_t(array[start + i].toInt()) : 0;
+}
+
+uint64_t convertIDToUInt64(const QString& hex) {
+    if (hex.isEmpty()) return 0;
+    const uint64_t value = (QStringLiteral("0x") + hex).toULongLong(nullptr, 16);
+    uint64_t reversed = 0;
+    for (int i = 0; i < 8; ++i)
+        reversed |= ((value >> (8 * i)) & 0xFF) << (8 * (7 - i));
+    return reversed;
+}
+
+QString helpModelName(int deviceType) {
+    switch (deviceType) {
+    case kDevRaven:
+        return QStringLiteral("Raven");
+    case kDevHeron:
+        return QStringLiteral("Heron");
+    case kDevHeronI:
+        return QStringLiteral("Heroni");
+    case kDevFinch:
+        return QStringLiteral("Finch");
+    case kDevRobin:
+        return QStringLiteral("Robin");
+    case kDevOsprey:
+        return QStringLiteral("Osprey");
+    case kDevFalcon:
+        return QStringLiteral("Falcon");
+    case kDevKestrel:
+        return QStringLiteral("Kestrel");
+    case kDevCondor:
+        return QStringLiteral("Condor");
+    case kDevPlover:
+        return QStringLiteral("Plover");
+    case kDevHarrier:
+        return QStringLiteral("Harrier");
+    case kDevMerlin:
+        return QStringLiteral("Merlin");
+    default:
+        return QString();
+    }
+}
+
+QString getHelpUrl(const QString& helpUrl, const QString& topicText, int deviceType) {
+    QString url = helpUrl + topicText;
+    const QString model = helpModelName(deviceType);
+    if (!model.isEmpty()) url += QStringLiteral("&model=") + model;
+    return url + QStringLiteral("&kind=pc");
+}
+
 } // namespace qv::firmware

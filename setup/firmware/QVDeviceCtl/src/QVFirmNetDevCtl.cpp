@@ -195,7 +195,7 @@ uint32_t QVFirmNetDevCtl::ReleaseDevice(bool notify) {
         // never locked, and its session still goes.
         if (notify && m_reserved) {
             QVariantMap response;
-            rc = m_framework->postTermFunctionProcess(0, &response, occupier());
+            rc = rest()->postTermFunctionProcess(0, &response, occupier());
             stopRestKeepAlive();
             if (rc != 0) {
                 logCode(rc, "The releaseScanner() function returns an error");
@@ -205,7 +205,7 @@ uint32_t QVFirmNetDevCtl::ReleaseDevice(bool notify) {
             }
         }
         stopRestKeepAlive();
-        rc = m_framework->stopAllProcess();
+        rc = rest()->stopAllProcess();
     } else {
         rc = m_pPCWIFIFrmwk ? m_pPCWIFIFrmwk->releaseScanner(notify) : kFirmErrGeneral;
     }
@@ -224,7 +224,7 @@ uint32_t QVFirmNetDevCtl::ReleaseScanner(bool notify) {
     if (m_ucHardWareType == kHarrier) {
         if (!notify) return 0;
         QVariantMap response;
-        rc = m_framework->postTermFunctionProcess(0, &response, occupier());
+        rc = rest()->postTermFunctionProcess(0, &response, occupier());
         stopRestKeepAlive();
     } else {
         rc = m_pPCWIFIFrmwk ? m_pPCWIFIFrmwk->releaseScannerOnly(notify) : kFirmErrGeneral;
@@ -242,12 +242,12 @@ uint32_t QVFirmNetDevCtl::CreateDeviceForFirmUp() {
     if (m_ucHardWareType == kHarrier) {
         const QVariantMap data = occupier();
         QVariantMap response;
-        uint32_t rc = m_framework->postInitFunctionProcess(data, &response, 0);
+        uint32_t rc = rest()->postInitFunctionProcess(data, &response, 0);
         if (rc != 0) {
             // Perhaps still held from an earlier run: give it back and take it again.
             QVariantMap unlocked;
-            rc = m_framework->postTermFunctionProcess(0, &unlocked, data);
-            if (rc == 0) rc = m_framework->postInitFunctionProcess(data, &response, 0);
+            rc = rest()->postTermFunctionProcess(0, &unlocked, data);
+            if (rc == 0) rc = rest()->postInitFunctionProcess(data, &response, 0);
         }
         if (rc == 0) {
             m_reserved = true;
@@ -297,7 +297,7 @@ uint32_t QVFirmNetDevCtl::GetHardwareInfo(SRaven_HARDWARE_INFO* info) {
     if (m_ucHardWareType == kHarrier) {
         QVariantMap response;
         const uint32_t rc =
-            m_framework->getDeviceInfoProcess({{"inquiry", "raw"}, {"eep", "parsed"}}, &response, 0);
+            rest()->getDeviceInfoProcess({{"inquiry", "raw"}, {"eep", "parsed"}}, &response, 0);
         if (rc != 0) {
             FIRMLOG(kNotOpen, "get Device Info Process failed");
             return rc;
@@ -349,7 +349,7 @@ uint32_t QVFirmNetDevCtl::GetHardwareStatus(RavenHardwareStatus* status) {
     uint8_t b[48] = {0};
     if (m_ucHardWareType == kHarrier) {
         QVariantMap response;
-        const uint32_t rc = m_framework->getDeviceInfoProcess({{"operation_code", 1}}, &response, 1);
+        const uint32_t rc = rest()->getDeviceInfoProcess({{"operation_code", 1}}, &response, 1);
         if (rc != 0) return rc;
         const QVariantList list = response.value("hardware_status").toMap().value("data_type00").toList();
         if (list.size() < 41) {
@@ -472,9 +472,9 @@ uint32_t QVFirmNetDevCtl::createSession(const QVariantMap& deviceInfo) {
         request = {{"timeout_minute", 1}, {"access_mode", 0}};
     }
     QVariantMap response;
-    const uint32_t rc = m_framework->createSession(deviceInfo.value("Ip").toString(), request, &response);
+    const uint32_t rc = rest()->createSession(deviceInfo.value("Ip").toString(), request, &response);
     if (rc == qvrest::kSessionNotOpened && password == QLatin1String("1")) return 0;
-    m_framework->setConnectorID(connector);
+    rest()->setConnectorID(connector);
     if (rc != 0) {
         logCode(rc, "createSession failed");
         return rc;
@@ -487,7 +487,7 @@ uint32_t QVFirmNetDevCtl::deleteSession() {
         FIRMLOG(kNoDriver, "m_pNetworkComFrmwk is NULL");
         return kFirmErrGeneral;
     }
-    const uint32_t rc = m_framework->stopAllProcess();
+    const uint32_t rc = rest()->stopAllProcess();
     m_reserved = false;
     if (rc != 0) logCode(rc, "deleteSession failed");
     return rc;
@@ -529,7 +529,7 @@ void QVFirmNetDevCtl::keepAliveForTamarackWifi(QVFirmNetDevCtl* device) {
         if (!clock.waitUntilMicros(next, device->m_restKeepAlive) || !device->m_restKeepAlive) break;
         next = clock.nowMicros() + 10'000'000;
         if (!device->m_bDeviceOpened) continue;
-        const uint32_t rc = device->m_framework->getDeviceInfoProcess({{"operation_code", 1}}, &response, 1);
+        const uint32_t rc = device->rest()->getDeviceInfoProcess({{"operation_code", 1}}, &response, 1);
         if (rc != 0) logCode(rc, "KeepAliveWifi is failed");
     }
     FIRMLOG(0, "KeepAliveWifi Thread end");
@@ -551,7 +551,7 @@ uint32_t QVFirmNetDevCtl::SendFirmForTamarack(const tag_eMMCWifi_Transfer_st& re
          QByteArray::fromRawData(reinterpret_cast<const char*>(record.data), qsizetype(record.length))},
         {"boundary", "boundary"},
         {"filename", "upload_file"}};
-    const uint32_t rc = m_framework->postMaintenanceProcess(request, nullptr, 5, boundary);
+    const uint32_t rc = rest()->postMaintenanceProcess(request, nullptr, 5, boundary);
     if (rc != 0) logCode(rc, "upload failed");
     return rc;
 }
@@ -568,7 +568,7 @@ uint32_t QVFirmNetDevCtl::doFirmUpdateForTamarack() {
                                                              {"write_target_extend1", 1},
                                                              {"write_target_scf", 2}}}};
     QVariantMap response;
-    const uint32_t rc = m_framework->postMaintenanceProcess(request, &response, 4, {});
+    const uint32_t rc = rest()->postMaintenanceProcess(request, &response, 4, {});
     if (rc != 0) {
         logCode(rc, "Update failed");
         return rc;

@@ -119,6 +119,37 @@ public:
     // The device type of a network scanner's 16-character "ProductID"; 0 for another.
     static int deviceTypeOfNetworkProduct(const QString& productId);
 
+    // --- other programs and the download helper
+    // Whether other programs hold the scanner, closing the ones the start mode allows: 0 nothing in
+    // the way, 1 the older manager, 2 the Wi-Fi setup tool or the caller's application, 3 the device
+    // log collector, 4 the scan daemon did not end; 1-4 become 5 for the Harrier.
+    int checkRelateApplicationStatus();
+    // The older manager ran and this tool closed it (its path, to start it again).
+    bool quvindraLaunched() const { return m_bIsQuvindraLaunched; }
+    QString quvindraAppPath() const { return m_quvindraAppPath; }
+    // The wizard settings file (".../Quelt/Quvindra/Quvindra Zove/Wizard/QueltQvWizard.plist" below
+    // the user's application support folder); empty when there is none.
+    QString getWizardPlistPath() const;
+    // A report of the download helper: the direct object's alternating keys (texts) and values
+    // (numbers or texts): "downLoadStatus", "totalSize", "downSize", "errorCode".
+    void handleReceivedAppleEvent(const QVariantList& directObject);
+    // The helper-running check and the helper status poll of the helper download.
+    void progressIsWizardRun();
+    void progressWizardUpdateCB(const QString& desPath);
+    // The helper exchange's state.
+    bool gbDLIsReceive = false;
+    int gbDLByWizardStatus = 0; // 0 failed or stopped, 1 progress, 2 finished, 3 first report
+    double gbDLPerByWizard = 0;
+    long gbDLError = 0; // -10086: the user cancelled
+    double m_dlFirstPer = 0, m_dlTotalSize = 0;
+    uint64_t m_nStartTime = 0;
+    bool errorOccupyByWizard = false;
+    bool downloading = false;
+    int dlByWizardStatus = 0;
+    bool remainTimerRunning() const { return m_remainTimerRunning; }
+    // With the diagnostic switch on, the network frameworks log beside the device command log.
+    void setWifiLogInfo();
+
     // --- scanner status over the network and the network search
     int getCurrentScannerStatusForWifi();
     int16_t panelLanguage() const { return m_falconlcd_lang; }
@@ -328,6 +359,10 @@ private:
     std::unique_ptr<QVDevCtlGannet> m_ownGannet;
     std::unique_ptr<QVFirmNetDevCtl> m_RavenWifiDevCtl;
     int16_t m_falconlcd_lang = 0;
+    bool m_bIsQuvindraLaunched = false;
+    QString m_quvindraAppPath;
+    bool m_remainTimerRunning = false;
+    int closeQVManager();
     QVDevCtlRaven* m_RavenDevCtl = nullptr;
     QVDevCtlGannet* m_GannetDevCtl = nullptr;
     QVFirmNetDevCtl* m_NetworkDevCtl = nullptr;

@@ -86,6 +86,27 @@ QString getDeviceAuthCodeBySerialNo(const QString& serialNo);
 // machine-wide); 0 when the file or the key is missing.
 int toolConfigUpdateMode();
 
+// The download helper's status file (".../QuvindraDazu/Temp/firmFolder/firmInfo.plist" in the
+// per-user runtime folder) and its contents; empty when missing.
+QString getWizardPlistFilePath();
+QVariantMap getWizardPlist();
+// The helper's entry for the model ("Harrier" for 51, "Merlin" for 52); empty for other types.
+QVariantMap getWizardDeviceDict(int deviceType);
+// Whether the helper's server information is the start file's ("FirmPath" and "FirmVer", case
+// ignored).
+bool isWizardPlistSameAsDazu(const QVariantMap& start, int deviceType);
+// The home settings file (".../jp.co.quelt.QuvindraDazuSetting.plist" in the preferences folder).
+QString getQVDazuSettingFilePath();
+// Byte i of `out` = the integer of element start + i, for i below `length`.
+void ConvertNumArrayToChar(const QVariantList& array, int start, uint8_t* out, int length);
+// "0x" and the hexadecimal text read as a number, its eight bytes reversed; 0 for an empty text.
+uint64_t convertIDToUInt64(const QString& hex);
+// The model name of the help link and of the device type; empty for an unknown type.
+QString helpModelName(int deviceType);
+// The help address: the tool's "HelpURL", the topic's text, "&model=" and the model name (when
+// there is one) and "&kind=pc".
+QString getHelpUrl(const QString& helpUrl, const QString& topicText, int deviceType);
+
 } // namespace qv::firmware
 
 #define FIRMLOG(code, text)                                                                                  \

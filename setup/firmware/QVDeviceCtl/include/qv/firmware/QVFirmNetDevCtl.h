@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 class QVNetworkComFrwk;
@@ -107,10 +108,17 @@ public:
     std::atomic<bool> m_bEmmcUpdate{false};
     bool reservedForUpdate() const { return m_reserved; }
     bool deviceOpen() const { return m_bDeviceOpened.load(); }
-    QVNetworkComFrwk* framework() const { return m_framework.get(); }
     const QVariantMap& deviceInfo() const { return m_dictDeviceInfo; }
 
 private:
+    // The REST framework, one call at a time: the keep-alive thread's requests and the update's may
+    // not overlap a session being replaced or deleted.
+    struct LockedRest {
+        std::unique_lock<std::mutex> lock;
+        QVNetworkComFrwk* framework;
+        QVNetworkComFrwk* operator->() const { return framework; }
+    };
+    LockedRest rest() { return {std::unique_lock<std::mutex>(m_restMutex), m_framework.get()}; }
     void closeForRun();
     uint32_t judged(uint32_t code);
     QVariantMap occupier() const;
@@ -119,6 +127,7 @@ private:
     QString startText(const char* key) const;
 
     std::unique_ptr<QVNetworkComFrwk> m_framework;
+    std::mutex m_restMutex;
     QVariantMap m_start;
     int m_toolUpdateMode = 0;
     int m_hardwareVariant = -1;
