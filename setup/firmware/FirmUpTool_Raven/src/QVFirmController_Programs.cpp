@@ -161,7 +161,7 @@ void QVFirmController::progressWizardUpdateCB(const QString& desPath) {
     tag_CBProgressPrm_st& r = g_stCBProgressPrm;
     auto begin = [&] {
         startProgress(&r, 0, 0);
-        m_remainTimerRunning = true;
+        startRemainTimer(&QVFirmController::progressRemainTime, &r);
     };
     switch (gbDLByWizardStatus) {
     case 0:
@@ -169,14 +169,14 @@ void QVFirmController::progressWizardUpdateCB(const QString& desPath) {
         FIRMLOG(0, "delete bin wizard 2");
         errorOccupyByWizard = true;
         downloading = false;
-        m_remainTimerRunning = false;
+        stopRemainTimer();
         break;
     case 3:
         FIRMLOG(0, "Wizard Download Started");
         begin();
         break;
     case 1:
-        if (!m_remainTimerRunning) begin();
+        if (!remainTimerRunning()) begin();
         r.nStatus = 7;
         UpdateCB(&r);
         break;
@@ -185,7 +185,7 @@ void QVFirmController::progressWizardUpdateCB(const QString& desPath) {
         r.nStatus = 5;
         UpdateCB(&r);
         downloading = false;
-        m_remainTimerRunning = false;
+        stopRemainTimer();
         if (double(QFileInfo(desPath).size()) != m_dlTotalSize) {
             QFile::remove(desPath);
             FIRMLOG(0, "delete bin wizard 1");

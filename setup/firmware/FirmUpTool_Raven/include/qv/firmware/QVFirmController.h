@@ -9,6 +9,7 @@
 #include "qv/firmware/FirmCommon.h"
 #include "qv/firmware/FirmFiles.h"
 #include "qv/firmware/FirmScanHost.h"
+#include "qv/firmware/FirmTimer.h"
 #include "qv/firmware/FlashRecords.h"
 #include "qv/firmware/QVDevCtlGannet.h"
 #include "qv/firmware/QVDevCtlRaven.h"
@@ -146,7 +147,6 @@ public:
     bool errorOccupyByWizard = false;
     bool downloading = false;
     int dlByWizardStatus = 0;
-    bool remainTimerRunning() const { return m_remainTimerRunning; }
     // With the diagnostic switch on, the network frameworks log beside the device command log.
     void setWifiLogInfo();
 
@@ -311,6 +311,30 @@ public:
     static tag_CBProgressPrm_st g_stWifiCBProgressPrm;
     void startWifiProgress();
     void wifiUpdateCBForUpdate(tag_CBProgressPrm_st* r);
+    // The network download's record (its kind and sizes as the download sets them).
+    void wifiUpdateCB(tag_CBProgressPrm_st* r);
+    // The 1-second estimators of the network download and of the network update.
+    void progressWifiRemainTime(tag_CBProgressPrm_st* r);
+    void progressWifiUpdateRemainTime(tag_CBProgressPrm_st* r);
+    // The repeating 1-second timer of an estimator (`estimator` called with its record), and its end.
+    void startRemainTimer(void (QVFirmController::*estimator)(tag_CBProgressPrm_st*),
+                          tag_CBProgressPrm_st* r);
+    void stopRemainTimer() { m_updateRemainTimer.stop(); }
+    bool remainTimerRunning() const { return m_updateRemainTimer.active(); }
+    // The time-outs of an update ("TimeOut"), of a download and of the network download
+    // ("DownloadTimeOut"), from the tool's bundle information; each replaces the one before.
+    void setUpTimer();
+    void setUpTimerForDownload();
+    void setUpTimerForWifiDownload();
+    void stopTimeOutTimer() { m_progressIndTimeOut.stop(); }
+    void setBundleInfo(const QVariantMap& info) { m_bundleInfo = info; }
+    // An update that ran out of time is abandoned (-1); a network download's time-out resets the
+    // display (-256) and is marked for the download loop.
+    void progressIndTimeOut();
+    void progressIndTimeOutWifi();
+    bool wifiDownloadTimeout() const { return m_wifidownloadTimeout; }
+    // Set when an update ran out of time; the update thread stops at its next command.
+    std::atomic<bool> m_updateThreadCancelled{false};
     uint64_t getCurrentTimes() { return m_clock->nowMicros(); }
     // Restarts the USB record for an update (`funcType` 1) or a download (0) at `step`.
     void startProgress(tag_CBProgressPrm_st* r, int funcType, uint32_t step);
@@ -361,7 +385,11 @@ private:
     int16_t m_falconlcd_lang = 0;
     bool m_bIsQuvindraLaunched = false;
     QString m_quvindraAppPath;
-    bool m_remainTimerRunning = false;
+    FirmTimer m_progressIndTimeOut{m_clock};
+    FirmTimer m_updateRemainTimer{m_clock};
+    QVariantMap m_bundleInfo;
+    std::atomic<bool> m_wifidownloadTimeout{false};
+    void publish(tag_CBProgressPrm_st* r, double p, bool always, bool forced, bool zeroCalculating);
     int closeQVManager();
     QVDevCtlRaven* m_RavenDevCtl = nullptr;
     QVDevCtlGannet* m_GannetDevCtl = nullptr;
