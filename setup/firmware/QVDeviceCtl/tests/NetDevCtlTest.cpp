@@ -15,6 +15,8 @@
 
 #include <QDir>
 
+#include <array>
+
 #include <gtest/gtest.h>
 
 using namespace qv::firmware;
@@ -201,6 +203,46 @@ TEST_F(NetDevCtl, DownloadAndUpdateCommands) {
         EXPECT_EQ(be32At(updates[0], 32), 2u);
         EXPECT_EQ(be32At(updates[0], 36), c.target);
     }
+}
+
+// The scanner's own download reported step by step, then the update, after which the scanner is
+// back at the file's version; a refused update leaves the reservation.
+TEST_F(NetDevCtl, DownloadStatusScriptAndRestartAtTheNewVersion) {
+    Persona p;
+    p.interfaceVersion = 5;
+    p.tcp.inquiryName = "Quvindra Falcon ";
+    p.tcp.inquiryRevision = "0L00";
+    p.tcp.vendorInquiry.assign(144, 0);
+    p.tcp.vendorInquiry[122] = 0x40;
+    p.tcp.downloadScript = {{1, 1000, 100}, {1, 1000, 600}, {3, 1000, 1000}};
+    p.tcp.updateStatus = -1;
+    p.tcp.revisionAfterUpdate = "0M00";
+    const int i = addScanner(p);
+    make(kDevFalcon);
+    ASSERT_EQ(open(i), 0u);
+    ASSERT_EQ(dev->CreateDeviceForFirmUp(), 0u);
+    ASSERT_EQ(dev->downloadFirmData(), 0u);
+    std::vector<std::array<uint32_t, 3>> seen;
+    for (int n = 0; n < 4; ++n) {
+        _QvSvcPCWIFI_FirmUpdateDownloadStatusInfo st{};
+        ASSERT_EQ(dev->getDownloadStatus(&st), 0u);
+        seen.push_back({st.downloadStatus, st.totalDataSize, st.downloadedDataSize});
+    }
+    EXPECT_EQ(seen, (std::vector<std::array<uint32_t, 3>>{
+                        {1, 1000, 100}, {1, 1000, 600}, {3, 1000, 1000}, {3, 1000, 1000}}));
+
+    EXPECT_NE(dev->doFirmUpdate(), 0u);
+    EXPECT_TRUE(dev->reservedForUpdate());
+    EXPECT_TRUE(dev->deviceOpen());
+    dev->ReleaseDevice(true);
+
+    qv::netsim::TcpPersona tcp = sim->persona(i).tcp;
+    tcp.updateStatus = 0;
+    sim->setTcp(i, tcp);
+    ASSERT_EQ(open(i), 0u);
+    ASSERT_EQ(dev->CreateDeviceForFirmUp(), 0u);
+    ASSERT_EQ(dev->doFirmUpdate(), 0u);
+    EXPECT_EQ(open(i), kNetFirmSame) << "back at 0M00, the start file's version";
 }
 
 class NetDevCtlRest : public ::testing::Test {

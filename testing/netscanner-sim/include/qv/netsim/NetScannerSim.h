@@ -82,6 +82,18 @@ struct TcpPersona {
     // once the last was taken.
     bool feeder = false;
     bool hopperSensor = true;
+    // The firmware download the scanner makes itself: the status answers in turn (the last one
+    // repeats); none answers finished at once, 1 MiB of 1 MiB.
+    struct DownloadStep {
+        uint32_t status = 3; // 0 or 1 downloading, 2 cancelled, 3 finished, 4 network error, 5 server error
+        uint32_t total = 0;
+        uint32_t downloaded = 0;
+    };
+    std::vector<DownloadStep> downloadScript;
+    // The update command: the status of its reply, and the firmware revision the scanner restarts
+    // at once the command is taken (empty: it keeps its own).
+    int32_t updateStatus = 0;
+    std::string revisionAfterUpdate;
     // Wi-Fi-tool records: gets the 4096-byte command, leaves the answer in it. The default answers
     // success with the record unchanged.
     std::function<void(std::vector<uint8_t>& record)> wifiTool;
