@@ -124,8 +124,9 @@ std::vector<uint8_t> FlashPersona::informationRecord(bool snapshot) const {
         e[2] = uint8_t(b.checksum >> 8), e[3] = uint8_t(b.checksum);
         for (int k = 0; k < 4; ++k)
             e[4 + k] = uint8_t(b.address >> (24 - 8 * k));
-        e[8] = b.sizeKiB, e[9] = b.kind;
+        e[8] = uint8_t(b.sizeKiB), e[9] = b.kind;
         std::memcpy(e + 10, b.checkWord, 4);
+        if (m_wideSizes) e[14] = uint8_t(b.sizeKiB >> 8);
     }
     return r;
 }

@@ -30,6 +30,9 @@ enum Area { aLoad, aScfMain, aAcfBoot, aAcfImage, aAcfRoot, kAreas };
 constexpr uint8_t kAreaKind[kAreas] = {kBlockLoadInfo, kBlockScfMain, kBlockAcfBoot, kBlockAcfImage,
                                        kBlockAcfRoot};
 constexpr uint32_t kRavenBuffer[kAreas] = {128 * KiB, 10 * MiB, 128 * KiB, 10 * MiB, 30 * MiB};
+constexpr uint32_t kRobinBuffer[kAreas] = {256 * KiB, 6 * MiB, 256 * KiB, 6 * MiB + 256 * KiB, 13 * MiB};
+constexpr uint32_t kRobinVariant1Root = 14 * MiB;
+constexpr uint32_t kUnknownVariant = uint32_t(-13);
 
 int areaOfKind(uint8_t kind) {
     for (int a = 0; a < kAreas; ++a)
@@ -69,42 +72,56 @@ uint32_t QVFirmController::CM_FlashUpdatePaddingMain_KESTREL() {
     return flashUpdatePadding<FLASHDATASOC_KESTREL>();
 }
 
-// The Raven's sequence, and the Kestrel's, which has its own record form, always starts the
-// firm-up and keeps one step for the whole write.
+uint32_t QVFirmController::CM_FlashUpdatePaddingMain_ROBIN() {
+    return flashUpdatePadding<FLASHDATASOCEX>();
+}
+
+// The Raven's sequence; the Kestrel's, which has its own record form, always starts the firm-up and
+// keeps one step for the whole write; the Robin's, with 16-bit block sizes, checks that the file and
+// the image are made for its hardware variant and counts its data in 256-KiB units.
 template <typename Rec> uint32_t QVFirmController::flashUpdatePadding() {
     constexpr bool kestrel = std::is_same_v<Rec, FLASHDATASOC_KESTREL>;
+    constexpr bool robin = std::is_same_v<Rec, FLASHDATASOCEX>;
     auto targetInfo = [this](FLASHVERSIONSOC* v, Rec* r) {
         if constexpr (kestrel)
             return CM_GetTargetFlashInfo_KESTREL(v, r);
+        else if constexpr (robin)
+            return CM_GetTargetFlashInfo_ROBIN(v, r);
         else
             return CM_GetTargetFlashInfo(v, r);
     };
     auto clearInfo = [this](const Rec* r) {
         if constexpr (kestrel)
             return CM_FlashInformationClearSOC_KESTREL(r);
+        else if constexpr (robin)
+            return CM_FlashInformationClearSOC_ROBIN(r);
         else
             return CM_FlashInformationClearSOC(r);
     };
     auto sendInfo = [this](Rec* r) {
         if constexpr (kestrel)
             return CM_FlashInformationSend_KESTREL(r);
+        else if constexpr (robin)
+            return CM_FlashInformationSend_ROBIN(r);
         else
             return CM_FlashInformationSend(r);
     };
     auto readInfo = [this](Rec* r) {
         if constexpr (kestrel)
             return CM_GetFlashInfomationData_KESTREL(r);
+        else if constexpr (robin)
+            return CM_GetFlashInfomationData_ROBIN(r);
         else
             return CM_GetFlashInfomationData(r);
     };
-    const std::string kPrefix = "CM_FlashUpdatePaddingMain: ";
+    const std::string kPrefix = robin ? "CM_FlashUpdatePaddingMain_ROBIN: " : "CM_FlashUpdatePaddingMain: ";
     auto trace = [&](const std::string& text) {
         if (logMode()) FIRMLOG(0, (kPrefix + text).c_str());
     };
     trace("CM_FlashUpdatePaddingMain Start");
     m_bfirmUpdateStatus = true;
     tag_CBProgressPrm_st& P = g_stCBProgressPrm;
-    startProgress(&P, 1, 1);
+    startProgress(&P, 1, robin ? 8 : 1);
     m_bUpdateFailed = false;
     const bool forced = m_updateMode == 1;
     QVDevCtlRaven* dev = m_RavenDevCtl;
@@ -114,7 +131,11 @@ template <typename Rec> uint32_t QVFirmController::flashUpdatePadding() {
         if (endFirst) CM_FlashWriteEnd();
         if (dev) dev->UnlockDeviceNow();
         m_bfirmUpdateStatus = false;
-        if (progress == double(kProgressFailed)) m_bUpdateFailed = true;
+        // A Robin of an unknown hardware variant tells so in place of the failure.
+        if (progress == double(kProgressFailed) && code == kUnknownVariant)
+            progress = -13;
+        else if (progress == double(kProgressFailed))
+            m_bUpdateFailed = true;
         progressNotification(progress);
         trace("CM_FlashUpdatePaddingMain End");
         return code;
@@ -124,6 +145,13 @@ template <typename Rec> uint32_t QVFirmController::flashUpdatePadding() {
     };
     if (!dev) return failed(kFirmErrGeneral, "no device control");
     dev->LockDeviceRetry();
+    if (robin) {
+        // A scanner in Red mode takes its firmware to the eMMC, not through this sequence.
+        Curlew_DEVICE_STATUS status{};
+        const uint32_t st = dev->GetDeviceStatus(&status);
+        if (st != 0 || dev->emmcUpdateFlag())
+            return failed(st != 0 ? st : kFail, "Update GetDeviceStatus Or Red err: " + std::to_string(st));
+    }
 
     const QString path = getUpdateFileName(m_fileInputs);
     if (path.isEmpty()) return failed(kFail, "getUpdateFileName err: lpszFileName == nil");
@@ -141,7 +169,20 @@ template <typename Rec> uint32_t QVFirmController::flashUpdatePadding() {
     if (rc != 0) return failed(rc, "CM_GetTargetFlashInfo err: " + std::to_string(rc));
     const QString scannerMain =
         QString::fromLatin1(scanner->mainVersion, int(strnlen(scanner->mainVersion, 4)));
-    if (!forced && QString::compare(scannerMain, version, Qt::CaseInsensitive) >= 0)
+    const int variant = dev->hardwareVariant();
+    const bool gates = robin ? !forced && !isBootMode() : !forced;
+    if (robin && gates) {
+        // A file named for the other variant is refused before anything else.
+        const QStringList parts = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1).split(QLatin1Char('_'));
+        if (parts.size() >= 2) {
+            if (variant == 0 && parts.first().compare(QLatin1String("Robin"), Qt::CaseInsensitive) != 0)
+                return failed(kFail, "file err: BCP file");
+            if (variant == 1 && parts.first().compare(QLatin1String("Robin-1"), Qt::CaseInsensitive) != 0)
+                return failed(kFail, "file err: not BCP file");
+            if (variant != 0 && variant != 1) return failed(kUnknownVariant, "file err: new firm");
+        }
+    }
+    if (gates && QString::compare(scannerMain, version, Qt::CaseInsensitive) >= 0)
         return finish(kFail, kProgressNoUpdate,
                       "caseInsensitiveCompare err: cmpRst == NSOrderedSame || cmpRst == NSOrderedDescending",
                       false);
@@ -160,7 +201,8 @@ template <typename Rec> uint32_t QVFirmController::flashUpdatePadding() {
         const FlashEntry& e = info->entries[i];
         Block& b = blocks[i];
         b.version = e.version(), b.checksum = e.checksum(), b.address = e.address();
-        b.sizeKiB = e.sizeKiB(), b.kind = e.kind();
+        b.sizeKiB = robin ? uint32_t(e.b[8] | e.b[14] << 8) : e.sizeKiB();
+        b.kind = e.kind();
         std::memcpy(b.checkWord, e.checkWord(), 4);
         const int a = areaOfKind(b.kind);
         if (a < 0) continue;
@@ -175,6 +217,14 @@ template <typename Rec> uint32_t QVFirmController::flashUpdatePadding() {
     const uint8_t* img = reinterpret_cast<const uint8_t*>(loaded->constData());
     const uint32_t size = uint32_t(loaded->size());
     if (size < 0x200) return failed(kFail, "loadSourceFileData err: dwSize < 0x200");
+    if (robin) {
+        // The image's marks of its hardware variant, whatever the update mode.
+        const char mark = variant == 0 ? '0' : variant == 1 ? '1' : 0;
+        if (!mark) return failed(kUnknownVariant, "check sub version err: new firm");
+        if (img[0x73] != mark || img[0xB3] != mark)
+            return failed(kFail, variant == 0 ? "check sub version err: BCP file"
+                                              : "check sub version err: not BCP file");
+    }
 
     // The image must hold as its header says before anything reaches the scanner: sections in the
     // file without gaps, each region inside its area, the scanner's blocks of an area inside the
@@ -186,14 +236,18 @@ template <typename Rec> uint32_t QVFirmController::flashUpdatePadding() {
     const uint32_t start[kAreas] = {le32(img + 0x58), le32(img + 0xD0), le32(img + 0x110), le32(img + 0x150),
                                     le32(img + 0x190)};
     const uint32_t end[kAreas] = {le32(img + 0x90), le32(img + 0x110), le32(img + 0x150), le32(img + 0x190),
-                                  size};
+                                  robin ? le32(img + 0x1A8) : size};
+    uint32_t buffer[kAreas];
+    for (int i = 0; i < kAreas; ++i)
+        buffer[i] = robin ? kRobinBuffer[i] : kRavenBuffer[i];
+    if (robin && variant == 1) buffer[aAcfRoot] = kRobinVariant1Root;
     uint32_t length[kAreas];
     uint32_t place[kAreas] = {0, 0, 0, 0, 0};
     if (first[aScfMain] >= 0) place[aScfMain] = le32(img + 0xC0) - blocks[size_t(first[aScfMain])].address;
     for (int a = 0; a < kAreas; ++a) {
         length[a] = end[a] - start[a];
-        if (end[a] < start[a] || end[a] > size || uint64_t(place[a]) + length[a] > kRavenBuffer[a] ||
-            areaKiB[a] * KiB > kRavenBuffer[a])
+        if (end[a] < start[a] || end[a] > size || uint64_t(place[a]) + length[a] > buffer[a] ||
+            areaKiB[a] * KiB > buffer[a])
             return failed(kFail, "the image file's areas do not fit the scanner's flash");
     }
 
@@ -207,7 +261,7 @@ template <typename Rec> uint32_t QVFirmController::flashUpdatePadding() {
                  {0xF0, kSubAcfBoot, "ACF BOOT"},
                  {0x130, kSubAcfImage, "ACF IMAGE"},
                  {0x170, kSubAcfRoot, "ACF ROOT"}};
-    if (!forced) {
+    if (gates) {
         for (const auto& sub : kSubs)
             if (std::memcmp(img + sub.offset, scanner->subVersion[sub.slot], 8) < 0)
                 return finish(kFail, kProgressNoUpdate, std::string("check sub version err: ") + sub.name,
@@ -228,16 +282,26 @@ template <typename Rec> uint32_t QVFirmController::flashUpdatePadding() {
     P.nUpdateTotalTime = int32_t(total);
     const int64_t step2 = int64_t(n / 230.0 * 8000) + w + 89500;
     const int64_t step4 = int64_t(n / 230.0 * 8000) + w + 20000;
-    const int64_t dataBlocks[kAreas] = {0, length[aScfMain] >> 16, 0, length[aAcfImage] >> 16, k};
+    int64_t dataBlocks[kAreas] = {0, length[aScfMain] >> 16, 0, length[aAcfImage] >> 16, k};
+    if (robin) {
+        const int64_t ra = length[aLoad] >> 18, rb = length[aScfMain] >> 18, rg = length[aAcfImage] >> 18,
+                      rh = length[aAcfRoot] >> 18;
+        const int64_t robinTotal =
+            int64_t((ra + rb) / 10.0 * 13000 + 6000 + (length[aAcfImage] / 0x380000) * 18000 +
+                    (rh / 31) * 37000 + (rg + rh + ra + rb) / 55.0 * 14500 + 1500 + 20000);
+        P.ullOnePercentTime = uint64_t(robinTotal / 100);
+        P.nUpdateTotalTime = int32_t(robinTotal);
+        dataBlocks[aScfMain] = rb, dataBlocks[aAcfImage] = rg, dataBlocks[aAcfRoot] = rh;
+    }
 
     trace("Write Data Putup Start");
     std::vector<uint8_t> area[kAreas];
     for (int i = 0; i < kAreas; ++i) {
-        area[i].assign(kRavenBuffer[i], 0xFF);
+        area[i].assign(buffer[i], 0xFF);
         std::memcpy(area[i].data() + place[i], img + start[i], length[i]);
     }
 
-    if (kestrel || QString::compare(QStringLiteral("0N00"), scannerMain, Qt::CaseInsensitive) <= 0) {
+    if (kestrel || robin || QString::compare(QStringLiteral("0N00"), scannerMain, Qt::CaseInsensitive) <= 0) {
         trace("FIRMUP START");
         if ((rc = CM_FirmUpStart()) != 0) return failed(rc, "CM_FirmUpStart err: " + std::to_string(rc));
     }
@@ -265,8 +329,15 @@ template <typename Rec> uint32_t QVFirmController::flashUpdatePadding() {
     for (size_t L = 0; L < count; ++L) {
         const int ar = areaOfKind(blocks[L].kind);
         if (ar < 0) continue;
-        if (!kestrel && L == 542) rebase(step2, 2);
-        if (!kestrel && L == 574) rebase(step4, 4);
+        if (!kestrel && !robin && L == 542) rebase(step2, 2);
+        if (!kestrel && !robin && L == 574) rebase(step4, 4);
+        if (robin && (L == 67 || L == 92)) {
+            // The Robin's steps keep the time per percent.
+            P.ullStartTime = getCurrentTimes();
+            P.nStep = L == 67 ? 16 : 32;
+            P.nBasePercent = P.nCurrentPercent;
+            P.ullLastNotifyTime = 0;
+        }
         const uint32_t bsize = blocks[L].sizeKiB;
         const uint32_t units = xfer > bsize ? 1 : bsize / xfer;
         uint32_t done = 0;
@@ -321,6 +392,7 @@ template <typename Rec> uint32_t QVFirmController::flashUpdatePadding() {
     }
 
     // Finishing time, then the new information record.
+    if (robin && P.nCurrentPercent >= 100) P.nCurrentPercent = 99;
     P.ullOnePercentTime = uint64_t(20000 / (100 - std::min(P.nCurrentPercent, 99)));
     P.nUpdateTotalTime = 20000;
     P.ullStartTime = getCurrentTimes();

@@ -262,6 +262,9 @@ public:
     // --- USB flash update sequences: 0, or -1 (failure, no update needed), or a command's code.
     uint32_t CM_FlashUpdatePaddingMain();
     uint32_t CM_FlashUpdatePaddingMain_KESTREL();
+    // The Robin's: its hardware variant's file and image marks, 256-KiB data units, its own steps
+    // and estimate; -13 for a Robin of an unknown variant.
+    uint32_t CM_FlashUpdatePaddingMain_ROBIN();
     // The snapshot area of the Falcon and Condor, and of the Plover: header blocks written cleared,
     // the data, the information record, then the real header; inside the caller's write session.
     uint32_t CM_FlashUpdateSnapShotPaddingMain();
