@@ -265,6 +265,9 @@ public:
     // The Robin's: its hardware variant's file and image marks, 256-KiB data units, its own steps
     // and estimate; -13 for a Robin of an unknown variant.
     uint32_t CM_FlashUpdatePaddingMain_ROBIN();
+    // The overhead scanner's: its S-record image laid into one 0xFF-filled buffer, blocks 9 to 48
+    // written and read back, then a new information record.
+    uint32_t CM_FlashUpdatePaddingMain_Gannet();
     // The snapshot area of the Falcon and Condor, and of the Plover: header blocks written cleared,
     // the data, the information record, then the real header; inside the caller's write session.
     uint32_t CM_FlashUpdateSnapShotPaddingMain();
