@@ -30,7 +30,9 @@
 #include "qv/scannersim/ScannerSim.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -402,6 +404,19 @@ int main(int argc, char** argv) {
         ~Cleanup() { std::filesystem::remove_all(path); }
     } cleanup{home};
     QCoreApplication app(argc, argv);
+    // The home settings' user id, which the scanner's reservation names.
+    {
+        const QString settings = qv::firmware::getQVDazuSettingFilePath();
+        QFile f(settings);
+        if (settings.isEmpty() || !QDir().mkpath(QFileInfo(settings).absolutePath()) ||
+            !f.open(QIODevice::WriteOnly) ||
+            f.write(
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>Common</key>"
+                "<dict><key>UserID</key><string>00ab12cd</string></dict></dict></plist>\n") < 0) {
+            std::fprintf(stderr, "The home settings could not be written to %s.\n", qPrintable(settings));
+            return 1;
+        }
+    }
     const uint32_t mib = std::max<uint32_t>(1, option(argc, argv, "--mib", 16));
     const uint32_t restMib = std::max<uint32_t>(1, option(argc, argv, "--rest-mib", 5));
     const int pairs = int(std::max<uint32_t>(1, option(argc, argv, "--pairs", 15)));
