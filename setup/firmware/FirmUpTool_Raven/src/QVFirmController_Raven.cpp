@@ -456,3 +456,307 @@ template <typename Rec> uint32_t QVFirmController::flashUpdatePadding() {
 }
 
 } // namespace qv::firmware
+
+namespace qv::firmware {
+
+namespace {
+// The Falcon's seven areas, their image regions (header offsets of the start and end values) and
+// buffer sizes.
+enum FalconArea { fLoad, fScfMain, fAcfBoot, fAcfImage, fAcfRoot, fFirmUpRoot, fFpga, kFalconAreas };
+constexpr uint8_t kFalconKind[kFalconAreas] = {
+    kBlockLoadInfo, kBlockScfMain, kBlockAcfBoot, kBlockAcfImage, kBlockAcfRoot, kBlockFirmUpRoot, 0x14};
+constexpr uint32_t kFalconBuffer[kFalconAreas] = {256 * KiB, 7 * MiB,  3 * MiB, 5 * MiB,
+                                                  86 * MiB,  11 * MiB, 6 * MiB};
+constexpr uint32_t kFalconStart[kFalconAreas] = {0x58, 0xD0, 0x110, 0x150, 0x190, 0x210, 0x290};
+constexpr uint32_t kFalconEnd[kFalconAreas] = {0x90, 0x110, 0x150, 0x190, 0x210, 0x250, 0x2A8};
+constexpr uint32_t kNotReady = 0xFFFFFFFD;
+constexpr uint64_t kReadyLimitMicros = 1500ull * 1000 * 1000;
+
+int falconAreaOfKind(uint8_t kind, bool fpga) {
+    for (int a = 0; a < kFalconAreas; ++a)
+        if (kFalconKind[a] == kind) return a == fFpga && !fpga ? -1 : a;
+    return -1;
+}
+} // namespace
+
+uint32_t QVFirmController::CM_FlashUpdatePaddingMain_FALCON() {
+    const std::string kPrefix = "CM_FlashUpdatePaddingMain_FALCON: ";
+    auto trace = [&](const std::string& text) {
+        if (logMode()) FIRMLOG(0, (kPrefix + text).c_str());
+    };
+    trace("CM_FlashUpdatePaddingMain_FALCON Start");
+    m_bfirmUpdateStatus = true;
+    tag_CBProgressPrm_st& P = g_stCBProgressPrm;
+    startProgress(&P, 1, 8);
+    m_bUpdateFailed = false;
+    const bool forced = m_updateMode == 1;
+    QVDevCtlRaven* dev = m_RavenDevCtl;
+    auto finish = [&](uint32_t code, double progress, const std::string& text) {
+        if (!text.empty()) FIRMLOG(code, (kPrefix + text).c_str());
+        if (dev) dev->UnlockDeviceNow();
+        m_bfirmUpdateStatus = false;
+        if (progress == double(kProgressFailed)) m_bUpdateFailed = true;
+        progressNotification(progress);
+        trace("CM_FlashUpdatePaddingMain_FALCON End");
+        return code;
+    };
+    auto failed = [&](uint32_t code, const std::string& text) { return finish(code, kProgressFailed, text); };
+    if (!dev) return failed(kFirmErrGeneral, "no device control");
+    dev->LockDeviceRetry();
+    const bool fpga = dev->hardwareVariant() == 2;
+
+    const QString path = getUpdateFileName(m_fileInputs);
+    if (path.isEmpty()) return failed(kFail, "getUpdateFileName err: lpszFileName == nil");
+    const QString version = firmVer();
+    if (version.isEmpty()) return failed(kFail, "getFileVersion err");
+    P.nStatus = 1;
+    UpdateCB(&P);
+    auto scanner = std::make_unique<FLASHVERSIONSOC>();
+    auto info = std::make_unique<FLASHDATASOC_FALCON>();
+    std::memset(scanner.get(), 0, sizeof *scanner);
+    std::memset(info.get(), 0, sizeof *info);
+    uint32_t rc = CM_GetTargetFlashInfo_FALCON(scanner.get(), info.get());
+    if (rc != 0) return failed(rc, "CM_GetTargetFlashInfo err: " + std::to_string(rc));
+    const QString scannerMain =
+        QString::fromLatin1(scanner->mainVersion, int(strnlen(scanner->mainVersion, 4)));
+    const int startMode = int(m_fileInputs.startFile.value(QStringLiteral("UpdateMode")).toLongLong());
+    const bool gates = !forced && !isBootMode() && !(m_deviceType == kDevFalcon && startMode == 2);
+    if (gates && QString::compare(scannerMain, version, Qt::CaseInsensitive) >= 0)
+        return finish(kFail, kProgressNoUpdate,
+                      "caseInsensitiveCompare err: cmpRst == NSOrderedSame || cmpRst == NSOrderedDescending");
+
+    auto kept = std::make_unique<FLASHDATASOC_FALCON>(*info);
+    const size_t count = std::min<size_t>(info->count, FLASHDATASOC_FALCON::kCapacity);
+    std::vector<Block> blocks(count);
+    int first[kFalconAreas], number[kFalconAreas];
+    std::fill(first, first + kFalconAreas, -1);
+    std::fill(number, number + kFalconAreas, 0);
+    uint64_t areaKiB[kFalconAreas] = {};
+    for (size_t i = 0; i < count; ++i) {
+        const FlashEntry& e = info->entries[i];
+        Block& b = blocks[i];
+        b.version = e.version(), b.checksum = e.checksum(), b.address = e.address();
+        b.sizeKiB = uint32_t(e.b[8] | e.b[14] << 8);
+        b.kind = e.kind();
+        std::memcpy(b.checkWord, e.checkWord(), 4);
+        const int a = falconAreaOfKind(b.kind, fpga);
+        if (a < 0) continue;
+        if (first[a] < 0) first[a] = int(i);
+        ++number[a];
+        areaKiB[a] += b.sizeKiB;
+    }
+
+    const std::optional<QByteArray> loaded = loadSourceFileData(path);
+    if (!loaded) return failed(kFail, "loadSourceFileData err: lpData == NULL");
+    const uint8_t* img = reinterpret_cast<const uint8_t*>(loaded->constData());
+    const uint32_t size = uint32_t(loaded->size());
+    if (size < 0x300) return failed(kFail, "loadSourceFileData err: dwSize < 0x300");
+
+    // Every region inside the file and its area before anything reaches the scanner.
+    uint32_t start[kFalconAreas], length[kFalconAreas], place[kFalconAreas] = {};
+    if (first[fScfMain] >= 0) place[fScfMain] = le32(img + 0xC0) - blocks[size_t(first[fScfMain])].address;
+    for (int a = 0; a < kFalconAreas; ++a) {
+        start[a] = le32(img + kFalconStart[a]);
+        const uint32_t end = le32(img + kFalconEnd[a]);
+        length[a] = a == fFpga && !fpga ? 0 : end - start[a];
+        if (a == fFpga && !fpga) continue;
+        if (end < start[a] || end > size || start[a] < 0x300 ||
+            uint64_t(place[a]) + length[a] > kFalconBuffer[a] || areaKiB[a] * KiB > kFalconBuffer[a])
+            return failed(kFail, "the image file's areas do not fit the scanner's flash");
+    }
+    FIRMLOG(0, (kPrefix + "Firm FPGA Prg Sub Version: " +
+                std::string(scanner->subVersion[kSubFpgaProgram],
+                            strnlen(scanner->subVersion[kSubFpgaProgram], 8)))
+                   .c_str());
+    static const struct {
+        uint32_t offset;
+        int slot;
+        const char* name;
+    } kSubs[] = {{0xB0, kSubScfMain, "SCF MAIN"},
+                 {0xF0, kSubAcfBoot, "ACF BOOT"},
+                 {0x130, kSubAcfImage, "ACF IMAGE"},
+                 {0x170, kSubAcfRoot, "ACF ROOT"},
+                 {0x1F0, kSubFirmUpRoot, "ACF ROOT(for FirmUp)"}};
+    if (gates) {
+        for (const auto& sub : kSubs)
+            if (std::memcmp(img + sub.offset, scanner->subVersion[sub.slot], 8) < 0)
+                return finish(kFail, kProgressNoUpdate, std::string("check sub version err: ") + sub.name);
+    }
+
+    // The estimate, in 256-KiB units.
+    const double l = length[fLoad] >> 18, m = length[fScfMain] >> 18, bt = length[fAcfBoot] >> 18,
+                 im = length[fAcfImage] >> 18, rt = length[fAcfRoot] >> 18, fr = length[fFirmUpRoot] >> 18;
+    const double pf = fpga ? double(uint32_t(length[fFpga] >> 18)) : 0;
+    // The snapshot's share (an end before its start counts nothing, never a wrapped length).
+    const uint32_t snapStart = le32(img + 0x250), snapEnd = le32(img + 0x2A8);
+    const double q = snapEnd > snapStart ? double((snapEnd - snapStart) >> 17) : 0;
+    const bool condor = m_deviceType == kDevCondor;
+    const double w[5] = {condor ? 16000. : 10000., condor ? 20000. : 13000., condor ? 30000. : 20000.,
+                         condor ? 430000. : 280000., condor ? 70000. : 40000.};
+    const double f = condor ? pf * 0.125 * 10000 : 0;
+    const int64_t total = int64_t(bt / 12 * w[0] + m / 12 * w[1] + im / 19 * w[2] + rt / 268 * w[3] +
+                                  fr / 39 * w[4] + (l + m + im + rt + fr + pf) / 349 * 85000 +
+                                  q / 256 * 250000 + q / 256 * 30000 + 6000 + 6000 + 1000 + 20000 + f);
+    P.ullOnePercentTime = uint64_t(total / 100);
+    P.nUpdateTotalTime = int32_t(total);
+    const int64_t dataBlocks[kFalconAreas] = {0,
+                                              length[fScfMain] >> 18,
+                                              0,
+                                              length[fAcfImage] >> 18,
+                                              length[fAcfRoot] >> 18,
+                                              length[fFirmUpRoot] >> 18,
+                                              int64_t(length[fFpga] >> 18)};
+
+    std::vector<uint8_t> area[kFalconAreas];
+    for (int a = 0; a < kFalconAreas; ++a) {
+        if (a == fFpga && !fpga) continue;
+        area[a].assign(kFalconBuffer[a], 0xFF);
+        std::memcpy(area[a].data() + place[a], img + start[a], length[a]);
+    }
+
+    if ((rc = CM_FirmUpStart()) != 0) return failed(rc, "CM_FirmUpStart err: " + std::to_string(rc));
+    if ((rc = CM_GETXferFSize()) != 0) return failed(rc, "CM_GETXferFSize err: " + std::to_string(rc));
+    const uint32_t xfer = dev->transferSize() ? dev->transferSize() : 32;
+    P.nStatus = 2;
+    UpdateCB(&P);
+    if ((rc = CM_FlashWriteStart()) != 0) return failed(rc, "CM_FlashWriteStart err: " + std::to_string(rc));
+    if ((rc = CM_FlashInformationClearSOC_FALCON(kept.get())) != 0)
+        return failed(rc, "CM_FlashInformationClearSOC_FALCON err: " + std::to_string(rc));
+
+    // Four passes: SCF main and ACF root; the FPGA; ACF image, ACF boot and the firm-up root; the
+    // load information. An area's padding found erased ends its writing and its check.
+    size_t cursor[kFalconAreas] = {};
+    size_t erasedAt[kFalconAreas];
+    std::fill(erasedAt, erasedAt + kFalconAreas, SIZE_MAX);
+    const std::vector<std::vector<int>> passes = {
+        {fScfMain, fAcfRoot}, {fFpga}, {fAcfImage, fAcfBoot, fFirmUpRoot}, {fLoad}};
+    for (const std::vector<int>& pass : passes) {
+        for (size_t L = 0; L < count; ++L) {
+            const int ar = falconAreaOfKind(blocks[L].kind, fpga);
+            if (ar < 0 || std::find(pass.begin(), pass.end(), ar) == pass.end()) continue;
+            const uint32_t bsize = blocks[L].sizeKiB;
+            const uint32_t units = xfer > bsize ? 1 : bsize / xfer;
+            uint32_t done = 0;
+            bool skipRest = false;
+            for (uint32_t p = 0; p < units && done < bsize; ++p) {
+                const uint32_t chunk = std::min(bsize - done, xfer);
+                const uint16_t offset = uint16_t(p * xfer);
+                const uint8_t* data = area[ar].data() + cursor[ar];
+                cursor[ar] += size_t(chunk) * KiB;
+                const bool always = ar == fLoad || ar == fAcfBoot;
+                if (!always && int64_t(L) > first[ar] + dataBlocks[ar]) {
+                    std::vector<uint8_t> read(size_t(chunk) * KiB, 0);
+                    if ((rc = CM_FlashReadByUnit(read.data(), uint16_t(L), offset, uint16_t(chunk))) != 0)
+                        return failed(rc, "CM_FlashReadByUnit err: " + std::to_string(rc));
+                    if (std::all_of(read.begin(), read.end(), [](uint8_t x) { return x == 0xFF; })) {
+                        skipRest = true;
+                        break;
+                    }
+                }
+                if ((rc = CM_FlashWriteByUnit(data, uint16_t(L), offset, uint16_t(chunk))) != 0)
+                    return failed(rc, "CM_FlashWriteByUnit err: " + std::to_string(rc));
+                done += chunk;
+                P.nStatus = 2;
+                UpdateCB(&P);
+            }
+            if (skipRest) {
+                erasedAt[ar] = L;
+                L = std::max<size_t>(L, size_t(first[ar] + number[ar] - 1));
+            }
+        }
+    }
+
+    // The check walks every block of these areas, up to where an area was found erased.
+    P.nStatus = 3;
+    UpdateCB(&P);
+    size_t check[kFalconAreas] = {};
+    for (size_t L = 0; L < count; ++L) {
+        const int ar = falconAreaOfKind(blocks[L].kind, fpga);
+        if (ar < 0) continue;
+        if (L == erasedAt[ar]) {
+            L = std::max<size_t>(L, size_t(first[ar] + number[ar] - 1));
+            continue;
+        }
+        const uint32_t bsize = blocks[L].sizeKiB;
+        const uint32_t units = xfer > bsize ? 1 : bsize / xfer;
+        const uint32_t chunk = std::min(xfer, bsize);
+        std::vector<uint8_t> read(size_t(chunk) * KiB, 0);
+        for (uint32_t r = 0; r < units; ++r) {
+            if ((rc = CM_FlashReadByUnit(read.data(), uint16_t(L), uint16_t(r * xfer), uint16_t(chunk))) != 0)
+                return failed(rc, "CM_FlashReadByUnit err: " + std::to_string(rc));
+            if (check[ar] + read.size() > area[ar].size() ||
+                std::memcmp(read.data(), area[ar].data() + check[ar], read.size()) != 0)
+                return failed(kFail, "compare Flash Write err: " + std::to_string(L));
+            check[ar] += read.size();
+            P.nStatus = 3;
+            UpdateCB(&P);
+        }
+    }
+
+    // The new information record: every block of the areas written gets its sum.
+    auto fresh = std::make_unique<FLASHDATASOC_FALCON>();
+    std::memset(fresh.get(), 0, sizeof *fresh);
+    fresh->head[0] = 0xFA, fresh->head[1] = 0x01;
+    const uint8_t vHigh = uint8_t(version.size() > 1 ? version.at(1).unicode() - 0x40 : 0);
+    const uint8_t vLow =
+        uint8_t(version.size() > 3 ? hexDigit(version.at(2)) << 4 | hexDigit(version.at(3)) : 0);
+    size_t sumCursor[kFalconAreas] = {};
+    for (size_t i = 0; i < count; ++i) {
+        uint8_t* e = fresh->entries[i].b;
+        e[0] = vHigh, e[1] = vLow;
+        const int ar = falconAreaOfKind(blocks[i].kind, fpga);
+        const size_t bytes = size_t(blocks[i].sizeKiB) * KiB;
+        if (ar >= 0 && sumCursor[ar] + bytes <= area[ar].size()) {
+            const uint8_t* data = area[ar].data() + sumCursor[ar];
+            const uint16_t sum = blockChecksum(data, bytes);
+            sumCursor[ar] += bytes;
+            e[2] = uint8_t(sum >> 8), e[3] = uint8_t(sum);
+            std::memcpy(e + 4, data, 4);
+        } else {
+            e[2] = uint8_t(blocks[i].checksum >> 8), e[3] = uint8_t(blocks[i].checksum);
+            std::memcpy(e + 4, blocks[i].checkWord, 4);
+        }
+    }
+    auto sent = std::make_unique<FLASHDATASOC_FALCON>(*fresh);
+    if ((rc = CM_FlashInformationSend_FALCON(fresh.get())) != 0)
+        return failed(rc, "CM_FlashInformationSend err: " + std::to_string(rc));
+    if ((rc = CM_GetFlashInfomationData_FALCON(kept.get())) != 0) return failed(rc, std::string());
+    for (size_t i = 0; i < FLASHDATASOC_FALCON::kCapacity; ++i) {
+        const uint8_t* got = kept->entries[i].b;
+        const uint8_t* want = sent->entries[i].b;
+        if (std::memcmp(got, want, 4) != 0 || std::memcmp(got + 10, want + 4, 4) != 0)
+            return failed(kFail, "compare flash information err: " + std::to_string(i));
+    }
+    for (auto& a : area)
+        std::vector<uint8_t>().swap(a);
+
+    // The snapshot area, in the same write session.
+    if ((rc = CM_FlashUpdateSnapShotPaddingMain()) != 0) {
+        m_bUpdateFailed = true;
+        return failed(rc, "CM_FlashUpdateSnapShotPaddingMain err: " + std::to_string(rc));
+    }
+    dev->UnlockDeviceNow();
+    for (int i = 0; i < 100; ++i) {
+        m_clock->sleepMillis(200);
+        P.nStatus = 4;
+        UpdateCB(&P);
+    }
+    // The scanner restarts with the new firmware; it must answer ready again.
+    const uint64_t waited = getCurrentTimes();
+    for (;;) {
+        dev->LockDeviceRetry();
+        const uint32_t ready = dev->TestUnitReady();
+        dev->UnlockDeviceNow();
+        if (ready == 0) break;
+        if (getCurrentTimes() - waited > kReadyLimitMicros) return failed(kNotReady, std::string());
+        m_clock->sleepMillis(1000);
+    }
+    m_bfirmUpdateStatus = false;
+    if (m_sink) m_sink->finishing(P.nFuncType);
+    P.nStatus = 5;
+    UpdateCB(&P);
+    trace("CM_FlashUpdatePaddingMain_FALCON End");
+    return 0;
+}
+
+} // namespace qv::firmware

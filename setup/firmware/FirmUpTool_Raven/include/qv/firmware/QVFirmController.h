@@ -268,6 +268,10 @@ public:
     // The overhead scanner's: its S-record image laid into one 0xFF-filled buffer, blocks 9 to 48
     // written and read back, then a new information record.
     uint32_t CM_FlashUpdatePaddingMain_Gannet();
+    // The Falcon's and Condor's: seven areas (the firm-up root, and the Condor's FPGA), four write
+    // passes, the snapshot area after, then the wait until the scanner is ready (-3 after 25
+    // minutes).
+    uint32_t CM_FlashUpdatePaddingMain_FALCON();
     // The snapshot area of the Falcon and Condor, and of the Plover: header blocks written cleared,
     // the data, the information record, then the real header; inside the caller's write session.
     uint32_t CM_FlashUpdateSnapShotPaddingMain();
