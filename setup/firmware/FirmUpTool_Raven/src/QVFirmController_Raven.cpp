@@ -6,9 +6,11 @@
 
 #include "qv/firmware/FirmCommon.h"
 #include "qv/firmware/FirmImage.h"
+#include "qv/plist/QtPlist.h"
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -480,16 +482,56 @@ int falconAreaOfKind(uint8_t kind, bool fpga) {
 } // namespace
 
 uint32_t QVFirmController::CM_FlashUpdatePaddingMain_FALCON() {
-    const std::string kPrefix = "CM_FlashUpdatePaddingMain_FALCON: ";
+    return falconPadding<FLASHDATASOC_FALCON>();
+}
+
+uint32_t QVFirmController::CM_FlashUpdatePaddingMain_PLOVER() {
+    return falconPadding<FLASHDATASOC_PLOVER>();
+}
+
+// The Falcon's sequence; the Plover's has no FPGA, checks its device status as the Robin does,
+// takes the version from the image file's name and "UpdateMode" from the tool's bundle, counts its
+// estimate from the scanner's blocks and ends with its own snapshot sequence.
+template <typename Rec> uint32_t QVFirmController::falconPadding() {
+    constexpr bool plover = std::is_same_v<Rec, FLASHDATASOC_PLOVER>;
+    auto targetInfo = [this](FLASHVERSIONSOC* v, Rec* r) {
+        if constexpr (plover)
+            return CM_GetTargetFlashInfo_PLOVER(v, r);
+        else
+            return CM_GetTargetFlashInfo_FALCON(v, r);
+    };
+    auto clearInfo = [this](const Rec* r) {
+        if constexpr (plover)
+            return CM_FlashInformationClearSOC_PLOVER(r);
+        else
+            return CM_FlashInformationClearSOC_FALCON(r);
+    };
+    auto sendInfo = [this](Rec* r) {
+        if constexpr (plover)
+            return CM_FlashInformationSend_PLOVER(r);
+        else
+            return CM_FlashInformationSend_FALCON(r);
+    };
+    auto readInfo = [this](Rec* r) {
+        if constexpr (plover)
+            return CM_GetFlashInfomationData_PLOVER(r);
+        else
+            return CM_GetFlashInfomationData_FALCON(r);
+    };
+    const std::string kPrefix =
+        plover ? "CM_FlashUpdatePaddingMain_PLOVER: " : "CM_FlashUpdatePaddingMain_FALCON: ";
     auto trace = [&](const std::string& text) {
         if (logMode()) FIRMLOG(0, (kPrefix + text).c_str());
     };
-    trace("CM_FlashUpdatePaddingMain_FALCON Start");
+    trace(plover ? "CM_FlashUpdatePaddingMain_PLOVER Start" : "CM_FlashUpdatePaddingMain_FALCON Start");
     m_bfirmUpdateStatus = true;
     tag_CBProgressPrm_st& P = g_stCBProgressPrm;
     startProgress(&P, 1, 8);
     m_bUpdateFailed = false;
-    const bool forced = m_updateMode == 1;
+    const bool forced =
+        plover
+            ? qv::plist::variantAsInteger(m_bundleInfo.value(QStringLiteral("UpdateMode"))).value_or(0) == 1
+            : m_updateMode == 1;
     QVDevCtlRaven* dev = m_RavenDevCtl;
     auto finish = [&](uint32_t code, double progress, const std::string& text) {
         if (!text.empty()) FIRMLOG(code, (kPrefix + text).c_str());
@@ -497,36 +539,50 @@ uint32_t QVFirmController::CM_FlashUpdatePaddingMain_FALCON() {
         m_bfirmUpdateStatus = false;
         if (progress == double(kProgressFailed)) m_bUpdateFailed = true;
         progressNotification(progress);
-        trace("CM_FlashUpdatePaddingMain_FALCON End");
+        trace(plover ? "CM_FlashUpdatePaddingMain_PLOVER End" : "CM_FlashUpdatePaddingMain_FALCON End");
         return code;
     };
     auto failed = [&](uint32_t code, const std::string& text) { return finish(code, kProgressFailed, text); };
     if (!dev) return failed(kFirmErrGeneral, "no device control");
     dev->LockDeviceRetry();
-    const bool fpga = dev->hardwareVariant() == 2;
+    const bool fpga = !plover && dev->hardwareVariant() == 2;
+    if (plover) {
+        // A scanner in Red mode takes its firmware to the eMMC, not through this sequence.
+        Curlew_DEVICE_STATUS status{};
+        const uint32_t st = dev->GetDeviceStatus(&status);
+        if (st != 0 || dev->emmcUpdateFlag())
+            return failed(st != 0 ? st : kFail, "Update GetDeviceStatus Or Red err: " + std::to_string(st));
+    }
 
     const QString path = getUpdateFileName(m_fileInputs);
     if (path.isEmpty()) return failed(kFail, "getUpdateFileName err: lpszFileName == nil");
-    const QString version = firmVer();
-    if (version.isEmpty()) return failed(kFail, "getFileVersion err");
+    QString version;
+    if (plover) {
+        if (getFileVersion(path, m_deviceType, &version) == kNoFileVersion)
+            return failed(kFail, "getFileVersion err: dwFileVL == 0xFFFFFFFF");
+    } else {
+        version = firmVer();
+        if (version.isEmpty()) return failed(kFail, "getFileVersion err");
+    }
     P.nStatus = 1;
     UpdateCB(&P);
     auto scanner = std::make_unique<FLASHVERSIONSOC>();
-    auto info = std::make_unique<FLASHDATASOC_FALCON>();
+    auto info = std::make_unique<Rec>();
     std::memset(scanner.get(), 0, sizeof *scanner);
     std::memset(info.get(), 0, sizeof *info);
-    uint32_t rc = CM_GetTargetFlashInfo_FALCON(scanner.get(), info.get());
+    uint32_t rc = targetInfo(scanner.get(), info.get());
     if (rc != 0) return failed(rc, "CM_GetTargetFlashInfo err: " + std::to_string(rc));
     const QString scannerMain =
         QString::fromLatin1(scanner->mainVersion, int(strnlen(scanner->mainVersion, 4)));
     const int startMode = int(m_fileInputs.startFile.value(QStringLiteral("UpdateMode")).toLongLong());
-    const bool gates = !forced && !isBootMode() && !(m_deviceType == kDevFalcon && startMode == 2);
+    const bool gates =
+        !forced && !isBootMode() && (plover || !(m_deviceType == kDevFalcon && startMode == 2));
     if (gates && QString::compare(scannerMain, version, Qt::CaseInsensitive) >= 0)
         return finish(kFail, kProgressNoUpdate,
                       "caseInsensitiveCompare err: cmpRst == NSOrderedSame || cmpRst == NSOrderedDescending");
 
-    auto kept = std::make_unique<FLASHDATASOC_FALCON>(*info);
-    const size_t count = std::min<size_t>(info->count, FLASHDATASOC_FALCON::kCapacity);
+    auto kept = std::make_unique<Rec>(*info);
+    const size_t count = std::min<size_t>(info->count, Rec::kCapacity);
     std::vector<Block> blocks(count);
     int first[kFalconAreas], number[kFalconAreas];
     std::fill(first, first + kFalconAreas, -1);
@@ -597,8 +653,19 @@ uint32_t QVFirmController::CM_FlashUpdatePaddingMain_FALCON() {
     const int64_t total = int64_t(bt / 12 * w[0] + m / 12 * w[1] + im / 19 * w[2] + rt / 268 * w[3] +
                                   fr / 39 * w[4] + (l + m + im + rt + fr + pf) / 349 * 85000 +
                                   q / 256 * 250000 + q / 256 * 30000 + 6000 + 6000 + 1000 + 20000 + f);
-    P.ullOnePercentTime = uint64_t(total / 100);
-    P.nUpdateTotalTime = int32_t(total);
+    int64_t estimate = total;
+    if (plover) {
+        std::map<uint8_t, double> c;
+        for (const Block& b : blocks)
+            c[b.kind] += 1;
+        estimate =
+            int64_t(c[0x00] / 24 * 13000 + 6000 + c[0x01] / 316 * 280000 + c[0x81] / 24 * 10000 +
+                    c[0x02] / 21 * 20000 + c[0x82] / 44 * 40000 + 1000 +
+                    (c[0x10] + c[0x00] + c[0x01] + c[0x02] + c[0x82] + c[0x83]) / 349 * 85000 +
+                    (c[0x12] + c[0x13]) / 256 * 250000 + (c[0x12] + c[0x13]) / 256 * 30000 + 6000 + 20000);
+    }
+    P.ullOnePercentTime = uint64_t(estimate / 100);
+    P.nUpdateTotalTime = int32_t(estimate);
     const int64_t dataBlocks[kFalconAreas] = {0,
                                               length[fScfMain] >> 18,
                                               0,
@@ -620,8 +687,11 @@ uint32_t QVFirmController::CM_FlashUpdatePaddingMain_FALCON() {
     P.nStatus = 2;
     UpdateCB(&P);
     if ((rc = CM_FlashWriteStart()) != 0) return failed(rc, "CM_FlashWriteStart err: " + std::to_string(rc));
-    if ((rc = CM_FlashInformationClearSOC_FALCON(kept.get())) != 0)
-        return failed(rc, "CM_FlashInformationClearSOC_FALCON err: " + std::to_string(rc));
+    rc = clearInfo(kept.get());
+    if (rc != 0)
+        return failed(rc, std::string(plover ? "CM_FlashInformationClearSOC_PLOVER err: "
+                                             : "CM_FlashInformationClearSOC_FALCON err: ") +
+                              std::to_string(rc));
 
     // Four passes: SCF main and ACF root; the FPGA; ACF image, ACF boot and the firm-up root; the
     // load information. An area's padding found erased ends its writing and its check.
@@ -694,7 +764,7 @@ uint32_t QVFirmController::CM_FlashUpdatePaddingMain_FALCON() {
     }
 
     // The new information record: every block of the areas written gets its sum.
-    auto fresh = std::make_unique<FLASHDATASOC_FALCON>();
+    auto fresh = std::make_unique<Rec>();
     std::memset(fresh.get(), 0, sizeof *fresh);
     fresh->head[0] = 0xFA, fresh->head[1] = 0x01;
     const uint8_t vHigh = uint8_t(version.size() > 1 ? version.at(1).unicode() - 0x40 : 0);
@@ -717,11 +787,12 @@ uint32_t QVFirmController::CM_FlashUpdatePaddingMain_FALCON() {
             std::memcpy(e + 4, blocks[i].checkWord, 4);
         }
     }
-    auto sent = std::make_unique<FLASHDATASOC_FALCON>(*fresh);
-    if ((rc = CM_FlashInformationSend_FALCON(fresh.get())) != 0)
+    auto sent = std::make_unique<Rec>(*fresh);
+    if ((rc = sendInfo(fresh.get())) != 0)
         return failed(rc, "CM_FlashInformationSend err: " + std::to_string(rc));
-    if ((rc = CM_GetFlashInfomationData_FALCON(kept.get())) != 0) return failed(rc, std::string());
-    for (size_t i = 0; i < FLASHDATASOC_FALCON::kCapacity; ++i) {
+    rc = readInfo(kept.get());
+    if (rc != 0) return failed(rc, std::string());
+    for (size_t i = 0; i < Rec::kCapacity; ++i) {
         const uint8_t* got = kept->entries[i].b;
         const uint8_t* want = sent->entries[i].b;
         if (std::memcmp(got, want, 4) != 0 || std::memcmp(got + 10, want + 4, 4) != 0)
@@ -731,7 +802,8 @@ uint32_t QVFirmController::CM_FlashUpdatePaddingMain_FALCON() {
         std::vector<uint8_t>().swap(a);
 
     // The snapshot area, in the same write session.
-    if ((rc = CM_FlashUpdateSnapShotPaddingMain()) != 0) {
+    if ((rc = plover ? CM_FlashUpdateSnapShotPaddingMain_Plover() : CM_FlashUpdateSnapShotPaddingMain()) !=
+        0) {
         m_bUpdateFailed = true;
         return failed(rc, "CM_FlashUpdateSnapShotPaddingMain err: " + std::to_string(rc));
     }
@@ -755,7 +827,7 @@ uint32_t QVFirmController::CM_FlashUpdatePaddingMain_FALCON() {
     if (m_sink) m_sink->finishing(P.nFuncType);
     P.nStatus = 5;
     UpdateCB(&P);
-    trace("CM_FlashUpdatePaddingMain_FALCON End");
+    trace(plover ? "CM_FlashUpdatePaddingMain_PLOVER End" : "CM_FlashUpdatePaddingMain_FALCON End");
     return 0;
 }
 

@@ -196,9 +196,12 @@ struct FalconSequence : fwtest::Raven {
     Sink sink;
     FalconImage image = wholeFalconImage();
 
-    void prepare() {
-        personaCapacity = 512;
-        plug(config(0x159F, "Quvindra Falcon "), 48);
+    // A Falcon, or a Plover (50) with its own record form.
+    void prepare(int type = 48, bool red = false) {
+        personaCapacity = type == 50 ? 256 : 512;
+        SimConfig cfg = type == 50 ? config(0x162C, "Quvindra Plover ") : config(0x159F, "Quvindra Falcon ");
+        if (red) cfg.vendorPage[130] = 0x80; // the scanner takes its firmware to the eMMC
+        plug(cfg, type);
         ASSERT_EQ(dev->CreateDevice(), QV_OK);
         flash->setWideSizes(true);
         const struct {
@@ -235,12 +238,12 @@ struct FalconSequence : fwtest::Raven {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(reinterpret_cast<const char*>(image.bytes.data()), qsizetype(image.bytes.size()));
         f.close();
-        ctl = std::make_unique<QVFirmController>(48, &clock);
+        ctl = std::make_unique<QVFirmController>(type, &clock);
         ctl->setRavenDevCtl(dev.get());
         ctl->setDeviceConnected(true);
         ctl->setProgressSink(&sink);
         UpdateFileInputs in;
-        in.deviceType = 48;
+        in.deviceType = type;
         in.startFile = {{QStringLiteral("UpdateMode"), 1},
                         {QStringLiteral("FirmPath"), path},
                         {QStringLiteral("FirmVer"), QStringLiteral("0M01")}};
@@ -294,4 +297,24 @@ TEST_F(FalconSequence, AFlippedByteEndsBeforeTheSnapshot) {
     EXPECT_TRUE(ctl->m_bUpdateFailed);
     const auto snap = flash->blocks(true);
     EXPECT_TRUE(std::all_of(snap[0].data.begin(), snap[0].data.end(), [](uint8_t x) { return x == 0xFF; }));
+}
+
+TEST_F(FalconSequence, PloverWritesItsAreasAndItsSnapshot) {
+    prepare(50);
+    ASSERT_EQ(ctl->CM_FlashUpdatePaddingMain_PLOVER(), 0u);
+    EXPECT_TRUE(padded(flashArea(0x00), region(2)));
+    EXPECT_TRUE(padded(flashArea(0x01), region(5)));
+    EXPECT_TRUE(padded(flashArea(0x82), region(6)));
+    EXPECT_EQ(flash->sentInformation().size(), sizeof(FLASHDATASOC_PLOVER));
+    const auto snap = flash->blocks(true);
+    EXPECT_EQ(std::string(snap[0].data.begin() + 16, snap[0].data.begin() + 24), "SNAP0002");
+    EXPECT_EQ(sink.values.back(), kProgressDone);
+    EXPECT_EQ(flash->mainVersion(), "0M01");
+}
+
+TEST_F(FalconSequence, PloverInRedModeIsRefused) {
+    prepare(50, true);
+    EXPECT_EQ(ctl->CM_FlashUpdatePaddingMain_PLOVER(), 0xFFFFFFFFu);
+    EXPECT_EQ(flash->flashWrites(), 0);
+    EXPECT_EQ(sink.values.back(), kProgressFailed);
 }

@@ -272,6 +272,7 @@ public:
     // passes, the snapshot area after, then the wait until the scanner is ready (-3 after 25
     // minutes).
     uint32_t CM_FlashUpdatePaddingMain_FALCON();
+    uint32_t CM_FlashUpdatePaddingMain_PLOVER();
     // The snapshot area of the Falcon and Condor, and of the Plover: header blocks written cleared,
     // the data, the information record, then the real header; inside the caller's write session.
     uint32_t CM_FlashUpdateSnapShotPaddingMain();
@@ -364,6 +365,7 @@ private:
     uint32_t settleAfterWriteStart(const char* logText);
     uint32_t emmcSequence(bool red);
     template <typename Rec> uint32_t flashUpdatePadding();
+    template <typename Rec> uint32_t falconPadding();
     uint32_t snapshotSequence(bool plover);
     template <typename Rec> uint32_t clearSimple(const Rec* r, bool keepCount);
     template <typename Rec> uint32_t clearKeeping(const Rec* r, Rec* out);
