@@ -11,6 +11,7 @@
 //
 //   firmware_bench [--mib 16] [--rest-mib 5] [--pairs 15]
 
+#include "QvSvcPCWIFI/QvSvcPCWIFIFrmwk.h"
 #include "qv/firmware/FirmCommon.h"
 #include "qv/firmware/FirmImage.h"
 #include "qv/firmware/FirmScanHost.h"
@@ -29,7 +30,9 @@
 #include "qv/scannersim/ScannerSim.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -234,12 +237,14 @@ QByteArray pattern(qsizetype size) {
 // A Harrier at 0A00 on the REST persona with the tool's session and lock on it.
 struct RestRig {
     std::unique_ptr<qv::netsim::RestPersona> persona = std::make_unique<qv::netsim::RestPersona>("0A00");
-    QVFirmNetDevCtl net;
+    QvSvcPCWIFIDeviceFinder finder;
+    QVFirmNetDevCtl net{&finder};
 
     RestRig() {
-        const QVariantMap info{{"Ip", persona->address()},
-                               {"connector_id", QVariantMap{{"local_id", "fw-bench"}}}};
-        if (net.createSession(info) != 0 || net.CreateDeviceForFirmUp() != 0) {
+        net.setDevCtlType(kHarrier);
+        net.setStartFile({{"FirmVer", "0A01"}});
+        if (net.CreateDevice({{"Ip", persona->address()}}, QString(), 30.0, nullptr) != 0 ||
+            net.CreateDeviceForFirmUp() != 0) {
             std::fprintf(stderr, "No session could be opened on the simulated Harrier.\n");
             std::exit(1);
         }
@@ -399,6 +404,19 @@ int main(int argc, char** argv) {
         ~Cleanup() { std::filesystem::remove_all(path); }
     } cleanup{home};
     QCoreApplication app(argc, argv);
+    // The home settings' user id, which the scanner's reservation names.
+    {
+        const QString settings = qv::firmware::getQVDazuSettingFilePath();
+        QFile f(settings);
+        if (settings.isEmpty() || !QDir().mkpath(QFileInfo(settings).absolutePath()) ||
+            !f.open(QIODevice::WriteOnly) ||
+            f.write(
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>Common</key>"
+                "<dict><key>UserID</key><string>00ab12cd</string></dict></dict></plist>\n") < 0) {
+            std::fprintf(stderr, "The home settings could not be written to %s.\n", qPrintable(settings));
+            return 1;
+        }
+    }
     const uint32_t mib = std::max<uint32_t>(1, option(argc, argv, "--mib", 16));
     const uint32_t restMib = std::max<uint32_t>(1, option(argc, argv, "--rest-mib", 5));
     const int pairs = int(std::max<uint32_t>(1, option(argc, argv, "--pairs", 15)));

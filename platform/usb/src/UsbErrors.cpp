@@ -11,6 +11,8 @@ const char* usbErrorName(uint32_t code) {
         return "ok";
     case kUsbErrNoMemory:
         return "out of memory";
+    case kUsbErrNoResources:
+        return "no resources";
     case kUsbErrNoDevice:
         return "no device";
     case kUsbErrBusy:

@@ -112,6 +112,7 @@ struct NetScannerSim::TcpState {
     std::map<std::pair<int, int>, size_t> sent; // (page, window) -> bytes sent
     std::vector<uint8_t> sense = std::vector<uint8_t>(18, 0);
     size_t fed = 0; // sheets the feeder has taken
+    std::atomic<size_t> downloadReads{0};
     ~TcpState() {
         if (appListen >= 0) ::close(appListen);
         if (controlListen >= 0) ::close(controlListen);
@@ -418,16 +419,28 @@ void NetScannerSim::serveApp(int index, SimConn& c) {
         r = reply(28, 0);
         be32(r.data() + 16, rd32(req.data() + 32) == 2 ? 1 : tcp.quickMode);
         break;
-    case 0x51:
+    case 0x51: // firmware update: the scanner restarts at its new revision
+        r = reply(32, tcp.updateStatus);
+        if (tcp.updateStatus == 0 && !tcp.revisionAfterUpdate.empty()) {
+            std::lock_guard lock(_mutex);
+            _slots.at(size_t(index)).persona.tcp.inquiryRevision = tcp.revisionAfterUpdate;
+        }
+        break;
     case 0x52:
         r = reply(32, 0);
         break;
-    case 0x53:
+    case 0x53: { // firmware download status
+        TcpPersona::DownloadStep step{3, 1048576, 1048576};
+        if (!tcp.downloadScript.empty()) {
+            const size_t n = state->downloadReads++;
+            step = tcp.downloadScript[std::min(n, tcp.downloadScript.size() - 1)];
+        }
         r = reply(32, 0);
-        be32(r.data() + 16, 3);
-        be32(r.data() + 20, 1048576);
-        be32(r.data() + 24, 1048576);
+        be32(r.data() + 16, step.status);
+        be32(r.data() + 20, step.total);
+        be32(r.data() + 24, step.downloaded);
         break;
+    }
     default:
         r = reply(16, -1);
     }
@@ -521,6 +534,9 @@ void NetScannerSim::serveControl(int index, SimConn& c) {
                             std::min<size_t>(4, tcp.inquiryRevision.size()));
             } else if (data.size() >= 8) {
                 be16(data.data() + 5, 0x0102);
+                if (cdb[2] == 0xF0)
+                    std::copy_n(tcp.vendorInquiry.begin(), std::min(tcp.vendorInquiry.size(), data.size()),
+                                data.begin());
             }
             break;
         case 0xD4: { // SET PARAMS

@@ -124,8 +124,9 @@ std::vector<uint8_t> FlashPersona::informationRecord(bool snapshot) const {
         e[2] = uint8_t(b.checksum >> 8), e[3] = uint8_t(b.checksum);
         for (int k = 0; k < 4; ++k)
             e[4 + k] = uint8_t(b.address >> (24 - 8 * k));
-        e[8] = b.sizeKiB, e[9] = b.kind;
+        e[8] = uint8_t(b.sizeKiB), e[9] = b.kind;
         std::memcpy(e + 10, b.checkWord, 4);
+        if (m_wideSizes) e[14] = uint8_t(b.sizeKiB >> 8);
     }
     return r;
 }
@@ -164,8 +165,17 @@ bool FlashPersona::sendDiagnostic(const std::vector<uint8_t>& p, uint32_t announ
         const uint8_t sub = p[1];
         if (sub == 0x10 || sub == 0x11) {
             m_writing[0] = sub == 0x10;
+            if (sub == 0x11 && !m_versionAfter.empty()) {
+                std::memcpy(m_versionReply.data(), m_versionAfter.data(), 4);
+                m_restarted = true;
+            }
         } else if (sub == 0x01) {
             m_sentInfo[0].assign(p.begin(), p.end());
+            // The record (two head bytes, then the entries) says each block's version and checksum.
+            for (size_t i = 0; i < m_blocks.size() && i < 149 && 2 + 16 * i + 4 <= p.size(); ++i) {
+                m_blocks[i].version = uint16_t(p[2 + 16 * i] << 8 | p[3 + 16 * i]);
+                m_blocks[i].checksum = uint16_t(p[4 + 16 * i] << 8 | p[5 + 16 * i]);
+            }
         } else if (sub == 0x81 && p.size() == 4) {
             std::vector<uint8_t> r(2386, 0);
             const size_t count = std::min<size_t>(m_blocks.size(), 149);
@@ -186,7 +196,12 @@ bool FlashPersona::sendDiagnostic(const std::vector<uint8_t>& p, uint32_t announ
                     ++m_flashWrites;
                 }
             } else {
-                answer(std::vector<uint8_t>(b->data.begin(), b->data.begin() + units * kUnit));
+                std::vector<uint8_t> out(b->data.begin(), b->data.begin() + units * kUnit);
+                if (m_flip && p[2] == m_flipBlock && m_flipIndex < out.size()) {
+                    out[m_flipIndex] ^= 0x01;
+                    m_flip = false;
+                }
+                answer(std::move(out));
             }
         } else {
             *status = kCheck;

@@ -2,6 +2,9 @@
 
 #include "qv/firmware/QVFirmController.h"
 
+#include "QvSvcPCWIFI/QvSvcPCWIFIFrmwk.h"
+#include "qv/device/QVUSBDriver.h"
+
 #include "qv/device/QVUSBDriver.h"
 #include "qv/firmware/FirmCommon.h"
 
@@ -25,9 +28,14 @@ uint16_t fromBe16(uint16_t raw) {
 } // namespace
 
 QVFirmController::QVFirmController(int deviceType, qv::Clock* clock)
-    : m_deviceType(deviceType), m_clock(clock ? clock : &qv::SystemClock::instance()) {}
+    : m_deviceType(deviceType), m_clock(clock ? clock : &qv::SystemClock::instance()) {
+    g_pFirmController = this;
+}
 
-QVFirmController::~QVFirmController() = default;
+QVFirmController::~QVFirmController() {
+    releaseDevice();
+    if (g_pFirmController == this) g_pFirmController = nullptr;
+}
 
 void QVFirmController::setRavenDevCtl(QVDevCtlRaven* dev) {
     m_RavenDevCtl = dev;

@@ -41,8 +41,6 @@ std::atomic<bool> QVFirmController::bCancelButtonClick{false};
 std::atomic<bool> QVFirmController::bCancelWhenUpload{false};
 std::atomic<bool> QVFirmController::bCancelUpdating{false};
 std::atomic<bool> QVFirmController::bCancelMSGShow{false};
-std::atomic<bool> QVFirmController::bRedUpdateOK{false};
-std::atomic<bool> QVFirmController::isAllRed{false};
 tag_CBProgressPrm_st QVFirmController::g_stWifiCBProgressPrm;
 
 void QVFirmController::startWifiProgress() {
@@ -55,19 +53,10 @@ void QVFirmController::startWifiProgress() {
 }
 
 void QVFirmController::wifiUpdateCBForUpdate(tag_CBProgressPrm_st* r) {
-    if (!m_sink) return;
-    switch (r->nStatus) {
-    case 2:
-        m_sink->progress(r->nCurrentPercent, r->nFuncType);
-        if (r->nPreRemainTime >= 0) m_sink->remainTime(remainTimeText(r->nPreRemainTime), r->nFuncType);
-        break;
-    case 5:
-        m_sink->progress(kProgressDone, r->nFuncType);
-        break;
-    default:
-        m_sink->progress(0, r->nFuncType);
-        break;
-    }
+    const uint64_t now = getCurrentTimes();
+    const double p = r->nStatus == 2 ? double(r->nCurrentPercent) : r->nStatus == 5 ? kProgressDone : 0;
+    if (now - r->ullLastNotifyTime >= 10ull * 1000 * 1000) r->ullLastNotifyTime = now;
+    publish(r, p, true, true, true);
 }
 
 int32_t QVFirmController::CM_DoEmmcDataUploadForWifi(const uint8_t* data, uint32_t size, int target,

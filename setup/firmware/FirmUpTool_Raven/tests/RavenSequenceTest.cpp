@@ -37,10 +37,13 @@ void putLe32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
 constexpr uint32_t kScfMainAddress = 0x00100000;
 struct Layout {
     uint8_t kind;
-    uint8_t sizeKiB;
+    uint16_t sizeKiB;
     int blocks;
 };
-constexpr Layout kFlash[] = {{0x10, 8, 1}, {0x00, 64, 3}, {0x81, 8, 1}, {0x02, 64, 2}, {0x01, 4, 12}};
+const std::vector<Layout> kFlash = {{0x10, 8, 1}, {0x00, 64, 3}, {0x81, 8, 1}, {0x02, 64, 2}, {0x01, 4, 12}};
+// The Robin's flash counts its data in blocks of 256 KiB.
+const std::vector<Layout> kRobinFlash = {
+    {0x10, 256, 1}, {0x00, 256, 2}, {0x81, 256, 1}, {0x02, 256, 2}, {0x01, 256, 2}};
 constexpr int kRootFirst = 1 + 3 + 1 + 2;
 
 // A binary image: load 8 KiB, SCF boot 1 KiB, SCF main 100 KiB, ACF boot 8 KiB, ACF image 70 KiB,
@@ -72,10 +75,11 @@ struct RavenSequence : fwtest::Raven {
     QString imagePath;
 
     void prepare(const std::vector<uint8_t>& image, const char* firmVer = "0M01",
-                 const char* scannerVer = "0M00", int type = 16, SimConfig cfg = config()) {
+                 const char* scannerVer = "0M00", int type = 16, SimConfig cfg = config(),
+                 const std::vector<Layout>& layout = kFlash) {
         open(cfg, type);
         uint32_t address = 0;
-        for (const Layout& l : kFlash) {
+        for (const Layout& l : layout) {
             for (int i = 0; i < l.blocks; ++i) {
                 FlashBlock b;
                 b.kind = l.kind, b.sizeKiB = l.sizeKiB, b.version = 0x1300;
@@ -281,4 +285,84 @@ TEST_F(RavenSequence, RemovalAfterTheTenthWrite) {
     EXPECT_EQ(sink.values.back(), kProgressFailed);
     EXPECT_TRUE(ctl->m_bUpdateFailed);
     EXPECT_EQ(flash->flashWrites(), 9);
+}
+
+namespace {
+
+// The Robin's image: the Raven's, whose root region ends where the value at 0x1A8 says, with the
+// marks of hardware variant `mark` in the fourth characters of the first two sub versions.
+std::vector<uint8_t> robinImage(char mark) {
+    std::vector<uint8_t> v = ravenImage();
+    putLe32(v, 0x1A8, uint32_t(v.size()));
+    v[0x73] = uint8_t(mark);
+    v[0xB3] = uint8_t(mark);
+    return v;
+}
+
+struct RobinSequence : RavenSequence {
+    // A Robin of the variant its version reply's byte 27 names ('0', '1' or another).
+    void prepareRobin(const std::vector<uint8_t>& image, char variant, bool forced, SimConfig cfg = {}) {
+        personaCapacity = 148;
+        if (cfg.productName.empty() || cfg.productId == SimConfig().productId)
+            cfg = config(0x03C8, "Quvindra Robin  ");
+        prepare(image, "0M01", "0M00", 32, cfg, kRobinFlash);
+        flash->setWideSizes(true);
+        std::vector<uint8_t> version(96, 0);
+        std::memcpy(version.data(), "0M00", 4);
+        for (int s = 0; s < 5; ++s)
+            std::memcpy(version.data() + 24 + 8 * s, "SUB00000", 8);
+        version[27] = uint8_t(variant);
+        flash->setVersionReply(version);
+        flash->setFirmUpReply(0);
+        if (forced) ctl->setUpdateMode(1);
+    }
+};
+
+} // namespace
+
+TEST_F(RobinSequence, WritesAnImageOfItsVariant) {
+    const std::vector<uint8_t> image = robinImage('0');
+    prepareRobin(image, '0', true);
+    ASSERT_EQ(ctl->CM_FlashUpdatePaddingMain_ROBIN(), 0u);
+    EXPECT_TRUE(padded(flashArea(0x00), region(image, 2)));
+    EXPECT_TRUE(padded(flashArea(0x02), region(image, 4)));
+    EXPECT_TRUE(padded(flashArea(0x01), region(image, 5)));
+    EXPECT_EQ(flash->sentInformation().size(), sizeof(FLASHDATASOCEX));
+    EXPECT_EQ(sink.values.back(), kProgressDone);
+    EXPECT_EQ(flash->mainVersion(), "0M01");
+}
+
+// What a Robin refuses before it writes: an image or a file of the other variant, an unknown
+// variant, a scanner in Red mode.
+TEST_F(RobinSequence, RefusalsWriteNothing) {
+    SimConfig red = config(0x03C8, "Quvindra Robin  ");
+    red.vendorPage[130] = 0x80;
+    struct Case {
+        const char* name;
+        char mark, variant;
+        bool forced;
+        SimConfig cfg;
+        uint32_t result;
+        double progress;
+        bool failed;
+    } cases[] = {
+        {"image of the other variant, forced", '0', '1', true, {}, 0xFFFFFFFFu, kProgressFailed, true},
+        {"unknown variant", '0', '7', true, {}, uint32_t(-13), -13, false},
+        {"file named for another model", '0', '0', false, {}, 0xFFFFFFFFu, kProgressFailed, true},
+        {"Red mode", '0', '0', true, red, 0xFFFFFFFFu, kProgressFailed, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sink.values.clear();
+        // Each case on a scanner of its own: the one before leaves the bus.
+        if (dev && dev->DeviceOpened()) dev->ReleaseDevice();
+        if (sim) bus.unplug(sim);
+        prepareRobin(robinImage(c.mark), c.variant, c.forced, c.cfg);
+        EXPECT_EQ(ctl->CM_FlashUpdatePaddingMain_ROBIN(), c.result);
+        EXPECT_EQ(flash->flashWrites(), 0);
+        ASSERT_FALSE(sink.values.empty());
+        EXPECT_EQ(sink.values.back(), c.progress);
+        EXPECT_EQ(ctl->m_bUpdateFailed.load(), c.failed);
+        EXPECT_FALSE(ctl->m_bfirmUpdateStatus);
+    }
 }

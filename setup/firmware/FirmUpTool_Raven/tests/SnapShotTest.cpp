@@ -144,3 +144,177 @@ TEST_F(SnapShot, OlderSnapshotNeedsNoUpdate) {
     const std::vector<uint8_t> sent = flash->received().back().params;
     EXPECT_EQ(std::vector<uint8_t>(sent.begin(), sent.begin() + 2), (std::vector<uint8_t>{0xF9, 0x11}));
 }
+
+namespace {
+
+void putLe32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
+    for (int i = 0; i < 4; ++i)
+        v[at + size_t(i)] = uint8_t(x >> (8 * i));
+}
+
+constexpr uint32_t kFalconScfAddress = 0x00200000;
+
+// A whole Falcon image: load information, SCF boot, SCF main, ACF boot, ACF image, ACF root, the
+// firm-up root and the snapshot, each with its own pattern, all sub versions "SUB00001".
+struct FalconImage {
+    std::vector<uint8_t> bytes;
+    uint32_t offset[8], length[8];
+};
+FalconImage wholeFalconImage() {
+    FalconImage f;
+    const uint32_t lengths[8] = {8 * 1024,  1024,      100 * 1024, 8 * 1024,
+                                 70 * 1024, 10 * 1024, 20 * 1024,  kSnapLength};
+    f.bytes.assign(0x300, 0);
+    for (int i = 0; i < 8; ++i) {
+        f.offset[i] = uint32_t(f.bytes.size());
+        f.length[i] = lengths[i];
+        for (uint32_t k = 0; k < lengths[i]; ++k)
+            f.bytes.push_back(uint8_t(0x13 * (i + 1) + k % 241 + (k >> 12)));
+    }
+    std::vector<uint8_t>& v = f.bytes;
+    putLe32(v, 0x58, f.offset[0]);
+    putLe32(v, 0x90, f.offset[1]);
+    putLe32(v, 0xC0, kFalconScfAddress);
+    putLe32(v, 0xD0, f.offset[2]);
+    putLe32(v, 0x110, f.offset[3]);
+    putLe32(v, 0x150, f.offset[4]);
+    putLe32(v, 0x190, f.offset[5]);
+    putLe32(v, 0x210, f.offset[6]);
+    putLe32(v, 0x250, f.offset[7]);
+    putLe32(v, 0x248, kSnapLength);
+    putLe32(v, 0x2A8, f.offset[7] + kSnapLength);
+    for (uint32_t sub : {0xB0u, 0xF0u, 0x130u, 0x170u, 0x1F0u})
+        std::memcpy(v.data() + sub, "SUB00001", 8);
+    std::memcpy(v.data() + 0x230, "SNAP0002", 8);
+    for (int i = 0; i < 8; ++i)
+        v[0x258 + size_t(i)] = uint8_t(0xA0 + i), v[0x260 + size_t(i)] = uint8_t(0xB0 + i);
+    return f;
+}
+
+struct FalconSequence : fwtest::Raven {
+    std::unique_ptr<QVFirmController> ctl;
+    Sink sink;
+    FalconImage image = wholeFalconImage();
+
+    // A Falcon, or a Plover (50) with its own record form.
+    void prepare(int type = 48, bool red = false) {
+        personaCapacity = type == 50 ? 256 : 512;
+        SimConfig cfg = type == 50 ? config(0x162C, "Quvindra Plover ") : config(0x159F, "Quvindra Falcon ");
+        if (red) cfg.vendorPage[130] = 0x80; // the scanner takes its firmware to the eMMC
+        plug(cfg, type);
+        ASSERT_EQ(dev->CreateDevice(), QV_OK);
+        flash->setWideSizes(true);
+        const struct {
+            uint8_t kind;
+            int blocks;
+        } layout[] = {{0x10, 1}, {0x00, 2}, {0x81, 1}, {0x02, 2}, {0x01, 2}, {0x82, 1}};
+        uint32_t address = 0;
+        for (const auto& l : layout)
+            for (int i = 0; i < l.blocks; ++i) {
+                FlashBlock b;
+                b.kind = l.kind, b.sizeKiB = 256, b.version = 0x0D00;
+                b.address = l.kind == 0x00 ? kFalconScfAddress + uint32_t(i) * 256 * 1024 : address;
+                address += 256 * 1024;
+                flash->addBlock(b);
+            }
+        for (int i = 0; i < 6; ++i) {
+            FlashBlock b;
+            b.kind = i < 2 ? 0x12 : 0x13, b.sizeKiB = 64, b.version = 0x0100;
+            flash->addBlock(b, true);
+        }
+        std::vector<uint8_t> version(96, 0);
+        std::memcpy(version.data(), "0M00", 4);
+        for (int s = 0; s < 9; ++s)
+            std::memcpy(version.data() + 24 + 8 * s, "SUB00000", 8);
+        flash->setVersionReply(version);
+        flash->setVersionAfterUpdate("0M01");
+        std::vector<uint8_t> snap(16, 0);
+        std::memcpy(snap.data() + 8, "SNAP0001", 8);
+        flash->setSnapshotVersion(snap);
+        flash->setFirmUpReply(0);
+        const QString path = QString::fromStdString(qv::testing::makeTempDir("falcon")) +
+                             QStringLiteral("/Falcon_0M01_JP.bin");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(reinterpret_cast<const char*>(image.bytes.data()), qsizetype(image.bytes.size()));
+        f.close();
+        ctl = std::make_unique<QVFirmController>(type, &clock);
+        ctl->setRavenDevCtl(dev.get());
+        ctl->setDeviceConnected(true);
+        ctl->setProgressSink(&sink);
+        UpdateFileInputs in;
+        in.deviceType = type;
+        in.startFile = {{QStringLiteral("UpdateMode"), 1},
+                        {QStringLiteral("FirmPath"), path},
+                        {QStringLiteral("FirmVer"), QStringLiteral("0M01")}};
+        ctl->setUpdateFileInputs(in);
+    }
+    std::vector<uint8_t> region(int i) const {
+        return std::vector<uint8_t>(image.bytes.begin() + image.offset[i],
+                                    image.bytes.begin() + image.offset[i] + image.length[i]);
+    }
+    std::vector<uint8_t> flashArea(uint8_t kind) const {
+        std::vector<uint8_t> out;
+        for (const FlashBlock& b : flash->blocks())
+            if (b.kind == kind) out.insert(out.end(), b.data.begin(), b.data.end());
+        return out;
+    }
+    static bool padded(const std::vector<uint8_t>& area, const std::vector<uint8_t>& data) {
+        return area.size() >= data.size() && std::equal(data.begin(), data.end(), area.begin()) &&
+               std::all_of(area.begin() + long(data.size()), area.end(), [](uint8_t x) { return x == 0xFF; });
+    }
+};
+
+} // namespace
+
+TEST_F(FalconSequence, WritesEveryAreaThenTheSnapshotAndWaitsUntilReady) {
+    prepare();
+    sim->setUnitBusyPolls(3);
+    ASSERT_EQ(ctl->CM_FlashUpdatePaddingMain_FALCON(), 0u);
+    EXPECT_TRUE(padded(flashArea(0x10), region(0)));
+    EXPECT_TRUE(padded(flashArea(0x00), region(2)));
+    EXPECT_TRUE(padded(flashArea(0x81), region(3)));
+    EXPECT_TRUE(padded(flashArea(0x02), region(4)));
+    EXPECT_TRUE(padded(flashArea(0x01), region(5)));
+    EXPECT_TRUE(padded(flashArea(0x82), region(6)));
+    for (const FlashBlock& b : flash->blocks()) {
+        EXPECT_EQ(b.version, 0x0D01) << int(b.kind);
+        EXPECT_EQ(b.checksum, blockChecksum(b.data.data(), b.data.size())) << int(b.kind);
+    }
+    const auto snap = flash->blocks(true);
+    EXPECT_EQ(std::string(snap[0].data.begin() + 16, snap[0].data.begin() + 24), "SNAP0002");
+    ASSERT_FALSE(sink.values.empty());
+    EXPECT_EQ(sink.values.back(), kProgressDone);
+    EXPECT_EQ(flash->mainVersion(), "0M01");
+    EXPECT_FALSE(ctl->m_bfirmUpdateStatus);
+}
+
+TEST_F(FalconSequence, AFlippedByteEndsBeforeTheSnapshot) {
+    prepare();
+    flash->flipOnRead(1, 4096); // a byte of SCF main's first block
+    EXPECT_EQ(ctl->CM_FlashUpdatePaddingMain_FALCON(), 0xFFFFFFFFu);
+    EXPECT_EQ(sink.values.back(), kProgressFailed);
+    EXPECT_TRUE(ctl->m_bUpdateFailed);
+    const auto snap = flash->blocks(true);
+    EXPECT_TRUE(std::all_of(snap[0].data.begin(), snap[0].data.end(), [](uint8_t x) { return x == 0xFF; }));
+}
+
+TEST_F(FalconSequence, PloverWritesItsAreasAndItsSnapshot) {
+    prepare(50);
+    ASSERT_EQ(ctl->CM_FlashUpdatePaddingMain_PLOVER(), 0u);
+    EXPECT_TRUE(padded(flashArea(0x00), region(2)));
+    EXPECT_TRUE(padded(flashArea(0x01), region(5)));
+    EXPECT_TRUE(padded(flashArea(0x82), region(6)));
+    EXPECT_EQ(flash->sentInformation().size(), sizeof(FLASHDATASOC_PLOVER));
+    const auto snap = flash->blocks(true);
+    EXPECT_EQ(std::string(snap[0].data.begin() + 16, snap[0].data.begin() + 24), "SNAP0002");
+    EXPECT_EQ(sink.values.back(), kProgressDone);
+    EXPECT_EQ(flash->mainVersion(), "0M01");
+}
+
+TEST_F(FalconSequence, PloverInRedModeIsRefused) {
+    prepare(50, true);
+    EXPECT_EQ(ctl->CM_FlashUpdatePaddingMain_PLOVER(), 0xFFFFFFFFu);
+    EXPECT_EQ(flash->flashWrites(), 0);
+    EXPECT_EQ(sink.values.back(), kProgressFailed);
+}

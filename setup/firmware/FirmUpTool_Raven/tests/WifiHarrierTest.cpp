@@ -7,9 +7,14 @@
 #include "qv/firmware/QVFirmNetDevCtl.h"
 
 #include "QVNetworkComFrwk/QVNetworkComFrwk.h"
+#include "QvSvcPCWIFI/QvSvcPCWIFIFrmwk.h"
 #include "qv/Clock.h"
+#include "qv/Paths.h"
 #include "qv/netsim/RestPersona.h"
+#include "qv/plist/QtPlist.h"
 #include "qv/testing/TestEnv.h"
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -50,7 +55,8 @@ class WifiHarrier : public ::testing::Test {
 protected:
     std::shared_ptr<qv::ManualClock> clock = std::make_shared<qv::ManualClock>();
     std::unique_ptr<RestPersona> persona;
-    QVFirmNetDevCtl net;
+    QvSvcPCWIFIDeviceFinder finder;
+    std::unique_ptr<QVFirmNetDevCtl> net;
     std::unique_ptr<QVFirmController> ctl;
     Sink sink;
     QByteArray firmware, sign;
@@ -60,6 +66,12 @@ protected:
     static void SetUpTestSuite() { qv::netsim::ensureCoreApplication(); }
     void SetUp() override {
         qv::Clock::setShared(clock);
+        // The home settings' user id, which the reservation names.
+        const QString prefs = QString::fromStdString(qv::paths::preferencesDir());
+        ASSERT_TRUE(QDir().mkpath(prefs));
+        ASSERT_TRUE(qv::plist::writePlist(prefs + "/jp.co.quelt.QuvindraDazuSetting.plist",
+                                          QVariantMap{{"Common", QVariantMap{{"UserID", "00ab12cd"}}}},
+                                          qv::plist::Format::Xml));
         for (auto* flag : {&QVFirmController::bCancelButtonShow, &QVFirmController::bCancelButtonClick,
                            &QVFirmController::bCancelWhenUpload, &QVFirmController::bCancelUpdating,
                            &QVFirmController::bCancelMSGShow, &QVFirmController::bRedUpdateOK,
@@ -68,6 +80,8 @@ protected:
     }
     void TearDown() override {
         ctl.reset();
+        if (net && net->deviceOpen()) net->ReleaseDevice(true);
+        net.reset();
         qv::Clock::setShared(nullptr);
     }
 
@@ -86,37 +100,30 @@ protected:
             sign = pattern(signSize, 9);
             write(dir + "/Harrier_0A01.sign", sign);
         }
+        if (net && net->deviceOpen()) net->ReleaseDevice(true);
+        net = std::make_unique<QVFirmNetDevCtl>(&finder, nullptr, clock.get());
+        net->setDevCtlType(kHarrier);
+        net->setStartFile({{"FirmVer", "0A01"}});
         ctl = std::make_unique<QVFirmController>(kHarrier, clock.get());
-        ctl->setNetworkDevCtl(&net);
+        ctl->setNetworkDevCtl(net.get());
         ctl->setProgressSink(&sink);
         UpdateFileInputs in;
         in.deviceType = kHarrier;
         in.startFile = {{"UpdateMode", 1}, {"FirmPath", image}, {"FirmVer", "0A01"}};
         ctl->setUpdateFileInputs(in);
-        ctl->gbDeviceInfo = {{"Ip", persona->address()},
-                             {"connector_id", QVariantMap{{"local_id", "fw-tool"}}}};
+        ctl->gbDeviceInfo = {{"Ip", persona->address()}};
         QVFirmController::WifiWizard wizard;
         wizard.connectToWifiScanner = [this]() -> uint32_t {
             ++connectTries;
             lastTry = clock->now();
             if (firstTry < 0) firstTry = lastTry;
-            if (net.createSession(ctl->gbDeviceInfo) != 0) return 1;
-            return net.CreateDeviceForFirmUp() == 0 ? 0 : 1;
+            if (net->createSession(ctl->gbDeviceInfo) != 0) return 1;
+            return net->CreateDeviceForFirmUp() == 0 ? 0 : 1;
         };
-        wizard.checkFirmVersion = [this]() -> int {
-            QVariantMap resp;
-            if (net.framework()->getDeviceInfoProcess({{"inquiry", "raw"}}, &resp, 0) != 0) return -1;
-            const QVariantList data =
-                resp.value("raw").toMap().value("inquiry").toMap().value("product_data").toList();
-            if (data.size() < 36) return -1;
-            QByteArray version;
-            for (int i = 32; i < 36; ++i)
-                version += char(data[i].toInt());
-            return version == ctl->firmVer().toLatin1() ? 1 : 0;
-        };
+        wizard.checkFirmVersion = [this]() -> int { return net->CheckDeviceCondition(); };
         ctl->setWifiWizard(wizard);
-        ASSERT_EQ(net.createSession(ctl->gbDeviceInfo), 0u);
-        ASSERT_EQ(net.CreateDeviceForFirmUp(), 0u);
+        ASSERT_EQ(net->CreateDevice(ctl->gbDeviceInfo, QString(), 30.0, nullptr), 0u);
+        ASSERT_EQ(net->CreateDeviceForFirmUp(), 0u);
     }
     static void write(const QString& path, const QByteArray& bytes) {
         QFile f(path);
@@ -173,7 +180,7 @@ TEST_F(WifiHarrier, FiveMiBGoInTwoMiBChunksAt30_60And90PercentAndTheScannerComes
 
 TEST_F(WifiHarrier, AFailedChunkGivesMinus18AndTheUploadIsRepeatedIn128KiBChunksWithTheSign) {
     prepare(3 * MiB + 5, 300 * 1024);
-    net.m_bEmmcUpdate = true;
+    net->m_bEmmcUpdate = true;
     persona->addFault({"/api/v2/maintenance/firmware-control/", "upload", 2, 1, RestFault::Answer, 500,
                        QVariantMap{{"title", "internal_error"}}});
     EXPECT_EQ(ctl->CM_WifiUpdate_HARRIER(), 0u);

@@ -125,4 +125,152 @@ uint32_t ConvertCharToDictionary(QVariantMap* dictionary, const char* bytes, siz
     return 0;
 }
 
+namespace {
+// A file below the computer's suite configuration folder; empty when there is no such folder.
+QString machineConfigFile(const char* name) {
+    const std::vector<std::string> dirs = qv::paths::dataDirs();
+    if (dirs.empty() || dirs.front().empty()) return QString();
+    return underSuite(dirs.front(), "Config") + QLatin1Char('/') + QLatin1String(name);
+}
+} // namespace
+
+QString getLocalId() {
+    const std::string prefs = qv::paths::preferencesDir();
+    if (prefs.empty()) return QString();
+    const QString path =
+        QString::fromStdString(prefs) + QStringLiteral("/jp.co.quelt.QuvindraDazuSetting.plist");
+    if (!QFileInfo(path).isFile()) return QString();
+    const QVariant id = qv::plist::readPlist(path)
+                            .toMap()
+                            .value(QStringLiteral("Common"))
+                            .toMap()
+                            .value(QStringLiteral("UserID"));
+    return id.typeId() == QMetaType::QString ? id.toString() : QString();
+}
+
+QVariantMap readDeviceAuthCodePlist() {
+    const QString path = machineConfigFile("DeviceAuthCode.plist");
+    if (path.isEmpty()) {
+        FIRMLOG(kFirmErrGeneral, "strAppSupportPath is nil");
+        return {};
+    }
+    if (!QFileInfo(path).isFile()) {
+        FIRMLOG(kFirmErrGeneral, "strPlistPath is not exist.");
+        return {};
+    }
+    return qv::plist::readPlist(path).toMap();
+}
+
+QString getDeviceAuthCodeBySerialNo(const QString& serialNo) {
+    if (serialNo.isEmpty()) {
+        FIRMLOG(kFirmErrGeneral, "serialNo is nil");
+        return QString();
+    }
+    const QVariantMap codes = readDeviceAuthCodePlist();
+    if (codes.isEmpty()) {
+        FIRMLOG(kFirmErrGeneral, "dictPlistInfo is nil");
+        return QString();
+    }
+    const QVariant code = codes.value(serialNo);
+    return code.typeId() == QMetaType::QString ? code.toString() : QString();
+}
+
+int toolConfigUpdateMode() {
+    const QString path = machineConfigFile("FirmUpToolInfo.plist");
+    if (path.isEmpty() || !QFileInfo(path).isFile()) return 0;
+    return int(
+        qv::plist::variantAsInteger(qv::plist::readPlist(path).toMap().value(QStringLiteral("UpdateMode")))
+            .value_or(0));
+}
+
+QString getWizardPlistFilePath() {
+    const std::string runtime = qv::paths::runtimeDir();
+    if (runtime.empty()) return QString();
+    // The helper keeps its status with the user's own small files, never at a fixed shared path.
+    return QString::fromStdString(runtime) + QStringLiteral("/QuvindraDazu/Temp/firmFolder/firmInfo.plist");
+}
+
+QVariantMap getWizardPlist() {
+    const QString path = getWizardPlistFilePath();
+    if (path.isEmpty() || !QFileInfo(path).isFile()) return {};
+    return qv::plist::readPlist(path).toMap();
+}
+
+QVariantMap getWizardDeviceDict(int deviceType) {
+    const char* model = deviceType == kDevHarrier ? "Harrier" : deviceType == kDevMerlin ? "Merlin" : nullptr;
+    if (!model) return {};
+    return getWizardPlist().value(QLatin1String(model)).toMap();
+}
+
+bool isWizardPlistSameAsDazu(const QVariantMap& start, int deviceType) {
+    const QVariantMap entry = getWizardDeviceDict(deviceType);
+    if (entry.isEmpty()) return false;
+    const QVariantMap server = entry.value(QStringLiteral("serverInfo")).toMap();
+    auto same = [](const QVariant& a, const QVariant& b) {
+        return a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString &&
+               a.toString().compare(b.toString(), Qt::CaseInsensitive) == 0;
+    };
+    return same(server.value(QStringLiteral("download_url")), start.value(QStringLiteral("FirmPath"))) &&
+           same(server.value(QStringLiteral("latest_version")), start.value(QStringLiteral("FirmVer")));
+}
+
+QString getQVDazuSettingFilePath() {
+    const std::string prefs = qv::paths::preferencesDir();
+    if (prefs.empty()) return QString();
+    return QString::fromStdString(prefs) + QStringLiteral("/jp.co.quelt.QuvindraDazuSetting.plist");
+}
+
+void ConvertNumArrayToChar(const QVariantList& array, int start, uint8_t* out, int length) {
+    if (!out || start < 0) return;
+    for (int i = 0; i < length; ++i)
+        out[i] = start + i < array.size() ? uint8_t(array[start + i].toInt()) : 0;
+}
+
+uint64_t convertIDToUInt64(const QString& hex) {
+    if (hex.isEmpty()) return 0;
+    const uint64_t value = (QStringLiteral("0x") + hex).toULongLong(nullptr, 16);
+    uint64_t reversed = 0;
+    for (int i = 0; i < 8; ++i)
+        reversed |= ((value >> (8 * i)) & 0xFF) << (8 * (7 - i));
+    return reversed;
+}
+
+QString helpModelName(int deviceType) {
+    switch (deviceType) {
+    case kDevRaven:
+        return QStringLiteral("Raven");
+    case kDevHeron:
+        return QStringLiteral("Heron");
+    case kDevHeronI:
+        return QStringLiteral("Heroni");
+    case kDevFinch:
+        return QStringLiteral("Finch");
+    case kDevRobin:
+        return QStringLiteral("Robin");
+    case kDevOsprey:
+        return QStringLiteral("Osprey");
+    case kDevFalcon:
+        return QStringLiteral("Falcon");
+    case kDevKestrel:
+        return QStringLiteral("Kestrel");
+    case kDevCondor:
+        return QStringLiteral("Condor");
+    case kDevPlover:
+        return QStringLiteral("Plover");
+    case kDevHarrier:
+        return QStringLiteral("Harrier");
+    case kDevMerlin:
+        return QStringLiteral("Merlin");
+    default:
+        return QString();
+    }
+}
+
+QString getHelpUrl(const QString& helpUrl, const QString& topicText, int deviceType) {
+    QString url = helpUrl + topicText;
+    const QString model = helpModelName(deviceType);
+    if (!model.isEmpty()) url += QStringLiteral("&model=") + model;
+    return url + QStringLiteral("&kind=pc");
+}
+
 } // namespace qv::firmware

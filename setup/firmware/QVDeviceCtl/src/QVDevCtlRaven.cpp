@@ -152,11 +152,16 @@ uint32_t QVDevCtlRaven::GetHardwareStatus(RavenHardwareStatus* s) {
     uint32_t got = 0;
     const uint32_t rc = Exchange("Get Hardware Status", cdb, 10, DataPhase::In, b, length, &got, length);
     if (rc != QV_OK && rc != QV_ERR_STATUS_NOT_GOOD) return rc;
-    const int dt = m_deviceType;
+    DecodeHardwareStatus(b, m_deviceType, s);
+    return rc;
+}
+
+void QVDevCtlRaven::DecodeHardwareStatus(const uint8_t* b, int dt, RavenHardwareStatus* s) {
+    const bool tamarack = dt == 51 || dt == 52;
     s->flag3_7 = bit(b[3], 7), s->flag3_5 = bit(b[3], 5);
     s->flag4_7 = bit(b[4], 7), s->flag4_5 = bit(b[4], 5), s->scanButton = bit(b[4], 0);
     s->flag6_7 = bit(b[6], 7), s->flag6_0 = bit(b[6], 0);
-    if (!tamarack()) {
+    if (!tamarack) {
         s->flag6_4 = bit(b[6], 4);
         s->value = int8_t(b[7]);
         s->mobileOccupied = bit(b[16], 6), s->otherComputer = bit(b[16], 5);
@@ -170,7 +175,7 @@ uint32_t QVDevCtlRaven::GetHardwareStatus(RavenHardwareStatus* s) {
         s->batteryFlag = bit(b[17], 7), s->flag17_6 = bit(b[17], 6);
         s->batteryLevel = int8_t(b[18]);
     }
-    if (tamarack()) {
+    if (tamarack) {
         for (int i = 0; i < 16; ++i)
             std::snprintf(s->identifier + 2 * i, 3, "%02x", b[24 + i]);
         s->value = int32_t(b[10] << 8 | b[11]);
@@ -178,7 +183,6 @@ uint32_t QVDevCtlRaven::GetHardwareStatus(RavenHardwareStatus* s) {
         s->byte21High = (b[21] & 0xC0) >= 64 ? 1 : 0, s->byte21Bit4 = bit(b[21], 4);
         s->byte21Mask18 = b[21] & 0x18;
     }
-    return rc;
 }
 
 uint32_t QVDevCtlRaven::DoBatch(bool start) {

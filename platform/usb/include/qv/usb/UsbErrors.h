@@ -9,6 +9,7 @@ namespace qv::usb {
 
 constexpr uint32_t kUsbOk = 0;
 constexpr uint32_t kUsbErrNoMemory = 0xE00002BD;
+constexpr uint32_t kUsbErrNoResources = 0xE00002BE;  // the system could not give what the open needs
 constexpr uint32_t kUsbErrNoDevice = 0xE00002C0;     // device gone or not found
 constexpr uint32_t kUsbErrBusy = 0xE00002C5;         // exclusive access: another program holds it
 constexpr uint32_t kUsbErrIo = 0xE00002CA;           // general input/output error

@@ -70,6 +70,9 @@ struct TcpPersona {
     // hardware status (the rest stays as the simulator fills it).
     std::string inquiryName = "SIMULATED SCAN  ";
     std::string inquiryRevision = "1.02";
+    // The leading bytes of the vendor inquiry page 0xF0 (its capability bytes: the server-update
+    // flag at 122, the boot mode at 125, the eMMC-update flag at 130).
+    std::vector<uint8_t> vendorInquiry;
     std::vector<uint8_t> hardwareStatus;
     std::vector<ScanSheet> sheets;
     uint32_t pieceSize = 65536; // bytes a READ piece carries at most
@@ -79,6 +82,18 @@ struct TcpPersona {
     // once the last was taken.
     bool feeder = false;
     bool hopperSensor = true;
+    // The firmware download the scanner makes itself: the status answers in turn (the last one
+    // repeats); none answers finished at once, 1 MiB of 1 MiB.
+    struct DownloadStep {
+        uint32_t status = 3; // 0 or 1 downloading, 2 cancelled, 3 finished, 4 network error, 5 server error
+        uint32_t total = 0;
+        uint32_t downloaded = 0;
+    };
+    std::vector<DownloadStep> downloadScript;
+    // The update command: the status of its reply, and the firmware revision the scanner restarts
+    // at once the command is taken (empty: it keeps its own).
+    int32_t updateStatus = 0;
+    std::string revisionAfterUpdate;
     // Wi-Fi-tool records: gets the 4096-byte command, leaves the answer in it. The default answers
     // success with the record unchanged.
     std::function<void(std::vector<uint8_t>& record)> wifiTool;

@@ -16,7 +16,7 @@ namespace qv::scannersim {
 
 struct FlashBlock {
     uint32_t address = 0;
-    uint8_t sizeKiB = 0;
+    uint16_t sizeKiB = 0; // above 255 only in the 16-bit layout (setWideSizes)
     uint8_t kind = 0;
     uint16_t version = 0;
     uint16_t checksum = 0;
@@ -52,6 +52,12 @@ public:
     void setFirmUpReply(uint8_t byte) {
         std::lock_guard<std::mutex> l(m_mutex);
         m_firmUpReply = byte;
+    }
+    // The information record's 16-bit block sizes (byte 8 the low, byte 14 the high byte) of the
+    // Falcon, Plover and Robin.
+    void setWideSizes(bool wide) {
+        std::lock_guard<std::mutex> l(m_mutex);
+        m_wideSizes = wide;
     }
     // eMMC: the Red mode wants a sign file before the write start.
     void setSignRequired(bool required) {
@@ -127,6 +133,7 @@ private:
     int m_busyRuns = 0;
     int m_notReadyRuns = 0;
     bool m_flip = false;
+    bool m_wideSizes = false;
     uint16_t m_flipBlock = 0;
     uint32_t m_flipIndex = 0;
     std::vector<uint8_t> m_replacement;

@@ -6,18 +6,29 @@
 // record that it turns into percentages, remaining-time texts and progress notifications.
 
 #include "qv/Clock.h"
+#include "qv/firmware/FirmCommon.h"
 #include "qv/firmware/FirmFiles.h"
+#include "qv/firmware/FirmScanHost.h"
+#include "qv/firmware/FirmTimer.h"
 #include "qv/firmware/FlashRecords.h"
 #include "qv/firmware/QVDevCtlGannet.h"
 #include "qv/firmware/QVDevCtlRaven.h"
 #include "qv/firmware/QVFirmNetDevCtl.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
+
+class QvSvcPCWIFIDeviceFinder;
+namespace qv::device {
+class QVUSBDriver;
+}
 
 namespace qv::firmware {
 
@@ -74,6 +85,82 @@ public:
     void setProgressSink(FirmProgressSink* sink) { m_sink = sink; }
     // The localised text of a message key (the key itself until the program installs its table).
     void setLocalizer(std::function<QString(const char*)> localize) { m_localize = std::move(localize); }
+
+    // --- the connection: USB arrival and removal, and the network scanner
+    // The process's controller (the network state callback reaches it here).
+    static QVFirmController* g_pFirmController;
+    // The run's start mode (1 the older manager, 2 the home application or the wizard, 4 the
+    // Evernote edition's manager).
+    void setStartMode(int mode) { m_startMode = mode; }
+    int startMode() const { return m_startMode; }
+    // The USB transport handed to the device controls; the USB notification client writes the
+    // arrived scanner's product, vendor and location into it.
+    void setUsbDriver(std::unique_ptr<qv::device::QVUSBDriver> driver);
+    qv::device::QVUSBDriver* usbDriver() const { return m_usbDriver.get(); }
+    // The wizard has passed its preparation page (its first Next): USB events count from now on.
+    void setCrossedFirstView(bool crossed) { m_bcrossedFirstView = crossed; }
+    // This login session is the active one.
+    void setCurrentUser(bool current) { m_bCurrentUser = current; }
+    void setScannerStatus(int status) { m_nCurrentScannerStatus = status; }
+    // A scanner arrived on USB (`arrived`) or the connected one went away; 0 or an error code.
+    uint32_t deviceChange(bool arrived, qv::device::QVUSBDriver* transport);
+    // Connects (`connect`) to the network scanner `deviceInfo` describes, or disconnects.
+    uint32_t deviceChangeForWifi(bool connect, const QVariantMap& deviceInfo, const QString& password);
+    // The network device control's state callback: a release for power-down disconnects.
+    static void QVWifiDeviceConnectCallback(const QVariantMap& deviceInfo, int32_t state);
+    void closeWifiConnection();
+    // Releases and deletes every device control the controller made, and the USB transport.
+    void releaseDevice();
+    uint32_t connectingDeviceLocationID() const { return m_uiConnectingDeviceLocationID; }
+    const QList<uint32_t>& failedLocations() const { return m_arrLcocationIDError; }
+    QList<uint32_t>& busyLocations() { return m_arrLcocationIDOtherUsedError; }
+    QVFirmNetDevCtl* networkDevCtl() const { return m_NetworkDevCtl; }
+    QVDevCtlGannet* gannetDevCtl() const { return m_GannetDevCtl; }
+    QvSvcPCWIFIDeviceFinder* wifiDeviceFinder() const { return m_pPCWifiDevFinder.get(); }
+    // The device type of a network scanner's 16-character "ProductID"; 0 for another.
+    static int deviceTypeOfNetworkProduct(const QString& productId);
+
+    // --- other programs and the download helper
+    // Whether other programs hold the scanner, closing the ones the start mode allows: 0 nothing in
+    // the way, 1 the older manager, 2 the Wi-Fi setup tool or the caller's application, 3 the device
+    // log collector, 4 the scan daemon did not end; 1-4 become 5 for the Harrier.
+    int checkRelateApplicationStatus();
+    // The older manager ran and this tool closed it (its path, to start it again).
+    bool quvindraLaunched() const { return m_bIsQuvindraLaunched; }
+    QString quvindraAppPath() const { return m_quvindraAppPath; }
+    // The wizard settings file (".../Quelt/Quvindra/Quvindra Zove/Wizard/QueltQvWizard.plist" below
+    // the user's application support folder); empty when there is none.
+    QString getWizardPlistPath() const;
+    // A report of the download helper: the direct object's alternating keys (texts) and values
+    // (numbers or texts): "downLoadStatus", "totalSize", "downSize", "errorCode".
+    void handleReceivedAppleEvent(const QVariantList& directObject);
+    // The helper-running check and the helper status poll of the helper download.
+    void progressIsWizardRun();
+    void progressWizardUpdateCB(const QString& desPath);
+    // The helper exchange's state.
+    bool gbDLIsReceive = false;
+    int gbDLByWizardStatus = 0; // 0 failed or stopped, 1 progress, 2 finished, 3 first report
+    double gbDLPerByWizard = 0;
+    long gbDLError = 0; // -10086: the user cancelled
+    double m_dlFirstPer = 0, m_dlTotalSize = 0;
+    uint64_t m_nStartTime = 0;
+    bool errorOccupyByWizard = false;
+    bool downloading = false;
+    int dlByWizardStatus = 0;
+    // With the diagnostic switch on, the network frameworks log beside the device command log.
+    void setWifiLogInfo();
+
+    // --- scanner status over the network and the network search
+    int getCurrentScannerStatusForWifi();
+    int16_t panelLanguage() const { return m_falconlcd_lang; }
+    uint32_t getWifiScannerList(QVariantList* list);
+    uint32_t startSearchWifiScanner(int mode, const QString& address, double interval, int count,
+                                    bool clearDeviceList);
+    uint32_t cancelSearchWifiScanner();
+    uint32_t deleteSearchWifiScanner();
+    int getWifiScannerIntensity();
+    int getWifiScannerWifiMode();
+    int checkFirmVersion();
 
     // --- scanner status (USB), boot mode and the Harrier's panel
     int getCurrentScannerStatus();
@@ -175,6 +262,17 @@ public:
     // --- USB flash update sequences: 0, or -1 (failure, no update needed), or a command's code.
     uint32_t CM_FlashUpdatePaddingMain();
     uint32_t CM_FlashUpdatePaddingMain_KESTREL();
+    // The Robin's: its hardware variant's file and image marks, 256-KiB data units, its own steps
+    // and estimate; -13 for a Robin of an unknown variant.
+    uint32_t CM_FlashUpdatePaddingMain_ROBIN();
+    // The overhead scanner's: its S-record image laid into one 0xFF-filled buffer, blocks 9 to 48
+    // written and read back, then a new information record.
+    uint32_t CM_FlashUpdatePaddingMain_Gannet();
+    // The Falcon's and Condor's: seven areas (the firm-up root, and the Condor's FPGA), four write
+    // passes, the snapshot area after, then the wait until the scanner is ready (-3 after 25
+    // minutes).
+    uint32_t CM_FlashUpdatePaddingMain_FALCON();
+    uint32_t CM_FlashUpdatePaddingMain_PLOVER();
     // The snapshot area of the Falcon and Condor, and of the Plover: header blocks written cleared,
     // the data, the information record, then the real header; inside the caller's write session.
     uint32_t CM_FlashUpdateSnapShotPaddingMain();
@@ -211,7 +309,10 @@ public:
     uint32_t CM_WifiUpdate_HARRIER();
     // The wizard's cancel state, shared by the sequences and the wizard.
     static std::atomic<bool> bCancelButtonShow, bCancelButtonClick, bCancelWhenUpload, bCancelUpdating,
-        bCancelMSGShow, bRedUpdateOK, isAllRed;
+        bCancelMSGShow;
+    // The RED-mode flags the network device control shares (FirmCommon.h).
+    static inline std::atomic<bool>& bRedUpdateOK = ::qv::firmware::g_bRedUpdateOK;
+    static inline std::atomic<bool>& isAllRed = ::qv::firmware::g_isAllRed;
     // When the update step began (clock microseconds).
     std::atomic<uint64_t> nDoUpdateStartTime{0};
 
@@ -221,6 +322,30 @@ public:
     static tag_CBProgressPrm_st g_stWifiCBProgressPrm;
     void startWifiProgress();
     void wifiUpdateCBForUpdate(tag_CBProgressPrm_st* r);
+    // The network download's record (its kind and sizes as the download sets them).
+    void wifiUpdateCB(tag_CBProgressPrm_st* r);
+    // The 1-second estimators of the network download and of the network update.
+    void progressWifiRemainTime(tag_CBProgressPrm_st* r);
+    void progressWifiUpdateRemainTime(tag_CBProgressPrm_st* r);
+    // The repeating 1-second timer of an estimator (`estimator` called with its record), and its end.
+    void startRemainTimer(void (QVFirmController::*estimator)(tag_CBProgressPrm_st*),
+                          tag_CBProgressPrm_st* r);
+    void stopRemainTimer() { m_updateRemainTimer.stop(); }
+    bool remainTimerRunning() const { return m_updateRemainTimer.active(); }
+    // The time-outs of an update ("TimeOut"), of a download and of the network download
+    // ("DownloadTimeOut"), from the tool's bundle information; each replaces the one before.
+    void setUpTimer();
+    void setUpTimerForDownload();
+    void setUpTimerForWifiDownload();
+    void stopTimeOutTimer() { m_progressIndTimeOut.stop(); }
+    void setBundleInfo(const QVariantMap& info) { m_bundleInfo = info; }
+    // An update that ran out of time is abandoned (-1); a network download's time-out resets the
+    // display (-256) and is marked for the download loop.
+    void progressIndTimeOut();
+    void progressIndTimeOutWifi();
+    bool wifiDownloadTimeout() const { return m_wifidownloadTimeout; }
+    // Set when an update ran out of time; the update thread stops at its next command.
+    std::atomic<bool> m_updateThreadCancelled{false};
     uint64_t getCurrentTimes() { return m_clock->nowMicros(); }
     // Restarts the USB record for an update (`funcType` 1) or a download (0) at `step`.
     void startProgress(tag_CBProgressPrm_st* r, int funcType, uint32_t step);
@@ -240,6 +365,7 @@ private:
     uint32_t settleAfterWriteStart(const char* logText);
     uint32_t emmcSequence(bool red);
     template <typename Rec> uint32_t flashUpdatePadding();
+    template <typename Rec> uint32_t falconPadding();
     uint32_t snapshotSequence(bool plover);
     template <typename Rec> uint32_t clearSimple(const Rec* r, bool keepCount);
     template <typename Rec> uint32_t clearKeeping(const Rec* r, Rec* out);
@@ -248,6 +374,35 @@ private:
 
     int m_deviceType;
     qv::Clock* m_clock;
+    // The connection.
+    enum class InUse { None, Raven, Gannet, Network };
+    bool deviceInUseOpen() const;
+    void releaseDeviceInUse();
+    uint32_t openUsbDevice(uint32_t location);
+    int usbDeviceTypeOf(uint16_t productId) const;
+    FirmScanHost m_host;
+    std::mutex g_Lock;
+    InUse m_inUse = InUse::None;
+    int m_startMode = 2;
+    bool m_bCurrentUser = true;
+    std::atomic<bool> m_bcrossedFirstView{false};
+    uint32_t m_uiConnectingDeviceLocationID = 0;
+    QList<uint32_t> m_arrLcocationIDError;
+    QList<uint32_t> m_arrLcocationIDOtherUsedError;
+    std::unique_ptr<qv::device::QVUSBDriver> m_usbDriver;
+    std::unique_ptr<QvSvcPCWIFIDeviceFinder> m_pPCWifiDevFinder;
+    std::unique_ptr<QVDevCtlRaven> m_ownRaven;
+    std::unique_ptr<QVDevCtlGannet> m_ownGannet;
+    std::unique_ptr<QVFirmNetDevCtl> m_RavenWifiDevCtl;
+    int16_t m_falconlcd_lang = 0;
+    bool m_bIsQuvindraLaunched = false;
+    QString m_quvindraAppPath;
+    FirmTimer m_progressIndTimeOut{m_clock};
+    FirmTimer m_updateRemainTimer{m_clock};
+    QVariantMap m_bundleInfo;
+    std::atomic<bool> m_wifidownloadTimeout{false};
+    void publish(tag_CBProgressPrm_st* r, double p, bool always, bool forced, bool zeroCalculating);
+    int closeQVManager();
     QVDevCtlRaven* m_RavenDevCtl = nullptr;
     QVDevCtlGannet* m_GannetDevCtl = nullptr;
     QVFirmNetDevCtl* m_NetworkDevCtl = nullptr;

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <atomic>
 #include <cstdint>
 
 namespace qv::firmware {
@@ -27,6 +28,15 @@ enum DeviceType : int {
     kDevHarrier = 51,
     kDevMerlin = 52,
 };
+
+// RED mode (firmware to the eMMC with a sign file and an authentication code): `g_isAllRed` makes the
+// network opening and session use the stored authentication code; `g_bRedUpdateOK` is set once an
+// update of such a scanner has started, and from then on it is opened without the code.
+inline std::atomic<bool> g_isAllRed{false};
+inline std::atomic<bool> g_bRedUpdateOK{false};
+// The host id of this computer (the home application's "HostID", the wizard's manager id, or the
+// computer's own), with which network scanners are reserved.
+inline std::atomic<uint64_t> g_uiHostID{0};
 
 // The result of the tool's own operations that failed.
 inline constexpr uint32_t kFirmErrGeneral = 0xF0000001;
@@ -64,6 +74,38 @@ uint32_t ConvertDictionarytoChar(const QVariantMap& dictionary, QByteArray* out,
 // The JSON object in `bytes` merged into `dictionary`; on a parse error the dictionary stays as it
 // was and kFirmErrGeneral is answered.
 uint32_t ConvertCharToDictionary(QVariantMap* dictionary, const char* bytes, size_t length);
+
+// The user id of the home settings ("Common" / "UserID"); empty when absent.
+QString getLocalId();
+// The device authentication codes of the computer (".../Quelt/Quvindra/Zove/Config/DeviceAuthCode.plist"
+// below the machine-wide application support folder), one text per serial number; empty when missing.
+QVariantMap readDeviceAuthCodePlist();
+// The stored code of one scanner; empty when there is none.
+QString getDeviceAuthCodeBySerialNo(const QString& serialNo);
+// The tool configuration file's "UpdateMode" (".../Quelt/Quvindra/Zove/Config/FirmUpToolInfo.plist",
+// machine-wide); 0 when the file or the key is missing.
+int toolConfigUpdateMode();
+
+// The download helper's status file (".../QuvindraDazu/Temp/firmFolder/firmInfo.plist" in the
+// per-user runtime folder) and its contents; empty when missing.
+QString getWizardPlistFilePath();
+QVariantMap getWizardPlist();
+// The helper's entry for the model ("Harrier" for 51, "Merlin" for 52); empty for other types.
+QVariantMap getWizardDeviceDict(int deviceType);
+// Whether the helper's server information is the start file's ("FirmPath" and "FirmVer", case
+// ignored).
+bool isWizardPlistSameAsDazu(const QVariantMap& start, int deviceType);
+// The home settings file (".../jp.co.quelt.QuvindraDazuSetting.plist" in the preferences folder).
+QString getQVDazuSettingFilePath();
+// Byte i of `out` = the integer of element start + i, for i below `length`.
+void ConvertNumArrayToChar(const QVariantList& array, int start, uint8_t* out, int length);
+// "0x" and the hexadecimal text read as a number, its eight bytes reversed; 0 for an empty text.
+uint64_t convertIDToUInt64(const QString& hex);
+// The model name of the help link and of the device type; empty for an unknown type.
+QString helpModelName(int deviceType);
+// The help address: the tool's "HelpURL", the topic's text, "&model=" and the model name (when
+// there is one) and "&kind=pc".
+QString getHelpUrl(const QString& helpUrl, const QString& topicText, int deviceType);
 
 } // namespace qv::firmware
 

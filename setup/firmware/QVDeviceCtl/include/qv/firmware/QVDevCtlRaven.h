@@ -142,6 +142,9 @@ public:
     uint32_t GetHardwareInfo(SRaven_HARDWARE_INFO* info);
     uint32_t GetDeviceStatus(Curlew_DEVICE_STATUS* status);
     uint32_t GetHardwareStatus(RavenHardwareStatus* status);
+    // The flags of a hardware status reply (48 bytes; the older models use the first 32) as the
+    // model of `deviceType` lays them out.
+    static void DecodeHardwareStatus(const uint8_t* reply48, int deviceType, RavenHardwareStatus* status);
     uint32_t DoBatch(bool start) override;
     uint32_t SetFirstReadDate() override;
     virtual uint32_t SetSelfTestDate(uint8_t year, uint8_t month, uint8_t day, uint8_t hour, uint8_t minute,
