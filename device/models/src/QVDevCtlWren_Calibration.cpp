@@ -48,6 +48,24 @@ struct Search {
     bool active = true, found = false, failed = false;
 };
 
+// The next value of a side's bisection once its bounds have moved: it stops when they meet; after
+// its first acceptable value it closes in by a third from the bound that holds acceptable values
+// (`fromHigh`: the high one); before that it halves.
+void nextValue(Search& x, bool acceptable, bool fromHigh) {
+    if (std::abs(x.hi - x.lo) < 2) {
+        x.active = false;
+        return;
+    }
+    if (x.found) {
+        if (acceptable) x.divisor = 3;
+        const int q = (x.hi - x.lo) / x.divisor;
+        x.value = q >= 2 ? (fromHigh ? x.hi - q : x.lo + q) : (x.lo + x.hi) / 2;
+    } else {
+        x.value = (x.lo + x.hi) / 2;
+        x.divisor = 2;
+    }
+}
+
 // Counts the block's samples of each side over the pixel range of every row: `isA` and `isB` are
 // the two tests, each marked after its tenth sample; the scan of a row stops once every active side
 // is marked by the first test.
@@ -163,6 +181,23 @@ uint32_t QVDevCtlWren::DoAGCID(int cls, _AGCPRM* prm) {
     return QV_OK;
 }
 
+uint32_t QVDevCtlWren::AgcReadWindow(std::vector<uint8_t>* block) {
+    if (const uint32_t rc = SetWindow(&m_reqWindow, WrenWndAgcRead, 0); rc != QV_OK) return rc;
+    try {
+        block->assign(CalibrationLineBytes(m_reqWindow.xResolution) + 8, 0);
+    } catch (const std::bad_alloc&) {
+        return QV_DEVFAIL(kSrc, QV_ERR_NO_MEMORY, "malloc failed.");
+    }
+    return QV_OK;
+}
+
+uint32_t QVDevCtlWren::AgcPass(const _AGCDATA& agc, std::vector<uint8_t>* block) {
+    uint8_t bytes[28];
+    agc.toBytes(bytes);
+    if (const uint32_t rc = SendAGCParameter(bytes, 28); rc != QV_OK) return rc;
+    return GetImg(block->data(), uint32_t(block->size()));
+}
+
 uint32_t QVDevCtlWren::AdjustOffset(int cls, _AGCDATA* agc, bool failed[2]) {
     if (!agc || !failed) return QV_ERR_BAD_ARGUMENT;
     if (cls > 3 || cls < 0) {
@@ -170,26 +205,16 @@ uint32_t QVDevCtlWren::AdjustOffset(int cls, _AGCDATA* agc, bool failed[2]) {
         return QV_ERR_GENERAL;
     }
     const uint32_t first = cls == 3 ? 2342 : 1046, last = cls == 3 ? 2841 : 1545;
-    uint32_t rc;
-    if ((rc = SetWindow(&m_reqWindow, WrenWndAgcRead, 0)) != QV_OK) return rc;
-    const uint32_t resolution = m_reqWindow.xResolution;
-    const uint32_t length = CalibrationLineBytes(resolution) + 8;
     std::vector<uint8_t> block;
-    try {
-        block.resize(length);
-    } catch (const std::bad_alloc&) {
-        return QV_DEVFAIL(kSrc, QV_ERR_NO_MEMORY, "malloc failed.");
-    }
-    const uint32_t width = CalibrationWidth(resolution);
+    uint32_t rc;
+    if ((rc = AgcReadWindow(&block)) != QV_OK) return rc;
+    const uint32_t width = CalibrationWidth(m_reqWindow.xResolution);
     Search s[2] = {{0, -129, 128}, {0, -129, 128}};
     while (s[0].active || s[1].active) {
         _AGCDATA pass = *agc;
         pass.wOffsetFront = int16_t(s[0].value);
         pass.wOffsetBack = int16_t(s[1].value);
-        uint8_t bytes[28];
-        pass.toBytes(bytes);
-        if ((rc = SendAGCParameter(bytes, 28)) != QV_OK || (rc = GetImg(block.data(), length)) != QV_OK)
-            return rc;
+        if ((rc = AgcPass(pass, &block)) != QV_OK) return rc;
         bool dark[2], usable[2];
         countSamples(
             block.data(), width, first, last, s, [](int, uint16_t v) { return v <= 4095; },
@@ -218,18 +243,7 @@ uint32_t QVDevCtlWren::AdjustOffset(int cls, _AGCDATA* agc, bool failed[2]) {
                 }
                 x.hi = std::min(x.hi, x.value);
             }
-            if (std::abs(x.hi - x.lo) < 2) {
-                x.active = false;
-                continue;
-            }
-            if (x.found) {
-                if (acceptable) x.divisor = 3;
-                const int q = (x.hi - x.lo) / x.divisor;
-                x.value = q >= 2 ? x.hi - q : (x.lo + x.hi) / 2;
-            } else {
-                x.value = (x.lo + x.hi) / 2;
-                x.divisor = 2;
-            }
+            nextValue(x, acceptable, true);
         }
     }
     for (int side = 0; side < 2; ++side) {
@@ -251,17 +265,10 @@ uint32_t QVDevCtlWren::AdjustGain(int cls, _AGCDATA* agc, bool failed[2], uint16
         return QV_OK;
     }
     const uint32_t first = 0, last = cls == 3 ? 5183 : 2591;
-    uint32_t rc;
-    if ((rc = SetWindow(&m_reqWindow, WrenWndAgcRead, 0)) != QV_OK) return rc;
-    const uint32_t resolution = m_reqWindow.xResolution;
-    const uint32_t length = CalibrationLineBytes(resolution) + 8;
     std::vector<uint8_t> block;
-    try {
-        block.resize(length);
-    } catch (const std::bad_alloc&) {
-        return QV_DEVFAIL(kSrc, QV_ERR_NO_MEMORY, "malloc failed.");
-    }
-    const uint32_t width = CalibrationWidth(resolution);
+    uint32_t rc;
+    if ((rc = AgcReadWindow(&block)) != QV_OK) return rc;
+    const uint32_t width = CalibrationWidth(m_reqWindow.xResolution);
     const uint16_t bright[2] = {uint16_t(34816 - margin), uint16_t(29952 - margin)};
     const uint16_t reach[2] = {uint16_t(31232 - margin), uint16_t(26624 - margin)};
     Search s[2] = {{31, -1, 64}, {31, -1, 64}};
@@ -269,10 +276,7 @@ uint32_t QVDevCtlWren::AdjustGain(int cls, _AGCDATA* agc, bool failed[2], uint16
         _AGCDATA pass = *agc;
         pass.wGainFront = uint16_t(s[0].value);
         pass.wGainBack = uint16_t(s[1].value);
-        uint8_t bytes[28];
-        pass.toBytes(bytes);
-        if ((rc = SendAGCParameter(bytes, 28)) != QV_OK || (rc = GetImg(block.data(), length)) != QV_OK)
-            return rc;
+        if ((rc = AgcPass(pass, &block)) != QV_OK) return rc;
         bool tooBright[2], reached[2];
         countSamples(
             block.data(), width, first, last, s, [&](int side, uint16_t v) { return v > bright[side]; },
@@ -301,18 +305,7 @@ uint32_t QVDevCtlWren::AdjustGain(int cls, _AGCDATA* agc, bool failed[2], uint16
                 }
                 x.lo = std::max(x.lo, x.value);
             }
-            if (std::abs(x.lo - x.hi) < 2) {
-                x.active = false;
-                continue;
-            }
-            if (x.found) {
-                if (acceptable) x.divisor = 3;
-                const int q = (x.hi - x.lo) / x.divisor;
-                x.value = q >= 2 ? x.lo + q : (x.lo + x.hi) / 2;
-            } else {
-                x.value = (x.lo + x.hi) / 2;
-                x.divisor = 2;
-            }
+            nextValue(x, acceptable, false);
         }
     }
     for (int side = 0; side < 2; ++side) {

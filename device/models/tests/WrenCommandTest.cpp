@@ -83,6 +83,20 @@ struct Wren : SimDeviceFixture<WrenUnderTest> {
         const std::vector<uint8_t> all = raw->frames();
         return std::vector<uint8_t>(all.begin() + long(std::min(from, all.size())), all.end());
     }
+    // Both sides of a 2-inch square at 150 dpi.
+    void squarePage() {
+        const QV_PROP list[] = {prop8(PROP_SCAN_FACE, 3),      prop16(PROP_X_RES, 150),
+                                prop16(PROP_Y_RES, 150),       prop16(PROP_PAPER_SIZE, PAPER_CUSTOM),
+                                propD(PROP_CUSTOM_WIDTH, 2.0), propD(PROP_CUSTOM_HEIGHT, 2.0)};
+        ASSERT_EQ(dev->WriteProps(list, 6), QV_OK);
+    }
+    // The raw lines the scanner reads for the page set (its window made and placed).
+    uint32_t rawLinesOfSquarePage() {
+        EXPECT_EQ(dev->DoSetWindowInfo(), QV_OK);
+        EXPECT_EQ(dev->GetParamsFromEEPROM(), QV_OK);
+        dev->CalcRawWindowInfo();
+        return dev->RawWindow(0).lines;
+    }
     // The window descriptor the last SetWindow sent.
     std::vector<uint8_t> sentWindow() const {
         const auto data = raw->dataOf(0xD1);
@@ -805,18 +819,11 @@ Decoded djpeg(const uint8_t* data, uint32_t length) {
 // dark; the back (mirrored by the sensor) is mid grey.
 TEST_F(Wren, ARawDuplexPageBecomesTwoJpegPages) {
     openAs();
-    const QV_PROP list[] = {prop8(PROP_SCAN_FACE, 3),      prop16(PROP_X_RES, 150),
-                            prop16(PROP_Y_RES, 150),       prop16(PROP_PAPER_SIZE, PAPER_CUSTOM),
-                            propD(PROP_CUSTOM_WIDTH, 2.0), propD(PROP_CUSTOM_HEIGHT, 2.0)};
-    ASSERT_EQ(dev->WriteProps(list, 6), QV_OK);
+    ASSERT_NO_FATAL_FAILURE(squarePage());
     ASSERT_EQ(dev->DoCheckPropList(), QV_OK);
     ASSERT_EQ(dev->DoScanModeSetting(), QV_OK);
-    ASSERT_EQ(dev->DoSetWindowInfo(), QV_OK);
-    ASSERT_EQ(dev->GetParamsFromEEPROM(), QV_OK);
-    dev->CalcRawWindowInfo();
-    const Wren_WINDOW_INFO& rawFront = dev->RawWindow(0);
     const uint32_t w = 1296; // the output width of the 150 dpi band
-    const uint32_t page = rawFront.lines;
+    const uint32_t page = rawLinesOfSquarePage();
     std::vector<uint8_t> front(size_t(w) * page * 3), back(size_t(w) * page * 3, 120);
     for (uint32_t y = 0; y < page; ++y)
         for (uint32_t x = 0; x < w; ++x)
@@ -856,14 +863,8 @@ TEST_F(Wren, ARawDuplexPageBecomesTwoJpegPages) {
 // reports the scanner's condition.
 TEST_F(Wren, AJamDuringThePageEndsItWithTheScannersCode) {
     openAs();
-    const QV_PROP list[] = {prop8(PROP_SCAN_FACE, 3),      prop16(PROP_X_RES, 150),
-                            prop16(PROP_Y_RES, 150),       prop16(PROP_PAPER_SIZE, PAPER_CUSTOM),
-                            propD(PROP_CUSTOM_WIDTH, 2.0), propD(PROP_CUSTOM_HEIGHT, 2.0)};
-    ASSERT_EQ(dev->WriteProps(list, 6), QV_OK);
-    ASSERT_EQ(dev->DoSetWindowInfo(), QV_OK);
-    ASSERT_EQ(dev->GetParamsFromEEPROM(), QV_OK);
-    dev->CalcRawWindowInfo();
-    const uint32_t w = 1296, page = dev->RawWindow(0).lines;
+    ASSERT_NO_FATAL_FAILURE(squarePage());
+    const uint32_t w = 1296, page = rawLinesOfSquarePage();
     raw->setRawPage(std::vector<uint8_t>(size_t(w) * page * 3, 200),
                     std::vector<uint8_t>(size_t(w) * page * 3, 200), w, 0);
     // A jam after three chunks of the stream.
@@ -996,14 +997,8 @@ TEST_F(Wren, TheShadingTablePacksTheBlackAndTheWhiteParts) {
 // The start of a page: calibration, the raw window and the threads; the page comes out as JPEGs.
 TEST_F(Wren, AStartedPageIsCalibratedScannedAndFetched) {
     openAs();
-    const QV_PROP list[] = {prop8(PROP_SCAN_FACE, 3),      prop16(PROP_X_RES, 150),
-                            prop16(PROP_Y_RES, 150),       prop16(PROP_PAPER_SIZE, PAPER_CUSTOM),
-                            propD(PROP_CUSTOM_WIDTH, 2.0), propD(PROP_CUSTOM_HEIGHT, 2.0)};
-    ASSERT_EQ(dev->WriteProps(list, 6), QV_OK);
-    ASSERT_EQ(dev->DoSetWindowInfo(), QV_OK);
-    ASSERT_EQ(dev->GetParamsFromEEPROM(), QV_OK);
-    dev->CalcRawWindowInfo();
-    const uint32_t w = 1296, page = dev->RawWindow(0).lines;
+    ASSERT_NO_FATAL_FAILURE(squarePage());
+    const uint32_t w = 1296, page = rawLinesOfSquarePage();
     raw->setRawPage(std::vector<uint8_t>(size_t(w) * page * 3, 90),
                     std::vector<uint8_t>(size_t(w) * page * 3, 160), w, 0);
     ASSERT_EQ(dev->DoStartScan(), QV_OK);
@@ -1085,10 +1080,7 @@ TEST_F(Heroni, TheButtonTheBatchThePowerOffAndTheSleep) {
 // is empty and the batch completes.
 TEST_F(Wren, ABatchOfTwoSheetsGoesThroughThePageLoop) {
     openAs();
-    const QV_PROP list[] = {prop8(PROP_SCAN_FACE, 3),      prop16(PROP_X_RES, 150),
-                            prop16(PROP_Y_RES, 150),       prop16(PROP_PAPER_SIZE, PAPER_CUSTOM),
-                            propD(PROP_CUSTOM_WIDTH, 2.0), propD(PROP_CUSTOM_HEIGHT, 2.0)};
-    ASSERT_EQ(dev->WriteProps(list, 6), QV_OK);
+    ASSERT_NO_FATAL_FAILURE(squarePage());
     const uint32_t w = 1296, lines = 600;
     raw->setRawPage(std::vector<uint8_t>(size_t(w) * lines * 3, 70),
                     std::vector<uint8_t>(size_t(w) * lines * 3, 180), w, 0);

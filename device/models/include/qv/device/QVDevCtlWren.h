@@ -237,6 +237,9 @@ public:
     uint32_t DoAGCID(int cls, _AGCPRM* prm);
     uint32_t AdjustOffset(int cls, _AGCDATA* agc, bool failed[2]);
     uint32_t AdjustGain(int cls, _AGCDATA* agc, bool failed[2], uint16_t margin);
+    // The searches' read window and block, and one pass: the parameter sent and the block read.
+    uint32_t AgcReadWindow(std::vector<uint8_t>* block);
+    uint32_t AgcPass(const _AGCDATA& agc, std::vector<uint8_t>* block);
     // Makes sure the scanner holds the shading table of the current resolution.
     uint32_t DoShading();
     uint32_t MakeShdPrm(uint32_t resolution, _SHDPRM* prm);
