@@ -5,6 +5,7 @@
 #include "CornerSearch.h"
 #include "DirectionalGradient.h"
 #include "PathTwoPoints.h"
+#include "WorkerThreads.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,39 +17,6 @@
 namespace dewarp {
 
 namespace {
-
-constexpr int kThreadFailed = -8195;
-
-// Releases the exceptions of the records but the first, and gives the first.
-template <class Record> BookException* firstException(Record* records, int count) {
-    BookException* kept = nullptr;
-    for (int i = 0; i < count; ++i) {
-        if (records[i].pException == nullptr) continue;
-        if (kept == nullptr)
-            kept = records[i].pException;
-        else
-            delete records[i].pException;
-        records[i].pException = nullptr;
-    }
-    return kept;
-}
-
-// Starts one thread per record, stopping at the first that cannot be had; joins them all. False when a
-// thread could not be started.
-template <class Record, class Body> bool runThreads(Record* records, int count, Body body) {
-    std::vector<std::thread> threads;
-    bool started = true;
-    for (int i = 0; i < count && started; ++i) {
-        try {
-            threads.emplace_back(body, &records[i]);
-        } catch (const std::system_error&) {
-            started = false;
-        }
-    }
-    for (std::thread& t : threads)
-        t.join();
-    return started;
-}
 
 // Keeps a worker's failure in its record: nothing may leave the thread.
 template <class Record, class F> void keepFailure(Record* arg, F&& work) {
@@ -132,13 +100,7 @@ int get_dewarp_lwof(const unsigned char* colour, const unsigned char* cost, int 
     }
     int result = kDone;
     if (iniInt("ENB_MLT_THR") == 1) {
-        const bool started = runThreads(records, 4, get_path_2_points_local);
-        BookException* failure = firstException(records, 4);
-        if (!started) {
-            delete failure;
-            DEWARP_THROW(kThreadFailed, "can't create thread");
-        }
-        if (failure != nullptr) throw failure;
+        raiseWorkerFailure(records, 4, runThreads(records, 4, get_path_2_points_local));
     } else {
         for (stPath2PointsArg& r : records)
             result = get_path_2_points(r.pbyImg, r.pbyGrad, sw, sh, r.nBkColor, r.ptEnds, r.iExtLow,

@@ -12,6 +12,7 @@
 #include "Model.h"
 #include "ModelBuild.h"
 #include "ShapeModel.h"
+#include "WorkerThreads.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,26 +23,6 @@
 namespace dewarp {
 
 namespace {
-
-constexpr int kThreadFailed = -8195;
-
-// A stage's start failure or first exception, the others released.
-void raiseWorkerFailure(stFinePathArg* records, int count, bool started) {
-    BookException* kept = nullptr;
-    for (int i = 0; i < count; ++i) {
-        if (records[i].pException == nullptr) continue;
-        if (kept == nullptr)
-            kept = records[i].pException;
-        else
-            delete records[i].pException;
-        records[i].pException = nullptr;
-    }
-    if (!started) {
-        delete kept;
-        DEWARP_THROW(kThreadFailed, "can't create thread");
-    }
-    if (kept != nullptr) throw kept;
-}
 
 bool inside(const tagPOINT& p, int width, int height) {
     return p.x >= 0 && p.x <= width - 1 && p.y >= 0 && p.y <= height - 1;
@@ -119,18 +100,7 @@ int get_fine_model(const unsigned char* image, int width, int height, bool colou
             // The inner pass traces all four boundaries at once, the outer pass the top and the bottom
             // while this thread waits, then the sides here.
             const int threaded = outer ? 2 : 4;
-            std::vector<std::thread> threads;
-            bool started = true;
-            for (int j = 0; j < threaded && started; ++j) {
-                try {
-                    threads.emplace_back(get_fine_path_local, &records[j]);
-                } catch (const std::system_error&) {
-                    started = false;
-                }
-            }
-            for (std::thread& t : threads)
-                t.join();
-            raiseWorkerFailure(records, threaded, started);
+            raiseWorkerFailure(records, threaded, runThreads(records, threaded, get_fine_path_local));
             for (int j = threaded; j < 4; ++j) {
                 stFinePathArg& r = records[j];
                 get_fine_path(image, w, h, colour, workSize, r.pCoarsePath, r.nCoarseNum, r.rcPatch, r.pPath,
