@@ -4,6 +4,7 @@
 // scanner being set up, the last connection request and the helper programs started. The window
 // shows one page at a time by number; the flows move between pages through setWizardWinodw().
 
+#include "QVClosingPages.h"
 #include "QVCommunicationClient.h"
 #include "QVWizardPages.h"
 #include "qv/wizard/Messages.h"
@@ -61,6 +62,9 @@ public:
     QVUSBConfirmViewController* qvUSBConfirmViewController() const;
     QVUSBConfirmFinalErrorViewController* qvUSBConfirmFinalErrorViewController() const;
     QVUSBConnectPCViewController* qvUSBConnectPCViewController() const;
+    QVVideoTutorialController* qvVideoTutorialController() const;
+    QVProfileInProcessController* qvProfileInProcessController() const;
+    QVProfileImportFromOtherScannerController* qvProfileImportFromOtherScannerController() const;
     void alertShowHelp(const QVAlert& alert) override;
     // Brings a minimised window back and ends its sheet.
     void checkAndResumeWindowStatus();
@@ -112,6 +116,15 @@ public:
     void closingSteps();
     bool isLetUSUseShow() const;
     void willShowAccountView();
+    // The import is offered for a scanner whose connection said the daemon knows others to import
+    // from, except on a start for one model.
+    bool isImportOffered() const;
+    // The question whether to import another scanner's profiles, and the import it leads to; the
+    // scheduled form runs it once the current event is handled.
+    void showImportProfileMsg();
+    void scheduleImportProfileMsg();
+    void xpcProfileImport();
+    void noteScanWindowSyncCP();
     void openScanWindow();
     // Whether a program of the suite runs (by its bundle identifier).
     bool isApplicationRunning(const QString& bundleId) const;
@@ -193,6 +206,9 @@ private:
     void showUsbErrorMessage(const char* info, const char* text, bool help, helpIconButtonTopic topic,
                              std::function<void(qint64)> answer);
     void panelRule();
+    // The end of the closing steps: the completion page and the home application's scan window.
+    void endWithScanWindow();
+    void profileListAnswer(const QVariantMap& reply);
     // Runs `work` on the main thread (now when already there).
     void onMain(std::function<void()> work);
 
