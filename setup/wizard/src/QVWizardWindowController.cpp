@@ -55,13 +55,8 @@ QVWizardWindowController::QVWizardWindowController(QVCommunicationClient* client
     silentMode = QVCISilentConnect();
     // The steps that come with the closing, firmware and network pages; until then each says so.
     twiceConnect = [this] { connectBrackenFromXPC(QVariant(qint64(lastXPCConnectInfo.connectType))); };
-    doFirmwareUpdate = [this] {
-        QVLOG_ERROR("the firmware update tool is not available");
-        setWizardWinodw(WindowIndex::FirmUpErrorView);
-        qvFirmUpdateErrorController()->viewErrorType = FirmErrorType::FirmUpdate_Tool_Failed;
-        qvFirmUpdateErrorController()->updateFirmUpErrorView();
-    };
-    isCheckNetworkMessage = [] { QVLOG_ERROR("the network check is not available"); };
+    doFirmwareUpdate = [this] { firmwareUpdateStep(); };
+    isCheckNetworkMessage = [this] { checkNetworkMessage(); };
     gotoVideoTutorialView = [this] { closingSteps(); };
     jumpToBlueSearchView = [] { QVLOG_ERROR("the Bluetooth search is not available"); };
     oldDeviceLaunchAction = [this](bool) {
@@ -75,6 +70,8 @@ QVWizardWindowController::QVWizardWindowController(QVCommunicationClient* client
 }
 
 QVWizardWindowController::~QVWizardWindowController() {
+    // A wait for the daemon ends before the controller goes.
+    waitQueue_.reset();
     // The pages own their views, which sit in the window: they go first.
     for (QVWizardPage*& page : pages_) {
         delete page;
@@ -938,7 +935,12 @@ bool QVWizardWindowController::launchApplicationProcess(const QString& bundleId,
         return false;
     }
     dictLaunch.insert(program->executable, qint64(pid));
-    gLaunchAppArgument = arguments.size() == 1 ? QVariant(arguments.first()) : QVariant(arguments);
+    // The firmware update tool's order file leaves the arguments of the last other launch, which
+    // tell the Wi-Fi tool's runs apart.
+    if (bundleId == QLatin1String(FIRMUP_BUNDLE_ID))
+        watchHelperEnd(bundleId, pid);
+    else
+        gLaunchAppArgument = arguments.size() == 1 ? QVariant(arguments.first()) : QVariant(arguments);
     return true;
 }
 

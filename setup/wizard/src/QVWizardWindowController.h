@@ -18,10 +18,16 @@
 #include <QVariantMap>
 #include <QWidget>
 
+#include <sys/types.h>
+
 #include <array>
 #include <functional>
 #include <map>
 #include <memory>
+
+namespace qv {
+class SerialQueue;
+}
 
 namespace qv::wizard {
 
@@ -147,6 +153,23 @@ public:
 
     // ---- Programs the wizard starts, by bundle identifier; false when it cannot be started.
     bool launchApplicationProcess(const QString& bundleId, const QStringList& arguments);
+    // The end of a program the wizard started (its bundle identifier and process id): the firmware
+    // update tool hands the connection back.
+    void noteApplicationTerminated(const QString& bundleId, pid_t pid);
+    bool isQvhResidentFinishedLaunch() const;
+    // How long a wait for the daemon sleeps after each of its checks.
+    int residentWaitIntervalMs = 1000;
+
+    // ---- The firmware update step: the tool under a cover, and the Retry and Skip questions.
+    void firmwareUpdateStep();
+    void setEnable(bool bEnable);
+    bool isCovered() const;
+    void checkNetworkMessage();
+    void isInterruptFirmUpdateToolMessage();
+    void CheckNetwork(qint64 response);
+    void InterruptFirmUpdateTool(qint64 response);
+    void helpUrlWifiOtherErrorAction();
+    void helpUrlUsbOtherErrorAction();
 
     QVCommunicationClient& client() const { return *client_; }
 
@@ -209,6 +232,12 @@ private:
     // The end of the closing steps: the completion page and the home application's scan window.
     void endWithScanWindow();
     void profileListAnswer(const QVariantMap& reply);
+    void watchHelperEnd(const QString& bundleId, pid_t pid);
+    // Checks up to `checks` times, a second apart, off the main thread, whether the daemon has
+    // finished launching; `then` runs on the main thread at the first yes (none: logged).
+    void waitForResident(int checks, std::function<void()> then);
+    void reconnectAfterFirmware();
+    void showFirmwareQuestion(const char* key);
     // Runs `work` on the main thread (now when already there).
     void onMain(std::function<void()> work);
 
@@ -219,6 +248,8 @@ private:
     QWidget* mainView_ = nullptr;
     std::array<QVWizardPage*, kWindowIndexCount> pages_{};
     std::map<qint64, QTimer*> pendingConnects_;
+    QPointer<QWidget> cover_;
+    std::unique_ptr<qv::SerialQueue> waitQueue_;
 };
 
 // The first of the preferred localisations, and the pictures' language suffix for it and a model.

@@ -34,7 +34,8 @@ void registerCompanions(const QString& programDir) {
         const char* executable;
         const char* registerName;
     } entries[] = {{qv::wizard::RESIDENT_BUNDLE_ID, "QvhResident", qv::xpc::QVXPC_PROCESS_DEVICE},
-                   {qv::wizard::QVHOME_BUNDLE_ID, "QuvindraDazuMain", qv::xpc::QVXPC_PROCESS_DAZU}};
+                   {qv::wizard::QVHOME_BUNDLE_ID, "QuvindraDazuMain", qv::xpc::QVXPC_PROCESS_DAZU},
+                   {qv::wizard::FIRMUP_BUNDLE_ID, "QueltQvFirmwareUpdate", ""}};
     for (const auto& e : entries)
         if (!registry.program(QString::fromLatin1(e.bundleId)))
             registry.setProgram({QString::fromLatin1(e.bundleId),
