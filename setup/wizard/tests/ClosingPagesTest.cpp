@@ -59,6 +59,13 @@ void answerImportQuestionWith(const char* button, bool* asked) {
     timer->start();
 }
 
+// Where Tab goes from `from`: the next shown, enabled widget of the focus chain that takes Tab.
+QWidget* nextTabStop(QWidget* from) {
+    for (QWidget* w = from->nextInFocusChain(); w && w != from; w = w->nextInFocusChain())
+        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) return w;
+    return nullptr;
+}
+
 QVariantMap scanner(const QVariant& name, const QVariant& type, const QVariant& serial,
                     const QVariantList& profiles = {}) {
     QVariantMap m{{"Profiles", profiles}};
@@ -167,6 +174,9 @@ TEST_F(ClosingPages, TheVideoPageShowsInAnEligibleLocaleAndItsButtonsLeadAlike) 
         auto* video = c->qvVideoTutorialController();
         EXPECT_EQ(video->txtTitle->text(), text("IDS_TITLE_VIDEO_TUTORIAL"));
         EXPECT_TRUE(video->btnNext->isHidden());
+        // The keyboard goes Skip, picture, Skip.
+        EXPECT_EQ(nextTabStop(video->btnSkip), video->btnVideoImage.data());
+        EXPECT_EQ(nextTabStop(video->btnVideoImage), video->btnSkip.data());
         bool asked = false;
         answerImportQuestionWith("btnNo", &asked);
         (k.picture ? static_cast<QAbstractButton*>(video->btnVideoImage) : video->btnSkip)->click();
