@@ -2,8 +2,11 @@
 // program name and then its arguments, separated by tabs, and leaves; with --stay it keeps running
 // until it is killed, so that it can be found as a running program.
 //
-//   qvfakehelper [--record FILE] [--stay] [--notify-script FILE] [ARGUMENT...]
+//   qvfakehelper [--record FILE] [--stay] [--notify-script FILE] [--delete-handover] [ARGUMENT...]
 //
+// With --delete-handover it deletes the file its first argument names before it leaves, as the
+// firmware update tool deletes the wizard's order file when the update is done; without it the file
+// is kept, as by a tool that stopped before the end.
 // With --notify-script it then runs a script of distributed notifications to post and answers to
 // expect (NotifyScript.cpp) and leaves with the script's status.
 //
@@ -23,6 +26,8 @@ int main(int argc, char** argv) {
     std::string record;
     bool stay = false;
     const char* notifyScript = nullptr;
+    bool deleteHandover = false;
+    std::string firstArgument;
     std::string line = argc > 0 ? argv[0] : "";
     if (const char* slash = std::strrchr(line.c_str(), '/')) line = slash + 1;
     for (int i = 1; i < argc; ++i) {
@@ -32,7 +37,10 @@ int main(int argc, char** argv) {
             notifyScript = argv[++i];
         } else if (std::strcmp(argv[i], "--stay") == 0) {
             stay = true;
+        } else if (std::strcmp(argv[i], "--delete-handover") == 0) {
+            deleteHandover = true;
         } else {
+            if (firstArgument.empty()) firstArgument = argv[i];
             line += '\t';
             line += argv[i];
         }
@@ -57,5 +65,9 @@ int main(int argc, char** argv) {
     }
     while (stay)
         ::pause();
+    if (deleteHandover && !firstArgument.empty() && ::unlink(firstArgument.c_str()) != 0) {
+        std::fprintf(stderr, "cannot delete %s: %s\n", firstArgument.c_str(), std::strerror(errno));
+        return 1;
+    }
     return 0;
 }

@@ -212,6 +212,11 @@ int QVUIController::deviceChange(int T, bool A, int S, bool O) {
             return 0;
         }
         m_config->checkAndAddDefaultDeviceProfiles(T, serial);
+        // The set-up wizard waiting for this USB connection hears that the scanner is being set up:
+        // its waiting page can no longer be left.
+        if (A && m_bWaitDeviceConnectWithUSB)
+            m_xpc->sendXPCMessage(ROW_DEVICE_SYNC, QVariantMap{{QStringLiteral("ACTION"),
+                                                                QStringLiteral("ACTION_DEVICE_SYNC")}});
         m_config->setDeviceValue(0, kDevLastConnectMode, serial);
         m_config->setDeviceValue(false, kDevAEDevice, serial);
         m_config->setDeviceValue(false, kDevSupportLongPage, serial);

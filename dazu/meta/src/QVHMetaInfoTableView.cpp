@@ -31,6 +31,8 @@ QVHMetaInfoTableView::QVHMetaInfoTableView(QWidget* parent) : QWidget(parent) {
 
 QVHMetaInfoTableView::~QVHMetaInfoTableView() {
     going_ = true;
+    for (const QMetaObject::Connection& watch : std::as_const(focusWatches_))
+        QObject::disconnect(watch);
 }
 
 // A replaced cell goes on the next turn of the event loop: a reload may come from the cell's own
@@ -42,7 +44,7 @@ void QVHMetaInfoTableView::retire(QWidget* cell) {
     // The field itself is watched: a cell tells it goes before its fields have given up the focus.
     const QWidget* focused = window()->focusWidget();
     if (focused && (focused == cell || cell->isAncestorOf(focused)))
-        connect(focused, &QObject::destroyed, this, [this] {
+        focusWatches_ << connect(focused, &QObject::destroyed, this, [this] {
             if (!going_ && isVisible() && !window()->focusWidget()) setFocus(Qt::OtherFocusReason);
         });
     cell->lower();

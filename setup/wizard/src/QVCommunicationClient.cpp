@@ -207,6 +207,11 @@ void QVCommunicationClient::XPCDazuOpenScanWindow(Handler handler, ErrorHandler 
             std::move(handler), std::move(communicateError));
 }
 
+void QVCommunicationClient::XPCScanWindowSyncProfile(Handler handler, ErrorHandler communicateError) {
+    request(qv::xpc::QVXPC_PROCESS_DAZU, action::SCAN_WINDOW_SYNC_CLOUDPROFILE, {}, std::move(handler),
+            std::move(communicateError));
+}
+
 void QVCommunicationClient::XPCREDNoteCancelClick(Handler handler, ErrorHandler communicateError) {
     request(qv::xpc::QVXPC_PROCESS_DEVICE, action::RED_WINDOW_CANCEL_CLICK, {}, std::move(handler),
             std::move(communicateError));

@@ -50,6 +50,7 @@ inline constexpr char DEVICE_LCD_STATUS_CHANGE[] = "ACTION_DEVICE_LCD_STATUS_CHA
 inline constexpr char DEVICE_SCANNER_PROFILELIST[] = "ACTION_DEVICE_SCANNER_PROFILELIST";
 inline constexpr char DEVICE_PROFILE_IMPORT[] = "ACTION_DEVICE_PROFILE_IMPORT";
 inline constexpr char DAZU_OPEN_SCAN_WINDOW[] = "ACTION_DAZU_OPEN_SCAN_WINDOW";
+inline constexpr char SCAN_WINDOW_SYNC_CLOUDPROFILE[] = "ACTION_SCAN_WINDOW_SYNC_CLOUDPROFILE";
 inline constexpr char SCANER_SCAN_OR_CANCEL_CLICK[] = "ACTION_SCANER_SCAN_OR_CANCEL_CLICK";
 inline constexpr char RED_WINDOW_CANCEL_CLICK[] = "ACTION_RED_WINDOW_CANCEL_CLICK";
 } // namespace action
@@ -116,6 +117,7 @@ public:
     void XPCProfileImport(const QString& selectDeviceSerialNo, const QString& currentDeviceSerialNo,
                           Handler handler, ErrorHandler communicateError);
     void XPCDazuOpenScanWindow(Handler handler, ErrorHandler communicateError);
+    void XPCScanWindowSyncProfile(Handler handler, ErrorHandler communicateError);
     void XPCREDNoteCancelClick(Handler handler, ErrorHandler communicateError);
 
     // The connect request's keys after ACTION and SESSIONID, in the order they are added.

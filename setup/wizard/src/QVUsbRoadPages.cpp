@@ -1016,11 +1016,12 @@ void QVConnectSuccessedController::btnNextAction() {
         w->lastXPCConnectInfo.connectType == ConnectMode::UsbConnectMode &&
         w->willConnectDevice == DeviceType::Device_HARRIER) {
         if (readWizardLaunchedStatusPlistForSocial() == 1) {
-            // The profile import question comes with the import pages; until then the
-            // completion page follows.
-            if (w->connectedDeviceInfo.ShowMessage == 1) QVLOG_NOTICE("the profile import is not available");
-            w->setWizardWinodw(WindowIndex::ConnectCompleteView);
-            w->openScanWindow();
+            if (w->connectedDeviceInfo.ShowMessage == 1) {
+                w->showImportProfileMsg();
+            } else {
+                w->setWizardWinodw(WindowIndex::ConnectCompleteView);
+                w->openScanWindow();
+            }
         } else {
             w->willShowAccountView();
         }

@@ -55,13 +55,8 @@ QVWizardWindowController::QVWizardWindowController(QVCommunicationClient* client
     silentMode = QVCISilentConnect();
     // The steps that come with the closing, firmware and network pages; until then each says so.
     twiceConnect = [this] { connectBrackenFromXPC(QVariant(qint64(lastXPCConnectInfo.connectType))); };
-    doFirmwareUpdate = [this] {
-        QVLOG_ERROR("the firmware update tool is not available");
-        setWizardWinodw(WindowIndex::FirmUpErrorView);
-        qvFirmUpdateErrorController()->viewErrorType = FirmErrorType::FirmUpdate_Tool_Failed;
-        qvFirmUpdateErrorController()->updateFirmUpErrorView();
-    };
-    isCheckNetworkMessage = [] { QVLOG_ERROR("the network check is not available"); };
+    doFirmwareUpdate = [this] { firmwareUpdateStep(); };
+    isCheckNetworkMessage = [this] { checkNetworkMessage(); };
     gotoVideoTutorialView = [this] { closingSteps(); };
     jumpToBlueSearchView = [] { QVLOG_ERROR("the Bluetooth search is not available"); };
     oldDeviceLaunchAction = [this](bool) {
@@ -75,6 +70,8 @@ QVWizardWindowController::QVWizardWindowController(QVCommunicationClient* client
 }
 
 QVWizardWindowController::~QVWizardWindowController() {
+    // A wait for the daemon ends before the controller goes.
+    waitQueue_.reset();
     // The pages own their views, which sit in the window: they go first.
     for (QVWizardPage*& page : pages_) {
         delete page;
@@ -150,6 +147,15 @@ void QVWizardWindowController::awakeFromNib() {
             break;
         case WindowIndex::UsbConnectView:
             page = new QVUSBConnectViewController(this);
+            break;
+        case WindowIndex::VideoTutorialView:
+            page = new QVVideoTutorialController(this);
+            break;
+        case WindowIndex::ProfileInProcessView:
+            page = new QVProfileInProcessController(this);
+            break;
+        case WindowIndex::ProfileImportFromOtherScannerView:
+            page = new QVProfileImportFromOtherScannerController(this);
             break;
         case WindowIndex::UsbConfirmFinalErrorView:
             page = new QVUSBConfirmFinalErrorViewController(this);
@@ -366,6 +372,17 @@ QVUSBConfirmViewController* QVWizardWindowController::qvUSBConfirmViewController
 }
 QVUSBConfirmFinalErrorViewController* QVWizardWindowController::qvUSBConfirmFinalErrorViewController() const {
     return static_cast<QVUSBConfirmFinalErrorViewController*>(pages_[14]);
+}
+QVVideoTutorialController* QVWizardWindowController::qvVideoTutorialController() const {
+    return static_cast<QVVideoTutorialController*>(pages_[qint64(WindowIndex::VideoTutorialView)]);
+}
+QVProfileInProcessController* QVWizardWindowController::qvProfileInProcessController() const {
+    return static_cast<QVProfileInProcessController*>(pages_[qint64(WindowIndex::ProfileInProcessView)]);
+}
+QVProfileImportFromOtherScannerController*
+QVWizardWindowController::qvProfileImportFromOtherScannerController() const {
+    return static_cast<QVProfileImportFromOtherScannerController*>(
+        pages_[qint64(WindowIndex::ProfileImportFromOtherScannerView)]);
 }
 QVUSBConnectPCViewController* QVWizardWindowController::qvUSBConnectPCViewController() const {
     return static_cast<QVUSBConnectPCViewController*>(pages_[10]);
@@ -725,12 +742,12 @@ void QVWizardWindowController::closingSteps() {
     const auto rest = [this](bool openScan) {
         if (readWizardLaunchedStatusPlistForSocial() != 1) {
             willShowAccountView();
-            return;
+        } else if (isImportOffered()) {
+            scheduleImportProfileMsg();
+        } else {
+            setWizardWinodw(WindowIndex::ConnectCompleteView);
+            if (openScan) openScanWindow();
         }
-        if (connectedDeviceInfo.ShowMessage == 1 && gWizardArguments != QLatin1String("-DeviceType"))
-            QVLOG_NOTICE("the profile import is not available");
-        setWizardWinodw(WindowIndex::ConnectCompleteView);
-        if (openScan) openScanWindow();
     };
     if (!isLetUSUseShow()) {
         rest(false);
@@ -746,18 +763,136 @@ void QVWizardWindowController::closingSteps() {
         ((region == QLatin1String("US") || region == QLatin1String("CA") || region == QLatin1String("GB")) &&
          language.startsWith(QLatin1String("en")));
     if (eligible && connectedDeviceInfo.AEDevice != 1 && willConnectDevice != DeviceType::Device_HARRIER &&
-        willConnectDevice != DeviceType::Device_MERLIN)
-        QVLOG_NOTICE("the video tutorial is not available; the set-up goes on without it");
+        willConnectDevice != DeviceType::Device_MERLIN) {
+        setWizardWinodw(WindowIndex::VideoTutorialView);
+        return;
+    }
     rest(true);
 }
 
 void QVWizardWindowController::willShowAccountView() {
     // No cloud client is part of the wizard yet: the cloud area reads as none.
     QVLOG_NOTICE("the cloud sign-in is not available; the set-up goes on without it");
-    if (connectedDeviceInfo.ShowMessage == 1 && gWizardArguments != QLatin1String("-DeviceType"))
-        QVLOG_NOTICE("the profile import is not available");
+    if (isImportOffered()) {
+        scheduleImportProfileMsg();
+        return;
+    }
+    endWithScanWindow();
+}
+
+bool QVWizardWindowController::isImportOffered() const {
+    return connectedDeviceInfo.ShowMessage == 1 && gWizardArguments != QLatin1String("-DeviceType");
+}
+
+void QVWizardWindowController::endWithScanWindow() {
     setWizardWinodw(WindowIndex::ConnectCompleteView);
     openScanWindow();
+}
+
+void QVWizardWindowController::scheduleImportProfileMsg() {
+    QTimer::singleShot(0, this, [this] { showImportProfileMsg(); });
+}
+
+void QVWizardWindowController::showImportProfileMsg() {
+    // The question stands alone on the screen while the window is out of sight.
+    if (window_) window_->hide();
+    const bool yes = runImportProfileQuestion(willConnectDevice);
+    showWindow();
+    if (!yes) {
+        endWithScanWindow();
+        return;
+    }
+    qvProfileInProcessController()->updateLayout(qint64(QVProfileImportViewStatus::Process));
+    setWizardWinodw(WindowIndex::ProfileInProcessView);
+    client_->XPCGetProfileList(
+        connectedDeviceInfo.DeviceSerialNo,
+        [this, alive = std::weak_ptr<int>(alive_)](const QVariantMap& reply) {
+            onMain([this, alive, reply] {
+                if (alive.lock()) profileListAnswer(reply);
+            });
+        },
+        [this, alive = std::weak_ptr<int>(alive_)](const QVXPCError& error) {
+            QVLOG_ERROR("the profile list was not asked for: %d", error.code);
+            onMain([this, alive] {
+                if (alive.lock()) endWithScanWindow();
+            });
+        });
+}
+
+void QVWizardWindowController::profileListAnswer(const QVariantMap& reply) {
+    const auto code = qv::plist::variantAsInteger(reply.value(QString::fromLatin1(ERROR_CODE)));
+    if (!code) QVLOG_ERROR("the profile list's answer has no ERROR_CODE");
+    const QVariant list = reply.value(QStringLiteral("QVScannerList"));
+    QVariantList scanners;
+    if (list.typeId() == QMetaType::QVariantList)
+        for (const QVariant& entry : list.toList())
+            if (entry.typeId() == QMetaType::QVariantMap) scanners << entry;
+    // No scanner to import from (the daemon answers 1), or no list to read: the wait would never
+    // end, so the set-up ends as without the import.
+    if (!code || *code != 0 || scanners.isEmpty()) {
+        QVLOG_NOTICE("no scanner to import profiles from (%lld)", static_cast<long long>(code.value_or(-1)));
+        endWithScanWindow();
+        return;
+    }
+    QVProfileImportFromOtherScannerController* importPage = qvProfileImportFromOtherScannerController();
+    importPage->scannerList = scanners;
+    if (scanners.size() < 2) {
+        importPage->selectedDeviceSerialNo.reset();
+        for (const QVariant& entry : std::as_const(scanners)) {
+            const QVariant serial = entry.toMap().value(QString::fromLatin1(DEVICESERIALNO));
+            if (serial.typeId() == QMetaType::QString) {
+                importPage->selectedDeviceSerialNo = serial.toString();
+                break;
+            }
+        }
+        qvProfileInProcessController()->updateLayout(qint64(QVProfileImportViewStatus::Import));
+        setWizardWinodw(WindowIndex::ProfileInProcessView);
+        xpcProfileImport();
+        return;
+    }
+    importPage->setupPopButton();
+    setWizardWinodw(WindowIndex::ProfileImportFromOtherScannerView);
+}
+
+void QVWizardWindowController::xpcProfileImport() {
+    const std::optional<QString> source = qvProfileImportFromOtherScannerController()->selectedDeviceSerialNo;
+    if (!source) {
+        // Nothing to import from: the set-up ends as without the import.
+        QVLOG_ERROR("no scanner was chosen to import profiles from");
+        endWithScanWindow();
+        return;
+    }
+    client_->XPCProfileImport(
+        *source, connectedDeviceInfo.DeviceSerialNo,
+        [this, alive = std::weak_ptr<int>(alive_)](const QVariantMap& reply) {
+            onMain([this, alive, reply] {
+                if (!alive.lock()) return;
+                const auto code = qv::plist::variantAsInteger(reply.value(QString::fromLatin1(ERROR_CODE)));
+                if (!code)
+                    QVLOG_ERROR("the profile import's answer has no ERROR_CODE");
+                else if (*code == 2)
+                    QVLOG_ERROR("the daemon could not save the imported profiles");
+                if (code && *code == 1 && isApplicationRunning(QString::fromLatin1(QVHOME_BUNDLE_ID)))
+                    noteScanWindowSyncCP();
+                endWithScanWindow();
+            });
+        },
+        [this, alive = std::weak_ptr<int>(alive_)](const QVXPCError& error) {
+            QVLOG_ERROR("the profile import was not asked for: %d", error.code);
+            onMain([this, alive] {
+                if (alive.lock()) endWithScanWindow();
+            });
+        });
+}
+
+void QVWizardWindowController::noteScanWindowSyncCP() {
+    client_->XPCScanWindowSyncProfile(
+        [](const QVariantMap& reply) {
+            if (reply.isEmpty()) QVLOG_ERROR("reply is nil");
+        },
+        [](const QVXPCError& error) {
+            QVLOG_ERROR("the scan window's profiles were not synchronised: %d", error.code);
+        });
 }
 
 void QVWizardWindowController::openScanWindow() {
@@ -800,7 +935,12 @@ bool QVWizardWindowController::launchApplicationProcess(const QString& bundleId,
         return false;
     }
     dictLaunch.insert(program->executable, qint64(pid));
-    gLaunchAppArgument = arguments.size() == 1 ? QVariant(arguments.first()) : QVariant(arguments);
+    // The firmware update tool's order file leaves the arguments of the last other launch, which
+    // tell the Wi-Fi tool's runs apart.
+    if (bundleId == QLatin1String(FIRMUP_BUNDLE_ID))
+        watchHelperEnd(bundleId, pid);
+    else
+        gLaunchAppArgument = arguments.size() == 1 ? QVariant(arguments.first()) : QVariant(arguments);
     return true;
 }
 

@@ -4,6 +4,7 @@
 // scanner being set up, the last connection request and the helper programs started. The window
 // shows one page at a time by number; the flows move between pages through setWizardWinodw().
 
+#include "QVClosingPages.h"
 #include "QVCommunicationClient.h"
 #include "QVWizardPages.h"
 #include "qv/wizard/Messages.h"
@@ -17,10 +18,16 @@
 #include <QVariantMap>
 #include <QWidget>
 
+#include <sys/types.h>
+
 #include <array>
 #include <functional>
 #include <map>
 #include <memory>
+
+namespace qv {
+class SerialQueue;
+}
 
 namespace qv::wizard {
 
@@ -61,6 +68,9 @@ public:
     QVUSBConfirmViewController* qvUSBConfirmViewController() const;
     QVUSBConfirmFinalErrorViewController* qvUSBConfirmFinalErrorViewController() const;
     QVUSBConnectPCViewController* qvUSBConnectPCViewController() const;
+    QVVideoTutorialController* qvVideoTutorialController() const;
+    QVProfileInProcessController* qvProfileInProcessController() const;
+    QVProfileImportFromOtherScannerController* qvProfileImportFromOtherScannerController() const;
     void alertShowHelp(const QVAlert& alert) override;
     // Brings a minimised window back and ends its sheet.
     void checkAndResumeWindowStatus();
@@ -112,6 +122,15 @@ public:
     void closingSteps();
     bool isLetUSUseShow() const;
     void willShowAccountView();
+    // The import is offered for a scanner whose connection said the daemon knows others to import
+    // from, except on a start for one model.
+    bool isImportOffered() const;
+    // The question whether to import another scanner's profiles, and the import it leads to; the
+    // scheduled form runs it once the current event is handled.
+    void showImportProfileMsg();
+    void scheduleImportProfileMsg();
+    void xpcProfileImport();
+    void noteScanWindowSyncCP();
     void openScanWindow();
     // Whether a program of the suite runs (by its bundle identifier).
     bool isApplicationRunning(const QString& bundleId) const;
@@ -134,6 +153,23 @@ public:
 
     // ---- Programs the wizard starts, by bundle identifier; false when it cannot be started.
     bool launchApplicationProcess(const QString& bundleId, const QStringList& arguments);
+    // The end of a program the wizard started (its bundle identifier and process id): the firmware
+    // update tool hands the connection back.
+    void noteApplicationTerminated(const QString& bundleId, pid_t pid);
+    bool isQvhResidentFinishedLaunch() const;
+    // How long a wait for the daemon sleeps after each of its checks.
+    int residentWaitIntervalMs = 1000;
+
+    // ---- The firmware update step: the tool under a cover, and the Retry and Skip questions.
+    void firmwareUpdateStep();
+    void setEnable(bool bEnable);
+    bool isCovered() const;
+    void checkNetworkMessage();
+    void isInterruptFirmUpdateToolMessage();
+    void CheckNetwork(qint64 response);
+    void InterruptFirmUpdateTool(qint64 response);
+    void helpUrlWifiOtherErrorAction();
+    void helpUrlUsbOtherErrorAction();
 
     QVCommunicationClient& client() const { return *client_; }
 
@@ -193,6 +229,15 @@ private:
     void showUsbErrorMessage(const char* info, const char* text, bool help, helpIconButtonTopic topic,
                              std::function<void(qint64)> answer);
     void panelRule();
+    // The end of the closing steps: the completion page and the home application's scan window.
+    void endWithScanWindow();
+    void profileListAnswer(const QVariantMap& reply);
+    void watchHelperEnd(const QString& bundleId, pid_t pid);
+    // Checks up to `checks` times, a second apart, off the main thread, whether the daemon has
+    // finished launching; `then` runs on the main thread at the first yes (none: logged).
+    void waitForResident(int checks, std::function<void()> then);
+    void reconnectAfterFirmware();
+    void showFirmwareQuestion(const char* key);
     // Runs `work` on the main thread (now when already there).
     void onMain(std::function<void()> work);
 
@@ -203,6 +248,8 @@ private:
     QWidget* mainView_ = nullptr;
     std::array<QVWizardPage*, kWindowIndexCount> pages_{};
     std::map<qint64, QTimer*> pendingConnects_;
+    QPointer<QWidget> cover_;
+    std::unique_ptr<qv::SerialQueue> waitQueue_;
 };
 
 // The first of the preferred localisations, and the pictures' language suffix for it and a model.

@@ -13,6 +13,7 @@
 #include "qv/TestSwitches.h"
 #include "qv/appevents/AppEvents.h"
 #include "qv/appkit/AppKit.h"
+#include "qv/appkit/WindowRecords.h"
 #include "qv/defaults/Defaults.h"
 #include "qv/launch/Launch.h"
 #include "qv/wizard/WizardConstants.h"
@@ -34,7 +35,8 @@ void registerCompanions(const QString& programDir) {
         const char* executable;
         const char* registerName;
     } entries[] = {{qv::wizard::RESIDENT_BUNDLE_ID, "QvhResident", qv::xpc::QVXPC_PROCESS_DEVICE},
-                   {qv::wizard::QVHOME_BUNDLE_ID, "QuvindraDazuMain", qv::xpc::QVXPC_PROCESS_DAZU}};
+                   {qv::wizard::QVHOME_BUNDLE_ID, "QuvindraDazuMain", qv::xpc::QVXPC_PROCESS_DAZU},
+                   {qv::wizard::FIRMUP_BUNDLE_ID, "QueltQvFirmwareUpdate", ""}};
     for (const auto& e : entries)
         if (!registry.program(QString::fromLatin1(e.bundleId)))
             registry.setProgram({QString::fromLatin1(e.bundleId),
@@ -56,6 +58,17 @@ int main(int argc, char** argv) {
         qv::appkit::AlertPresenter::setCurrent(std::make_unique<qv::appkit::RecordingAlertPresenter>(
             record,
             QString::fromStdString(qv::testswitches::testSwitchOr(qv::testswitches::kAlertAnswer)).toInt()));
+    // Tests read what the windows show, and where, from the records.
+    std::unique_ptr<qv::appkit::VisibleTextsRecord> texts;
+    if (const QString record =
+            QString::fromStdString(qv::testswitches::testSwitchOr(qv::testswitches::kWindowTextsRecord));
+        !record.isEmpty())
+        texts = std::make_unique<qv::appkit::VisibleTextsRecord>(record);
+    std::unique_ptr<qv::appkit::VisibleTextsRecord> map;
+    if (const QString record =
+            QString::fromStdString(qv::testswitches::testSwitchOr(qv::testswitches::kWindowMapRecord));
+        !record.isEmpty())
+        map = std::make_unique<qv::appkit::VisibleTextsRecord>(record, &qv::appkit::windowMap);
     registerCompanions(QApplication::applicationDirPath());
     QString error;
     if (!qv::appevents::start(&error)) QVLOG_ERROR("event bus: %s", qPrintable(error));

@@ -94,7 +94,11 @@ TEST_F(UsbFlow, EveryCodeGivesItsPageMessageAndCancel) {
         {11, WindowIndex::OpenQuvindraView, "IDS_COULD_NOT_CONNECT_TO_QUVINDRA_INFO", true, {}},
         {12, WindowIndex::FirmUpErrorView, "", false, FirmErrorType::FirmUpdate_Tool_Failed},
         {13, WindowIndex::FirmUpErrorView, "", false, FirmErrorType::FirmUpdate_Tool_Failed},
-        {14, WindowIndex::ConnectWattingView, "", false, {}},
+        {14,
+         WindowIndex::ConnectWattingView,
+         "IDS_TXT_SETTINGERROR_FIRMUPDATE_INTNETERROR4ARABIC",
+         false,
+         {}},
         {15, WindowIndex::OpenQuvindraView, "IDS_PROFILE_OVER_LIMIT", true, {}},
         {16, WindowIndex::FirmUpErrorView, "", false, FirmErrorType::FirmUpdate_Tool_Failed},
         {17, WindowIndex::FirmUpErrorView, "", false, FirmErrorType::FirmUpdate_NetworkError},
@@ -107,7 +111,9 @@ TEST_F(UsbFlow, EveryCodeGivesItsPageMessageAndCancel) {
         EXPECT_EQ(c->getWindowIndex(), k.page);
         if (*k.message) {
             ASSERT_EQ(alerts->alerts().size(), shownBefore + 1);
-            const QString shown = alerts->alerts().last().informative;
+            // The network check is a question of its own: its text is the message.
+            const QString shown =
+                k.code == 14 ? alerts->alerts().last().message : alerts->alerts().last().informative;
             if (k.code == 3)
                 EXPECT_EQ(shown, text(k.message).arg(getDeviceName(DeviceType::Device_PLOVER)));
             else

@@ -30,6 +30,7 @@ protected:
                           << wizard.finish().constData();
             return {};
         }
+        synced += wizard.records("ACTION_DEVICE_SYNC").size();
         return wizard.records(reply).at(0);
     }
     // The wizard's USB connection of a scanner of `type`: the first step (`step` 0) connects it, the
@@ -52,6 +53,8 @@ protected:
                    "ACTION_DAZU_WIZARD_STATE_RE");
     }
     int requests = 0;
+    // The daemon's notices that it sets up the scanner the wizard waits for.
+    qsizetype synced = 0;
 };
 
 } // namespace
@@ -75,6 +78,9 @@ TEST_F(WizardStandIn, TheWizardsScannerIsConnectedAsTheModelItAsksFor) {
             EXPECT_EQ(answer.value("State").toInt(), step);
             EXPECT_EQ(answer.value("DeviceSerialNo").toString(), "NODEV000001");
         }
+        // Each arrival of the scanner for the wizard's request is told to the wizard before the answer.
+        EXPECT_EQ(synced, 2);
+        synced = 0;
         EXPECT_EQ(windowState(0).value("ERROR_CODE", -1).toInt(), 0);
         readOutputs(0);
         const QString log = QString::fromUtf8(daemon->output().mid(from));

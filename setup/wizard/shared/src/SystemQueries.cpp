@@ -54,7 +54,8 @@ QVShowVideo isDisplayVideo(const QString& region, const QString& language) {
     return japanese || english ? QVShowVideo::DisPalyVideo : QVShowVideo::NoDisPlayVideo;
 }
 
-QString tutorialVideoUrl(const QString& region, const QString& language, const QString& deviceCode) {
+QString tutorialVideoUrl(const QString& region, const QString& language, const QString& deviceCode,
+                         const QString& modelKey) {
     if (region.isEmpty()) {
         QVLOG_ERROR("not exist countryCode info");
         return {};
@@ -74,7 +75,7 @@ QString tutorialVideoUrl(const QString& region, const QString& language, const Q
                                         : QStringLiteral("/quvindra/r/video/video_en.html")));
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("v"), QStringLiteral("200"));
-    if (!deviceCode.isEmpty()) query.addQueryItem(QStringLiteral("d"), deviceCode);
+    if (!deviceCode.isEmpty()) query.addQueryItem(modelKey, deviceCode);
     url.setQuery(query);
     return url.isValid() ? url.toString(QUrl::FullyEncoded) : QString();
 }

@@ -197,6 +197,8 @@ QStringList wizardPictureNames() {
                          "sepbystep_2",
                          "sepbystep_3",
                          "red_caution",
+                         "scanner_import",
+                         "scanner_import_arabic",
                          "usbIcon",
                          "wifiIcon"};
     for (const char* language :
@@ -211,7 +213,7 @@ QStringList wizardPictureNames() {
                          "img_lets_try_Merlinbk", "Img_lets_try_Merlinbk_arabic"};
     // The picture buttons' states.
     names << QStringList{"movie_nomal", "movie_over", "movie_down", "right", "right_h",
-                         "left",        "left_h",     "dot",        "dot_h"};
+                         "left",        "left_h",     "dot",        "dot_h", "anm_load"};
     names.removeDuplicates();
     return names;
 }

@@ -90,6 +90,9 @@ private:
     std::vector<Row> rows_;
     // Set while the table goes: the cells it retired go with it and hand it no focus.
     bool going_ = false;
+    // The watches of retired cells' focused fields: they end with the table's own destructor, before
+    // the widget base runs on (a field destroyed then would reach a table that is no longer one).
+    QList<QMetaObject::Connection> focusWatches_;
     void retire(QWidget* cell);
 };
 

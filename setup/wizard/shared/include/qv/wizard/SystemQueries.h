@@ -51,8 +51,10 @@ void openURLInBrowserByAskForUseMethod();
 QVShowVideo isDisplayVideo(const QString& region, const QString& language);
 // The tutorial video's page on the maker's site for a region, language and the model's tutorial code
 // (empty: none): the Japanese page for "JP" with "ja…", the English one otherwise, "&d=<code>" after
-// it. Empty when the region or the language is missing or the site is not an https address.
-QString tutorialVideoUrl(const QString& region, const QString& language, const QString& deviceCode);
+// it (the completion page's link; the video page names the model with "m"). Empty when the region or
+// the language is missing or the site is not an https address.
+QString tutorialVideoUrl(const QString& region, const QString& language, const QString& deviceCode,
+                         const QString& modelKey = QStringLiteral("d"));
 
 // Runs `block` unless a block already ran for `token` in this process; callers on any thread are
 // served one at a time, the block inside the lock.
