@@ -85,7 +85,8 @@ pid_t findProcessID(const QString& processName) {
         found = pid;
         if (!ownBus.isEmpty() && sessionBusOf(pid) == ownBus) sameSession = pid;
     }
-    return sameSession ? sameSession : found;
+    // Without a session bus of our own, any of this user's counts.
+    return ownBus.isEmpty() ? found : sameSession;
 }
 
 bool runsOnOwnSessionBus(pid_t pid) {

@@ -142,12 +142,16 @@ TEST_F(FirmwareStep, AnInterruptedUpdateAsksAndSkipConnectsWithTheSkipFlag) {
     c->lastXPCConnectInfo.errCode = 13;
     alerts->setAnswer(1); // Skip
     c->doFirmwareUpdate();
-    ASSERT_TRUE(qv::testing::waitUntil([&] { return lastAction() == "ACTION_DEVICE_WIFI_CONNECT"; }));
+    // The waiting page may ask for a connection of its own at once: the one to wait for is the
+    // connection that skips the update, after the question.
+    ASSERT_TRUE(qv::testing::waitUntil([&] {
+        return lastAction() == "ACTION_DEVICE_WIFI_CONNECT" &&
+               client->lastRequest().value("IsSkipFirmUpdate").toLongLong() == 1;
+    }));
     ASSERT_EQ(alerts->alerts().size(), 1);
     EXPECT_EQ(alerts->alerts().first().message, qv::strings::localizedString(IDS_TXT_STOPPING_UPDATING));
     EXPECT_EQ(alerts->alerts().first().buttons, (QStringList{qv::strings::localizedString(IDS_BTN_RETRY),
                                                              qv::strings::localizedString(IDS_BTN_SKIP)}));
-    EXPECT_EQ(client->lastRequest().value("IsSkipFirmUpdate").toLongLong(), 1);
 }
 
 TEST_F(FirmwareStep, AKeptOrderOtherwiseShowsTheFirmwareErrorPage) {
