@@ -31,19 +31,14 @@ uid_t ownerOf(pid_t pid) {
     return ::stat(dir.c_str(), &st) == 0 ? st.st_uid : uid_t(-1);
 }
 
-// A variable of a process's environment; empty when unknown.
-QByteArray environmentOf(pid_t pid, const QByteArray& name) {
+// The session bus a process was started on, from its environment; empty when unknown.
+QByteArray sessionBusOf(pid_t pid) {
     QFile file(QStringLiteral("/proc/%1/environ").arg(pid));
     if (!file.open(QIODevice::ReadOnly)) return {};
-    const QByteArray key = name + '=';
+    static constexpr char kKey[] = "DBUS_SESSION_BUS_ADDRESS=";
     for (const QByteArray& entry : file.readAll().split('\0'))
-        if (entry.startsWith(key)) return entry.mid(key.size());
+        if (entry.startsWith(kKey)) return entry.mid(int(sizeof kKey) - 1);
     return {};
-}
-
-// The session bus a process was started on; empty when unknown.
-QByteArray sessionBusOf(pid_t pid) {
-    return environmentOf(pid, "DBUS_SESSION_BUS_ADDRESS");
 }
 
 QString folderOf(const QString& path) {
@@ -83,19 +78,14 @@ pid_t findProcessID(const QString& processName) {
     std::sort(pids.begin(), pids.end());
     // Another user's program is never ours; of this user's, the one started on our own session bus
     // (another session, or another private bus, runs its own).
-    // Without a session bus the login session's runtime folder tells the sessions apart.
     const QByteArray ownBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
-    const QByteArray ownRuntime = qgetenv("XDG_RUNTIME_DIR");
     pid_t found = 0, sameSession = 0;
     for (pid_t pid : pids) {
         if (ownerOf(pid) != ::getuid() || processNameOfPid(pid) != processName) continue;
         found = pid;
-        if (!ownBus.isEmpty() ? sessionBusOf(pid) == ownBus
-                              : !ownRuntime.isEmpty() && environmentOf(pid, "XDG_RUNTIME_DIR") == ownRuntime)
-            sameSession = pid;
+        if (!ownBus.isEmpty() && sessionBusOf(pid) == ownBus) sameSession = pid;
     }
-    // With nothing to tell the sessions apart, any of this user's counts.
-    return ownBus.isEmpty() && ownRuntime.isEmpty() ? found : sameSession;
+    return sameSession ? sameSession : found;
 }
 
 bool runsOnOwnSessionBus(pid_t pid) {

@@ -69,11 +69,20 @@ protected:
         QFile::remove(firmUpdatePlistPath());
         QFile::remove(record);
     }
-    // The stand-in tool: deletes the order file when it leaves, or keeps it.
-    void useTool(bool deletes, const QString& executable = QStringLiteral(QV_FAKEHELPER)) {
+    // The stand-in tool: deletes the order file when it leaves, or keeps it. It runs as a copy of its
+    // own name, so that a tool another test runs at the same time is never taken for this one.
+    void useTool(bool deletes, const QString& executable = ownTool()) {
         QStringList arguments{"--record", record};
         if (deletes) arguments << "--delete-handover";
         qv::launch::Registry::shared().setProgram({FIRMUP_BUNDLE_ID, executable, arguments, {}});
+    }
+    static QString ownTool() {
+        const QString copy = QDir::temp().filePath(QStringLiteral("fwtool%1").arg(::getpid()));
+        if (!QFile::exists(copy)) {
+            EXPECT_TRUE(QFile::copy(QStringLiteral(QV_FAKEHELPER), copy));
+            QFile::setPermissions(copy, QFile::permissions(copy) | QFileDevice::ExeOwner);
+        }
+        return copy;
     }
     static void writeOrder(const QVariantMap& order) {
         QDir().mkpath(QFileInfo(firmUpdatePlistPath()).path());
