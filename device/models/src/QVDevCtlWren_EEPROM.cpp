@@ -58,30 +58,26 @@ uint16_t le16(const uint8_t* p) {
 
 // ---- commands ---------------------------------------------------------------------------------------
 
-uint32_t QVDevCtlWren::E2TRead(uint8_t* buffer, uint32_t length, uint32_t* received) {
+uint32_t QVDevCtlWren::ReadImage(uint8_t code, const char* name, uint8_t* buffer, uint32_t length,
+                                 uint32_t* received) {
     if (!buffer || !received) return QV_ERR_BAD_ARGUMENT;
     *received = 0;
     uint8_t image[kImage] = {0};
     uint32_t got = 0;
-    if (const uint32_t rc = Query(0x24, "E2TRead", image, kImage, &got); rc != QV_OK) return rc;
-    if (got != kImage) return QV_DEVFAIL(kSrc, QV_ERR_READ_DATA, "E2TRead");
+    if (const uint32_t rc = Query(code, name, image, kImage, &got); rc != QV_OK) return rc;
+    if (got != kImage) return QV_DEVFAIL(kSrc, QV_ERR_READ_DATA, name);
     const uint32_t n = std::min(length, kImage);
     std::memcpy(buffer, image, n);
     *received = n;
     return QV_OK;
 }
 
+uint32_t QVDevCtlWren::E2TRead(uint8_t* buffer, uint32_t length, uint32_t* received) {
+    return ReadImage(0x24, "E2TRead", buffer, length, received);
+}
+
 uint32_t QVDevCtlWren::SecondE2TRead(uint8_t* buffer, uint32_t length, uint32_t* received) {
-    if (!buffer || !received) return QV_ERR_BAD_ARGUMENT;
-    *received = 0;
-    uint8_t image[kImage] = {0};
-    uint32_t got = 0;
-    if (const uint32_t rc = Query(0x64, "SecondE2TRead", image, kImage, &got); rc != QV_OK) return rc;
-    if (got != kImage) return QV_DEVFAIL(kSrc, QV_ERR_READ_DATA, "SecondE2TRead");
-    const uint32_t n = std::min(length, kImage);
-    std::memcpy(buffer, image, n);
-    *received = n;
-    return QV_OK;
+    return ReadImage(0x64, "SecondE2TRead", buffer, length, received);
 }
 
 namespace {

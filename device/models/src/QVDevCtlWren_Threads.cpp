@@ -63,12 +63,10 @@ uint32_t QVDevCtlWren::RingUnitSize() const {
 void QVDevCtlWren::NewReadDataTo2Pages(const uint8_t* raw, uint32_t lines, uint8_t* front,
                                        uint8_t* back) const {
     const uint32_t w = m_rawWidth;
-    const uint8_t* b = nullptr;
     for (uint32_t y = 0; y < lines; ++y, raw += m_rawStride) {
         const uint8_t* blue = raw + m_planeOffset[0];
         const uint8_t* red = raw + m_planeOffset[1];
         const uint8_t* green = raw + m_planeOffset[2];
-        (void)b;
         uint8_t* f = front ? front + size_t(y) * w * 3 : nullptr;
         uint8_t* k = back ? back + size_t(y) * w * 3 : nullptr;
         for (uint32_t x = 0; x < w; ++x) {

@@ -18,24 +18,6 @@ namespace dewarp {
 
 namespace {
 
-// Keeps a worker's failure in its record: nothing may leave the thread.
-template <class Record, class F> void keepFailure(Record* arg, F&& work) {
-    arg->pException = nullptr;
-    try {
-        arg->nResult = work();
-    } catch (BookException* e) {
-        arg->nResult = e->code;
-        arg->pException = e;
-    } catch (const std::bad_alloc&) {
-        arg->pException = new BookException(kMemoryExhausted, "memory error ", __LINE__, __func__, __FILE__);
-        arg->nResult = kMemoryExhausted;
-    } catch (...) {
-        arg->pException =
-            new BookException(kDetectionFailed, "unexpected error ", __LINE__, __func__, __FILE__);
-        arg->nResult = kDetectionFailed;
-    }
-}
-
 // Clears rows r0..r1 and columns c0..c1 of a plane, within the patch.
 void clearBox(unsigned char* plane, int pw, int ph, int r0, int r1, int c0, int c1) {
     r0 = std::max(r0, 0), r1 = std::min(r1, ph - 1), c0 = std::max(c0, 0), c1 = std::min(c1, pw - 1);

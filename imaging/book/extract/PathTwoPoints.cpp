@@ -3,6 +3,7 @@
 #include "BoundaryPath.h"
 #include "CornerSearch.h"
 #include "OuterEdgeMask.h"
+#include "WorkerThreads.h"
 
 #include <algorithm>
 #include <cstring>
@@ -71,25 +72,12 @@ int get_path_2_points(const unsigned char* image, const unsigned char* cost, int
 }
 
 int get_path_2_points_local(stPath2PointsArg* arg) {
-    arg->pException = nullptr;
-    int& count = arg->nPathNum;
-    try {
-        arg->nResult = get_path_2_points(arg->pbyImg, arg->pbyGrad, arg->iWidth, arg->iHeight, arg->nBkColor,
-                                         arg->ptEnds, arg->iExtLow, arg->iExtHigh, arg->iEdgeWidth,
-                                         arg->bHorizontal, arg->bLowSide, arg->bUpStep, arg->bDownStep,
-                                         arg->pPath, count, arg->nPathCapacity);
-    } catch (BookException* e) {
-        arg->nResult = e->code;
-        arg->pException = e;
-    } catch (const std::bad_alloc&) {
-        // Nothing may leave a worker thread: the joining caller reads the record.
-        arg->pException = new BookException(kMemoryExhausted, "memory error ", __LINE__, __func__, __FILE__);
-        arg->nResult = kMemoryExhausted;
-    } catch (...) {
-        arg->pException =
-            new BookException(kDetectionFailed, "unexpected error ", __LINE__, __func__, __FILE__);
-        arg->nResult = kDetectionFailed;
-    }
+    keepFailure(arg, [arg] {
+        return get_path_2_points(arg->pbyImg, arg->pbyGrad, arg->iWidth, arg->iHeight, arg->nBkColor,
+                                 arg->ptEnds, arg->iExtLow, arg->iExtHigh, arg->iEdgeWidth, arg->bHorizontal,
+                                 arg->bLowSide, arg->bUpStep, arg->bDownStep, arg->pPath, arg->nPathNum,
+                                 arg->nPathCapacity);
+    });
     return 0;
 }
 

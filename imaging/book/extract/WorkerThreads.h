@@ -5,6 +5,7 @@
 
 #include "Frame.h"
 
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -12,6 +13,24 @@
 namespace dewarp {
 
 inline constexpr int kThreadFailed = -8195;
+
+// Keeps a worker's failure in its record: nothing may leave the thread.
+template <class Record, class F> void keepFailure(Record* arg, F&& work) {
+    arg->pException = nullptr;
+    try {
+        arg->nResult = work();
+    } catch (BookException* e) {
+        arg->nResult = e->code;
+        arg->pException = e;
+    } catch (const std::bad_alloc&) {
+        arg->pException = new BookException(kMemoryExhausted, "memory error ", __LINE__, __func__, __FILE__);
+        arg->nResult = kMemoryExhausted;
+    } catch (...) {
+        arg->pException =
+            new BookException(kDetectionFailed, "unexpected error ", __LINE__, __func__, __FILE__);
+        arg->nResult = kDetectionFailed;
+    }
+}
 
 // Starts one thread per record, stopping at the first that cannot be had; joins them all. False when a
 // thread could not be started.

@@ -308,6 +308,8 @@ protected:
     uint32_t Query(uint8_t code, const char* name, uint8_t* reply, uint32_t length, uint32_t* received);
     uint32_t QueryAfterAck(uint8_t code, const char* name, uint8_t* reply, uint32_t length);
     uint32_t WriteFrame(uint8_t code, const char* name);
+    // Reads one of the two 256-byte EEPROM images (`code` 0x24 or 0x64).
+    uint32_t ReadImage(uint8_t code, const char* name, uint8_t* buffer, uint32_t length, uint32_t* received);
     uint32_t WriteBytes(const uint8_t* data, uint32_t length, uint32_t failure, const char* name);
     uint32_t ReadAck(uint8_t code, bool convert);
     bool DustRecordApplies() const;
