@@ -101,7 +101,7 @@ uint32_t QVDevCtlWren::DoCheckScanReady() {
     m_bPowerFlag = status.powerFlag;
     m_bWideLineFlag = status.wideLineFlag;
     if (status.errorFlag)
-        if (const uint32_t e = GetProperError(status.errorCode); e != QV_OK)
+        if (const uint32_t e = ProperError(status.errorCode); e != QV_OK)
             return QV_DEVFAIL(kSrc, e, "Get proper error");
     return QV_OK;
 }
@@ -128,7 +128,7 @@ uint32_t QVDevCtlWren::DoADFCheck() {
     if ((rc = GetHardwareStatus(&status)) != QV_OK)
         return QV_DEVFAIL(kSrc, rc, "Getting hardware status failed");
     if (status.errorFlag)
-        if (const uint32_t e = GetProperError(status.errorCode); e != QV_OK)
+        if (const uint32_t e = ProperError(status.errorCode); e != QV_OK)
             return QV_DEVFAIL(kSrc, e, "Get proper error");
     return QV_OK;
 }

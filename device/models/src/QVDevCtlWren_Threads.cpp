@@ -191,7 +191,7 @@ void QVDevCtlWren::ScanningThread() {
         if (info.words[0] & kWrenImageFlagError) {
             Wren_DEVICE_STATUS status;
             uint32_t code = GetHardwareStatus(&status);
-            if (code == QV_OK) code = GetProperError(status.errorCode);
+            if (code == QV_OK) code = ProperError(status.errorCode);
             endWith(code);
             return;
         }
