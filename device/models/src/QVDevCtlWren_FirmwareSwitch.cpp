@@ -212,7 +212,8 @@ uint32_t QVDevCtlWren::DownloadFirmware() {
             if (GetHardwareStatus(&status) != QV_OK)
                 return QV_DEVFAIL(kSrc, QV_ERR_WREN_FIRMWARE, "Getting hardware status failed");
             if (SwitchStatusFails(status)) {
-                return QV_DEVFAIL(kSrc, QV_ERR_WREN_FIRMWARE, "The scanner reports an error after the switch");
+                return QV_DEVFAIL(kSrc, QV_ERR_WREN_FIRMWARE,
+                                  "The scanner reports an error after the switch");
             }
             if (status.firmwareFlag) return AfterFirmware(true); // the new firmware runs
         }

@@ -1,0 +1,247 @@
+// The Finch family's commands, stored values, firmware check and windows against the simulator's
+// raw-line persona in its Finch mode.
+
+#include "PetrelFixture.h"
+
+#include "qv/device/QVDevCtlFinch.h"
+#include "qv/scannersim/RawLineSim.h"
+#include "qv/testing/TestEnv.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+using namespace qv;
+using namespace qv::device;
+using namespace qv::device::devtest;
+using namespace qv::scannersim;
+
+namespace {
+
+struct Finch : SimDeviceFixture<QVDevCtlFinch> {
+    std::shared_ptr<RawLineSim> raw = std::make_shared<RawLineSim>(&clock);
+    std::string firmware;
+
+    void SetUp() override {
+        host.working = qv::testing::makeTempDir("scan");
+        const std::string share = qv::testing::makeTempDir("share");
+        ::setenv("QV_SHARE_DIR", share.c_str(), 1);
+        firmware = share + "/QvhResident/Firmware";
+        std::filesystem::create_directories(firmware);
+    }
+    void TearDown() override {
+        if (dev && dev->DeviceOpened()) dev->ReleaseDevice();
+        ::unsetenv("QV_SHARE_DIR");
+    }
+    void plugAs(uint16_t pid = kFinchProductId) {
+        SimConfig c;
+        c.productId = pid;
+        c.productName = pid == kFinchiProductId ? "Quvindra Finchi " : "Quvindra Finch  ";
+        plug(c);
+        sim->setProtocol(raw);
+        raw->setProduct(c.productName, "0100");
+        const uint8_t type = pid == kFinchiProductId ? 31 : 30;
+        dev->SetHardwareType(type);
+        host.hardwareType = type;
+    }
+    void openAs(uint16_t pid = kFinchProductId) {
+        plugAs(pid);
+        ASSERT_EQ(dev->CreateDevice(), QV_OK);
+    }
+    void setSecond(uint64_t second) {
+        const uint64_t want = second * 1000000;
+        ASSERT_GE(want, clock.nowMicros());
+        clock.advanceMicros(want - clock.nowMicros());
+    }
+    std::vector<uint8_t> sentWindow() const {
+        const auto data = raw->dataOf(0xD1);
+        return data.empty() ? std::vector<uint8_t>() : data.front();
+    }
+    static uint32_t be(const std::vector<uint8_t>& d, size_t at, int n) {
+        uint32_t v = 0;
+        for (int i = 0; i < n; ++i)
+            v = v << 8 | d[at + i];
+        return v;
+    }
+    size_t thermistorReads() const {
+        const auto f = raw->frames();
+        return size_t(std::count(f.begin(), f.end(), uint8_t(0xB5)));
+    }
+};
+
+// The window descriptors: fixed widths by resolution, and the calibration windows' lines and
+// resolution fields.
+TEST_F(Finch, WindowDescriptorsCarryTheFixedWidths) {
+    openAs();
+    raw->setWideLines(true); // the Finch's widths do not follow the wide-line flag
+    Wren_DEVICE_STATUS status;
+    ASSERT_EQ(dev->GetHardwareStatus(&status), QV_OK);
+    struct Case {
+        uint16_t xRes;
+        uint32_t kind, length;
+        uint32_t xField, yField, width, lines, perTransfer, field58;
+    };
+    const Case cases[] = {
+        {300, WrenWndScan, 0, 300, 300, 3160, 3508, 64, 0},
+        {301, WrenWndScan, 0, 301, 300, 5360, 3508, 64, 0},
+        {400, WrenWndAgcRead, 0, 600, 600, 5360, 1, 1, 600},
+        {300, WrenWndShadingRead, 0, 300, 800, 3160, 3508, 64, 300},
+        {300, WrenWndShadingSend, 6320, 300, 800, 3160, 3508, 64, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "kind " << c.kind << " at " << c.xRes);
+        Wren_WINDOW_INFO w;
+        w.xResolution = c.xRes;
+        w.yResolution = 300;
+        w.lines = 3508;
+        w.linesPerTransfer = 64;
+        ASSERT_EQ(dev->SetWindow(&w, c.kind, c.length), QV_OK);
+        const std::vector<uint8_t> d = sentWindow();
+        ASSERT_EQ(d.size(), 72u);
+        EXPECT_EQ(be(d, 10, 2), c.xField);
+        EXPECT_EQ(be(d, 12, 2), c.yField);
+        EXPECT_EQ(be(d, 22, 4), c.width);
+        EXPECT_EQ(be(d, 26, 4), c.lines);
+        EXPECT_EQ(d[34], c.kind == WrenWndScan ? 8 : 16);
+        EXPECT_EQ(uint32_t(d[52] | d[53] << 8), c.perTransfer);
+        EXPECT_EQ(uint32_t(d[58] | d[59] << 8), c.field58);
+        EXPECT_EQ(d[49], c.kind == WrenWndScan ? 0x80 : 0);
+    }
+}
+
+// The feeder word keeps the Finch's bits, and a press reported once is held for 3 seconds with its
+// second state.
+TEST_F(Finch, TheFeederWordHoldsTheScanButtonForThreeSeconds) {
+    openAs();
+    Wren_ADF_INFO adf;
+    raw->setFeederReply({0xFF, 0xFF, 0, 0});
+    ASSERT_EQ(dev->GetADFInformation(&adf), QV_OK);
+    EXPECT_EQ(adf.word, 0xF7F2);
+    dev->ClearButtonHold();
+
+    setSecond(100);
+    raw->setFeederReply({0x00, 0x05, 0, 0}); // the button with its second state
+    adf.word = 0;
+    ASSERT_EQ(dev->GetADFInformation(&adf), QV_OK);
+    EXPECT_EQ(adf.word, kWrenAdfScanButton | kFinchAdfSecondState);
+    EXPECT_EQ(dev->ButtonTime(), 100u);
+    setSecond(102);
+    raw->setFeederReply({0x00, 0x00, 0, 0});
+    adf.word = 0;
+    ASSERT_EQ(dev->GetADFInformation(&adf), QV_OK);
+    EXPECT_EQ(adf.word, kWrenAdfScanButton | kFinchAdfSecondState);
+    setSecond(104);
+    adf.word = 0;
+    ASSERT_EQ(dev->GetADFInformation(&adf), QV_OK);
+    EXPECT_EQ(adf.word, 0);
+    EXPECT_EQ(dev->ButtonTime(), 0u);
+    // The caller's bits the Finch keeps.
+    adf.word = 0xFFFF;
+    ASSERT_EQ(dev->GetADFInformation(&adf), QV_OK);
+    EXPECT_EQ(adf.word, 0x080D);
+}
+
+// The image length flags, the over-scan byte by model and paper, and the two error rows of the Finch.
+TEST_F(Finch, FlagsOverScanAndErrorRowsAreTheFinchs) {
+    openAs(kFinchiProductId);
+    raw->setImageLengthReply({0x00, 0x01, 0, 0, 0, 0, 0, 0, 0, 0});
+    Wren_ADF_IMAGE_INFO info;
+    ASSERT_EQ(dev->GetImageLenInfo(&info), QV_OK);
+    EXPECT_EQ(info.words[0], kFinchImageFlagStopped);
+
+    const QV_PROP autoSize[] = {prop16(PROP_PAPER_SIZE, PAPER_AUTO)};
+    ASSERT_EQ(dev->WriteProps(autoSize, 1), QV_OK);
+    ASSERT_EQ(dev->ModeSelectOverScan(true), QV_OK);
+    EXPECT_EQ(raw->dataOf(0xB3), (std::vector<std::vector<uint8_t>>{{0x07}}));
+    const QV_PROP a4[] = {prop16(PROP_PAPER_SIZE, PAPER_CUSTOM)};
+    ASSERT_EQ(dev->WriteProps(a4, 1), QV_OK);
+    ASSERT_EQ(dev->ModeSelectOverScan(true), QV_OK);
+    EXPECT_EQ(raw->dataOf(0xB3), (std::vector<std::vector<uint8_t>>{{0x03}}));
+
+    EXPECT_EQ(QVDevCtlFinch::GetProperError(0x48), 0xD0040060u);
+    EXPECT_EQ(QVDevCtlFinch::GetProperError(0x49), 0xD0040070u);
+    EXPECT_EQ(QVDevCtlWren::GetProperError(0x48), 0xD004001Au);
+    EXPECT_EQ(QVDevCtlFinch::GetProperError(0x42), QV_ERR_NO_PAPER);
+    // A refused command explained by the status takes the Finch's row.
+    raw->setErrorCode(0x48);
+    EXPECT_EQ(dev->LampControl(true), 0xD0040060u);
+}
+
+TEST_F(Finch, TheFinchsOverScanByteIgnoresThePaperSize) {
+    openAs(kFinchProductId);
+    const QV_PROP autoSize[] = {prop16(PROP_PAPER_SIZE, PAPER_AUTO)};
+    ASSERT_EQ(dev->WriteProps(autoSize, 1), QV_OK);
+    ASSERT_EQ(dev->ModeSelectOverScan(true), QV_OK);
+    EXPECT_EQ(raw->dataOf(0xB3), (std::vector<std::vector<uint8_t>>{{0x03}}));
+}
+
+// The counters, the adjustment codings and the date of first use.
+TEST_F(Finch, StoredValuesDecodeAsTheFinchKeepsThem) {
+    openAs();
+    raw->setMainEeprom(48, {0x10, 0x27});
+    raw->setMainEeprom(60, {0x01, 0x05});
+    raw->setMainEeprom(124, {0x02, 0x00});
+    raw->setMainEeprom(38, {0x40, 0x42, 0x0F, 0x00});
+    uint32_t total = 0, roller = 0, pad = 0;
+    ASSERT_EQ(dev->DoGetCount(&total, &roller, &pad), QV_OK);
+    EXPECT_EQ(total, 1000000u);
+    EXPECT_EQ(roller, 75536u);
+    EXPECT_EQ(pad, 5u + 256u * 2u);
+    EXPECT_EQ(dev->DoGetCount(&total, nullptr, &pad), QV_ERR_BAD_ARGUMENT);
+
+    raw->setMainEeprom(53, {0x9A});
+    raw->setMainEeprom(56, {0x83}); // +3 on every Finch model
+    raw->setMainEeprom(9, {0});
+    ASSERT_EQ(dev->GetParamsFromEEPROM(), QV_OK);
+    const Wren_PARA_FROM_EEPROM& p = dev->ParamsFromEEPROM();
+    EXPECT_EQ(p.frontFineOffset, -24);
+    EXPECT_EQ(p.of2, -12);
+    EXPECT_EQ(p.mf2, 3);
+    EXPECT_EQ(p.mb2, 3);
+
+    // A date of first use already present stays.
+    raw->setMainEeprom(96, {24, 7, 1});
+    const int commits = raw->commits();
+    ASSERT_EQ(dev->SetFirstReadDate(), QV_OK);
+    EXPECT_EQ(raw->commits(), commits);
+    EXPECT_EQ(raw->committedEeprom()[96], 24);
+    EXPECT_EQ(raw->committedEeprom()[97], 7);
+    EXPECT_EQ(raw->committedEeprom()[98], 1);
+}
+
+// The temperature correction: no thermistor read without a reference, 5 below 7, 0 from 7, and a
+// failed sensor refused with the record's stored part unchanged.
+TEST_F(Finch, TheTemperatureCorrectionFollowsTheThermistor) {
+    openAs();
+    struct Case {
+        uint8_t reference, reading;
+        uint32_t result;
+        bool read;
+        int8_t mf3;
+    };
+    const Case cases[] = {
+        {0, 3, QV_OK, false, 0}, {0xFF, 3, QV_OK, false, 0}, {30, 6, QV_OK, true, 5},
+        {30, 7, QV_OK, true, 0}, {30, 0, QV_OK, true, 5},    {30, 0xFF, QV_ERR_INSIDE_DEVICE, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "reference " << int(c.reference) << " reading " << int(c.reading));
+        raw->setMainEeprom(9, {c.reference});
+        raw->setMainEeprom(163, {c.reading}); // a stored value that changes with the case
+        raw->setThermistor(c.reading);
+        const uint8_t shadingBefore = dev->ParamsFromEEPROM().frontShading[0];
+        const size_t before = thermistorReads();
+        EXPECT_EQ(dev->GetParamsFromEEPROM(), c.result);
+        EXPECT_EQ(thermistorReads() - before, c.read ? 1u : 0u);
+        EXPECT_EQ(dev->ParamsFromEEPROM().mf3, c.mf3);
+        EXPECT_EQ(dev->ParamsFromEEPROM().mb3, c.mf3);
+        if (c.result == QV_OK) {
+            EXPECT_EQ(dev->ParamsFromEEPROM().frontShading[0], c.reading);
+            EXPECT_EQ(dev->ParamsFromEEPROM().referenceTemperature, c.reference);
+        } else {
+            EXPECT_EQ(dev->ParamsFromEEPROM().frontShading[0], shadingBefore);
+        }
+    }
+}
+
+} // namespace
