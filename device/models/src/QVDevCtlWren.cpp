@@ -269,6 +269,19 @@ uint32_t QVDevCtlWren::DoScanModeSetting() {
     return QV_OK;
 }
 
+bool QVDevCtlWren::PaperDimensions(uint32_t* width, uint32_t* length) const {
+    const uint32_t code = m_props.paperSize;
+    *width = *length = 0;
+    if (const PaperRow* r = paperRow(code)) {
+        *width = r->width;
+        *length = r->length;
+    } else if (code == PAPER_CUSTOM) {
+        *width = uint32_t(std::trunc(m_props.customWidth * 1200.0));
+        *length = uint32_t(std::trunc(m_props.customHeight * 1200.0));
+    }
+    return *width != 0;
+}
+
 uint32_t QVDevCtlWren::DoSetWindowInfo() {
     Wren_WINDOW_INFO w;
     w.xResolution = m_props.xRes;
@@ -277,14 +290,7 @@ uint32_t QVDevCtlWren::DoSetWindowInfo() {
     const uint32_t x = w.xResolution, y = w.yResolution;
     const uint32_t code = m_props.paperSize;
     uint32_t width = 0, length = 0;
-    if (const PaperRow* r = paperRow(code)) {
-        width = r->width;
-        length = r->length;
-    } else if (code == PAPER_CUSTOM) {
-        width = uint32_t(std::trunc(m_props.customWidth * 1200.0));
-        length = uint32_t(std::trunc(m_props.customHeight * 1200.0));
-    }
-    if (width) {
+    if (PaperDimensions(&width, &length)) {
         w.pixelsPerLine = down8(width * x / 1200);
         w.lines = down8(length * y / 1200);
         w.paperWidth = width;

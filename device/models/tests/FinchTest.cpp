@@ -245,3 +245,102 @@ TEST_F(Finch, TheTemperatureCorrectionFollowsTheThermistor) {
 }
 
 } // namespace
+
+namespace {
+
+// The open sequence: the event record taken and committed, and the job ended last.
+TEST_F(Finch, OpeningTakesTheEventRecordAndEndsTheJob) {
+    plugAs();
+    raw->setMainEeprom(190, {0x01});
+    raw->setMainEeprom(127, {0x10});
+    const int commits = raw->commits();
+    ASSERT_EQ(dev->CreateDevice(), QV_OK);
+    EXPECT_EQ(raw->committedEeprom()[190], 0);
+    EXPECT_GT(raw->commits(), commits);
+    EXPECT_EQ(raw->frames().back(), 0x65);
+}
+
+// The requested window has no rounding; the automatic size differs by model and resolution.
+TEST_F(Finch, RequestedWindowsFollowTheModelAndPaper) {
+    struct Case {
+        uint16_t pid, res;
+        uint32_t paper;
+        uint32_t pixels, lines;
+    };
+    const Case cases[] = {
+        {kFinchProductId, 300, 1, 2480, 3508},
+        {kFinchiProductId, 600, PAPER_AUTO, 5184, 8914},
+        {kFinchiProductId, 300, PAPER_AUTO, 2592, 10576},
+        {kFinchProductId, 300, PAPER_AUTO, 2592, 4456},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "product " << c.pid << " at " << c.res << " paper " << c.paper);
+        plugAs(c.pid);
+        const QV_PROP list[] = {prop8(PROP_SCAN_FACE, 1), prop16(PROP_X_RES, c.res),
+                                prop16(PROP_Y_RES, c.res), prop16(PROP_PAPER_SIZE, c.paper)};
+        ASSERT_EQ(dev->WriteProps(list, 4), QV_OK);
+        ASSERT_EQ(dev->DoSetWindowInfo(), QV_OK);
+        EXPECT_EQ(dev->RequestedWindow().pixelsPerLine, c.pixels);
+        EXPECT_EQ(dev->RequestedWindow().lines, c.lines);
+    }
+    const QV_PROP card[] = {prop16(PROP_PAPER_SIZE, PAPER_BUSINESS_CARD)};
+    ASSERT_EQ(dev->WriteProps(card, 1), QV_OK);
+    EXPECT_EQ(dev->DoSetWindowInfo(), QV_ERR_PAGE_SIZE);
+}
+
+// The raw lines: the window, the extension, two lines and the top margins unless over-scan is on;
+// the scanner is told to over-scan either way.
+TEST_F(Finch, RawWindowsAddTheExtensionAndTheMargins) {
+    openAs();
+    for (const bool automatic : {false, true}) {
+        SCOPED_TRACE(automatic ? "automatic size" : "A4");
+        const QV_PROP list[] = {prop8(PROP_SCAN_FACE, 1), prop16(PROP_X_RES, 300), prop16(PROP_Y_RES, 300),
+                                prop16(PROP_PAPER_SIZE, automatic ? PAPER_AUTO : 1u)};
+        ASSERT_EQ(dev->WriteProps(list, 4), QV_OK);
+        ASSERT_EQ(dev->DoScanModeSetting(), QV_OK);
+        EXPECT_EQ(raw->dataOf(0xB3), (std::vector<std::vector<uint8_t>>{{0x03}}));
+        EXPECT_EQ(dev->OverScan(), automatic);
+        ASSERT_EQ(dev->DoSetWindowInfo(), QV_OK);
+        ASSERT_EQ(dev->GetParamsFromEEPROM(), QV_OK);
+        dev->CalcRawWindowInfo();
+        const Finch_WINDOW_INFO& f = dev->FinchRawWindow(0);
+        EXPECT_EQ(f.extensionLines, 2628u);
+        EXPECT_EQ(f.topMarginLines, 77u);
+        EXPECT_EQ(f.smallMarginLines, 9u);
+        EXPECT_EQ(f.lines20mm, 237u);
+        EXPECT_EQ(f.bytesPerLine, 8912u);
+        EXPECT_EQ(f.linesPerTransfer, 524288u / 8912u);
+        EXPECT_EQ(f.lines, automatic ? 4456u + 2628u + 2u : 6292u);
+    }
+}
+
+// Pages between 150 and 400 mm with automatic size are A3 carrier-sheet halves.
+TEST_F(Finch, CarrierSheetHalvesAreToldByTheirLength) {
+    openAs();
+    const QV_PROP list[] = {prop16(PROP_Y_RES, 300), prop16(PROP_PAPER_SIZE, PAPER_AUTO)};
+    ASSERT_EQ(dev->WriteProps(list, 2), QV_OK);
+    EXPECT_TRUE(dev->IsA3CarrierSheetSize(1800));
+    EXPECT_FALSE(dev->IsA3CarrierSheetSize(1760));
+    EXPECT_FALSE(dev->IsA3CarrierSheetSize(0));
+    const QV_PROP a4[] = {prop16(PROP_PAPER_SIZE, 1)};
+    ASSERT_EQ(dev->WriteProps(a4, 1), QV_OK);
+    EXPECT_FALSE(dev->IsA3CarrierSheetSize(1800));
+}
+
+// The tone table: 256 little-endian words, the top one 0xFF00, sent in one piece.
+TEST_F(Finch, TheToneTableIsSentAsWords) {
+    openAs();
+    ASSERT_EQ(dev->DoSendLUTTable(), QV_OK);
+    const auto sent = raw->dataOf(0xC5);
+    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_EQ(sent[0].size(), 512u);
+    EXPECT_EQ(sent[0][0], 0);
+    EXPECT_EQ(sent[0][1], 0);
+    EXPECT_EQ(sent[0][510], 0x00);
+    EXPECT_EQ(sent[0][511], 0xFF);
+    // Entry 128 of the 1.8 gamma: trunc(255 × (128/255)^(1/1.8) + 0.5) = 174.
+    EXPECT_EQ(sent[0][256], 0x00);
+    EXPECT_EQ(sent[0][257], 174);
+}
+
+} // namespace

@@ -31,6 +31,7 @@ Command commandOf(uint8_t code) {
     case 0x44: // erase the second EEPROM
     case 0x55: // cancel
     case 0xB7: // the power-off timer (Heroni)
+    case 0x65: // end of job (Finch)
     case 0xD2:
     case 0xD3:
     case 0xD6:

@@ -36,6 +36,31 @@ public:
 
     uint32_t GetParamsFromEEPROM() override;
 
+    // --- device sequence
+    uint32_t DoCreateDevice() override;
+    uint32_t DoADFCheck() override;
+    uint32_t DoButtonDectect(bool* pressed) override;
+    uint32_t JobEnd() override;
+
+    // --- scan modes, windows, tone table, page lengths
+    uint32_t DoScanModeSetting() override;
+    uint32_t DoSetWindowInfo() override;
+    void CalcRawWindowInfo() override;
+    const Finch_WINDOW_INFO& FinchRawWindow(int side) const { return m_finchRaw[side & 1]; }
+    // 256 16-bit entries, little-endian, as sent.
+    std::vector<uint8_t> MakeFinchLUTTable();
+    uint32_t DoSendLUTTable() override;
+    uint32_t GetImageDataInfo(uint8_t side, QV_IMAGEDATA_INFO* info) override;
+    uint32_t GetPaperLength(uint8_t side, uint16_t* lines) override;
+    bool IsA3CarrierSheetSize(uint32_t length) override;
+    bool isMultiScan() const override;
+    bool OverScan() const { return m_bOverScan != 0; }
+    uint32_t LineMode() const { return m_nLineMode; }
+    void SetImageLengthRecord(const Wren_ADF_IMAGE_INFO& info) { m_imageLenInfo = info; }
+
+    // --- calibration upkeep (resolution 0: the idle poll, both classes)
+    uint32_t CheckAndUpdateAGCShading(uint32_t resolution, uint32_t* state);
+
     // The scan button's hold: the second of the last press (all ones: none) and the second state.
     uint64_t ButtonTime() const { return m_ullButtonTime; }
     void ClearButtonHold() {
@@ -54,6 +79,10 @@ protected:
     const char* ExpectedProductName(uint16_t productId) const override;
     const char* FirmwarePrefix(uint16_t productId) const override;
 
+    uint16_t ProductId() const;
+
+    Finch_WINDOW_INFO m_finchRaw[2];
+    uint32_t m_nLineMode = 1;
     static constexpr uint64_t kNoButtonTime = ~uint64_t(0);
     uint64_t m_ullButtonTime = kNoButtonTime;
     bool m_bButtonSecondState = false;

@@ -228,12 +228,12 @@ public:
     uint32_t DoAdjustmentAfterPageScan(bool firstPage, QV_IMAGEDATA_INFO* info) override;
     uint32_t DoPrepareOptionImageProcessParams(QV_SCAN_IMAGE* image, void** option) override;
     // The two raw windows from the requested one and the adjustments.
-    void CalcRawWindowInfo();
+    virtual void CalcRawWindowInfo();
     // The 12-bit tone table of three colours, as sent (24,576 bytes).
     std::vector<uint8_t> MakeLUTTable();
     // `side`: 0x00 front, 0x80 back.
-    uint32_t GetImageDataInfo(uint8_t side, QV_IMAGEDATA_INFO* info);
-    uint32_t GetPaperLength(uint8_t side, uint16_t* lines);
+    virtual uint32_t GetImageDataInfo(uint8_t side, QV_IMAGEDATA_INFO* info);
+    virtual uint32_t GetPaperLength(uint8_t side, uint16_t* lines);
     // Snaps an automatic or card size to the nearest standard size (`inches` measured).
     void SetSimilarSize(double inches);
     const Wren_WINDOW_INFO& RequestedWindow() const { return m_reqWindow; }
@@ -326,6 +326,8 @@ protected:
     uint32_t WriteBytes(const uint8_t* data, uint32_t length, uint32_t failure, const char* name);
     uint32_t ReadAck(uint8_t code, bool convert);
     bool DustRecordApplies() const;
+    // The width and length (1/1200 in) of a standard or custom paper size; false for another code.
+    bool PaperDimensions(uint32_t* width, uint32_t* length) const;
 
     // The feeder word from the feeder information reply (the models differ in the bits they keep).
     virtual uint16_t DecodeAdf(const uint8_t reply[4], uint16_t previous);
