@@ -2,6 +2,7 @@
 // raw-line persona in its Finch mode.
 
 #include "PetrelFixture.h"
+#include "RawLineFirmwareFile.h"
 
 #include "qv/device/QVDevCtlFinch.h"
 #include "qv/scannersim/RawLineSim.h"
@@ -62,6 +63,14 @@ struct Finch : SimDeviceFixture<QVDevCtlFinch> {
         for (int i = 0; i < n; ++i)
             v = v << 8 | d[at + i];
         return v;
+    }
+    void putFirmware(const std::string& name, const std::vector<uint8_t>& bytes) {
+        std::ofstream(firmware + "/" + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    size_t count(uint8_t code) const {
+        const auto f = raw->frames();
+        return size_t(std::count(f.begin(), f.end(), code));
     }
     size_t thermistorReads() const {
         const auto f = raw->frames();
@@ -341,6 +350,57 @@ TEST_F(Finch, TheToneTableIsSentAsWords) {
     // Entry 128 of the 1.8 gamma: trunc(255 × (128/255)^(1/1.8) + 0.5) = 174.
     EXPECT_EQ(sent[0][256], 0x00);
     EXPECT_EQ(sent[0][257], 174);
+}
+
+} // namespace
+
+namespace {
+
+// The firmware check: nothing sent to a scanner on the file's revision or newer, a damaged file
+// refused before the loader is entered, the error flag after the switch a failure, and no file
+// needed by a scanner that runs its own firmware.
+TEST_F(Finch, TheFirmwareIsCheckedBeforeAnyByteIsSent) {
+    struct Case {
+        const char* what;
+        bool running;
+        const char* scannerRevision;
+        std::vector<uint8_t> file; // empty: no file
+        bool flagAfterSwitch;
+        uint32_t result;
+        int downloads;
+    };
+    const Case cases[] = {
+        {"same revision", true, "0200", firmwareFile("0200"), false, QV_OK, 0},
+        {"newer scanner", true, "0300", firmwareFile("0200"), false, QV_OK, 0},
+        {"older scanner", true, "0100", firmwareFile("0200"), false, QV_OK, 1},
+        {"boot ROM", false, "0100", firmwareFile("0200"), false, QV_OK, 1},
+        {"one byte short", true, "0100", firmwareFile("0200", 0, 65792), false, QV_ERR_WREN_FIRMWARE, 0},
+        {"one byte long", true, "0100", firmwareFile("0200", 0, 65794), false, QV_ERR_WREN_FIRMWARE, 0},
+        {"checksum off", true, "0100", firmwareFile("0200", 1), false, QV_ERR_WREN_FIRMWARE, 0},
+        {"error flag after the switch", false, "0100", firmwareFile("0200"), true, QV_ERR_WREN_FIRMWARE, 1},
+        {"no file, own firmware", true, "0100", {}, false, QV_OK, 0},
+        {"no file, boot ROM", false, "0100", {}, false, QV_ERR_WREN_FIRMWARE, 0},
+    };
+    plugAs();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(firmware);
+        std::filesystem::create_directories(firmware);
+        if (!c.file.empty()) putFirmware("Finch_0200.nal", c.file);
+        putFirmware("Finchi_0900.nal", firmwareFile("0900")); // another model's file
+        raw->setProduct("Quvindra Finch  ", c.scannerRevision);
+        raw->setMainFirmware(c.running, c.running);
+        raw->setErrorFlagAfterSwitch(c.flagAfterSwitch);
+        const int downloads = raw->downloads();
+        const size_t loaderEntries = count(0x17), sends = count(0x06);
+        EXPECT_EQ(dev->CreateDevice(), c.result);
+        EXPECT_EQ(raw->downloads() - downloads, c.downloads);
+        if (c.result != QV_OK && c.downloads == 0) {
+            EXPECT_EQ(count(0x17), loaderEntries) << "the loader was entered";
+            EXPECT_EQ(count(0x06), sends) << "firmware bytes were sent";
+        }
+        if (dev->DeviceOpened()) dev->ReleaseDevice();
+    }
 }
 
 } // namespace

@@ -298,6 +298,12 @@ size_t RawLineSim::transfers() const {
     return m_transfers;
 }
 
+void RawLineSim::setErrorFlagAfterSwitch(bool on) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_flagAfterSwitch = on;
+    m_flagOnly = false;
+}
+
 void RawLineSim::ack(bool good) {
     uint8_t byte = good ? ACK : NAK;
     if (!good && m_refusalCost) m_clock->sleepMicros(m_refusalCost);
@@ -311,7 +317,7 @@ void RawLineSim::ack(bool good) {
 std::vector<uint8_t> RawLineSim::statusReply() {
     const uint8_t code = m_errorCode ? m_errorCode : m_latchedError;
     m_latchedError = 0;
-    const bool error = code != 0;
+    const bool error = code != 0 || m_flagOnly;
     uint8_t first = 0;
     if (error) first |= 0x80;
     if (m_main) first |= 0x10;
@@ -444,8 +450,10 @@ void RawLineSim::dataDone() {
     }
     if (m_code == 0x14 && !m_data.empty()) applyWrite(m_working, m_data.front());
     if (m_code == 0x54 && !m_data.empty()) applyWrite(m_second, m_data.front());
-    if (m_code == 0x16 && !m_data.empty() && m_data.front() == std::vector<uint8_t>{0x80} && m_mainPresent)
+    if (m_code == 0x16 && !m_data.empty() && m_data.front() == std::vector<uint8_t>{0x80} && m_mainPresent) {
         m_main = true;
+        m_flagOnly = m_flagAfterSwitch;
+    }
     m_dataOf[m_code] = m_data;
     if (m_code == 0x06 && m_data.size() == 2) {
         const std::vector<uint8_t>& image = m_data[1];

@@ -77,6 +77,8 @@ public:
     // After `chunks` chunks of the raw stream the scanner stops with `code` (a jam, for one): the
     // image length reply carries its error flag and the status the code.
     void failStreamAfter(int chunks, uint8_t code);
+    // After the next start of the main firmware the status reports the error flag without a code.
+    void setErrorFlagAfterSwitch(bool on);
     // The time a refused command takes the scanner.
     void setRefusalCost(uint64_t micros);
 
@@ -111,6 +113,7 @@ private:
     uint8_t m_powerOff[2] = {0x04, 30};
     int m_sheets = 0;
     uint8_t m_latchedError = 0;
+    bool m_flagAfterSwitch = false, m_flagOnly = false;
     qv::Clock* m_clock;
     uint64_t m_refusalCost = 0;
     std::array<uint8_t, 4> m_feeder{};
