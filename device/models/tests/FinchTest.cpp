@@ -40,6 +40,8 @@ struct Finch : SimDeviceFixture<QVDevCtlFinch> {
         c.productName = pid == kFinchiProductId ? "Quvindra Finchi " : "Quvindra Finch  ";
         plug(c);
         sim->setProtocol(raw);
+        raw->setFinchMode(true);
+        raw->setFeederReply({0x40, 0, 0, 0}); // an empty paper path
         raw->setProduct(c.productName, "0100");
         const uint8_t type = pid == kFinchiProductId ? 31 : 30;
         dev->SetHardwareType(type);
@@ -401,6 +403,158 @@ TEST_F(Finch, TheFirmwareIsCheckedBeforeAnyByteIsSent) {
         }
         if (dev->DeviceOpened()) dev->ReleaseDevice();
     }
+}
+
+} // namespace
+
+namespace {
+
+constexpr uint8_t kNoPaper = 0x40, kCoverOpen = 0x20;
+
+// A factory AGC parameter of offset and gain, as the scanner stores it.
+std::vector<uint8_t> factoryAgc(int offset, int gain) {
+    std::vector<uint8_t> a(28, 0);
+    a[4] = a[6] = uint8_t(offset >> 8);
+    a[5] = a[7] = uint8_t(offset);
+    a[11] = a[13] = uint8_t(gain);
+    return a;
+}
+
+// The calibration made when the scanner opens, kept current by the idle poll: it expires 300 s
+// after it was made, a temperature change marks it at once and drops it 300 s later.
+TEST_F(Finch, TheIdlePollKeepsTheCalibrationCurrent) {
+    plugAs();
+    setSecond(1000);
+    raw->setThermistor(20);
+    ASSERT_EQ(dev->CreateDevice(), QV_OK);
+    const auto& e = dev->Effective(2);
+    ASSERT_TRUE(e.available);
+    ASSERT_TRUE(e.current);
+    EXPECT_EQ(e.thermistor, 20);
+    EXPECT_EQ(dev->Effective(3).available, 1);
+    const uint64_t made = e.expireSec - 300;
+    EXPECT_GE(made, 1000u);
+    EXPECT_LT(made, 1010u);
+
+    // Paper in the feeder: the poll cannot measure, so what it does to the marks shows.
+    raw->setFeederReply({0x00, 0, 0, 0});
+    bool pressed = false;
+    setSecond(made + 299);
+    ASSERT_EQ(dev->DoButtonDectect(&pressed), QV_OK);
+    EXPECT_TRUE(e.current);
+    setSecond(made + 300);
+    ASSERT_EQ(dev->DoButtonDectect(&pressed), QV_OK);
+    EXPECT_FALSE(e.current);
+    EXPECT_TRUE(e.available);
+
+    // The empty path again: remade at once.
+    raw->setFeederReply({kNoPaper, 0, 0, 0});
+    ASSERT_EQ(dev->DoButtonDectect(&pressed), QV_OK);
+    EXPECT_TRUE(e.current);
+    EXPECT_FALSE(pressed);
+
+    // A temperature change seen at second 2000 with paper in the feeder.
+    raw->setFeederReply({0x00, 0, 0, 0});
+    setSecond(2000);
+    raw->setThermistor(25);
+    ASSERT_EQ(dev->DoButtonDectect(&pressed), QV_OK);
+    EXPECT_FALSE(e.current);
+    EXPECT_EQ(e.invalidateSec, 2300u);
+    setSecond(2299);
+    ASSERT_EQ(dev->DoButtonDectect(&pressed), QV_OK);
+    EXPECT_TRUE(e.available);
+    setSecond(2300);
+    ASSERT_EQ(dev->DoButtonDectect(&pressed), QV_OK);
+    EXPECT_FALSE(e.available);
+    EXPECT_FALSE(dev->FinchAgcCache(2).ucValid);
+    EXPECT_EQ(dev->UseEffectiveClbWhenScan(300), QV_ERR_FINCH_NO_EFFECTIVE_CLB);
+
+    // Back to an empty path: remade at the new temperature, and sent once before a page.
+    raw->setFeederReply({kNoPaper, 0, 0, 0});
+    ASSERT_EQ(dev->DoButtonDectect(&pressed), QV_OK);
+    EXPECT_TRUE(e.available);
+    EXPECT_EQ(e.thermistor, 25);
+    EXPECT_EQ(dev->UseEffectiveClbWhenScan(300), QV_OK);
+    EXPECT_TRUE(e.sent);
+    const size_t sends = count(0xC4);
+    EXPECT_GE(sends, 1u);
+    EXPECT_EQ(dev->UseEffectiveClbWhenScan(300), QV_OK);
+    EXPECT_EQ(count(0xC4), sends) << "a calibration already sent is not sent again";
+}
+
+// The offset search starts at the current record's value and steps by one around it.
+TEST_F(Finch, TheOffsetSearchStepsAroundTheCurrentRecord) {
+    plugAs();
+    raw->setSensor(0, 4, 1000); // acceptable from offset 4
+    raw->setFactoryData(300, 1, factoryAgc(5, 34));
+    raw->setFactoryData(600, 1, factoryAgc(5, 34));
+    ASSERT_EQ(dev->CreateDevice(), QV_OK);
+    const auto history = raw->agcHistory();
+    ASSERT_GE(history.size(), 3u);
+    EXPECT_EQ(history[0].first, 5);
+    EXPECT_EQ(history[1].first, 4);
+    EXPECT_EQ(history[2].first, 3);
+    EXPECT_EQ(dev->FinchAgcCache(2).agc.wOffsetFront, 4);
+    // The lit level 4100 + 1000 × gain is reached from gain 33 and too bright from 37.
+    EXPECT_GE(dev->FinchAgcCache(2).agc.wGainFront, 33);
+    EXPECT_LE(dev->FinchAgcCache(2).agc.wGainFront, 36);
+    EXPECT_EQ(dev->Effective(2).opticalErr, 0u);
+}
+
+// Damaged factory data: a blank AGC parameter leaves the class unloaded, a blank measured white
+// line leaves the shading unheld; either refuses the page with its code, never a division by zero.
+TEST_F(Finch, BlankFactoryDataLeavesTheClassUnloaded) {
+    plugAs();
+    raw->setFactoryData(300, 1, std::vector<uint8_t>(28, 0xFF));
+    ASSERT_EQ(dev->CreateDevice(), QV_OK);
+    EXPECT_FALSE(dev->Factory().m_bFactoryClbLoaded[2]);
+    EXPECT_EQ(dev->LoadFactoryClb(1, 300, 0), QV_OK);
+    EXPECT_TRUE(dev->Factory().m_bFactoryClbTried[2]);
+    EXPECT_FALSE(dev->Factory().m_bFactoryClbLoaded[2]);
+    EXPECT_EQ(dev->UseEffectiveClbWhenScan(300), QV_ERR_FINCH_NO_FACTORY_CLB);
+    ASSERT_EQ(dev->ReleaseDevice(), QV_OK);
+
+    raw->setFactoryData(300, 1, factoryAgc(20, 34));
+    raw->setFactoryData(300, 4, std::vector<uint8_t>(kFinchClbLine300, 0));
+    ASSERT_EQ(dev->CreateDevice(), QV_OK);
+    EXPECT_TRUE(dev->Factory().m_bFactoryClbLoaded[2]);
+    EXPECT_EQ(dev->LoadFactoryClb(2, 300, 0), QV_OK);
+    EXPECT_EQ(dev->Factory().stFactoryShd[2].dwShdLen, 0u);
+    EXPECT_EQ(dev->UseEffectiveClbWhenScan(300), QV_ERR_FINCH_NO_FACTORY_CLB);
+}
+
+// A sensor the search cannot calibrate records its optical error, which refuses the page until the
+// cover is opened.
+TEST_F(Finch, AnOpenedCoverClearsTheOpticalError) {
+    plugAs();
+    raw->setSensor(0, 400, 1000); // dark at every offset
+    ASSERT_EQ(dev->CreateDevice(), QV_OK);
+    EXPECT_EQ(dev->Effective(2).opticalErr, 130u);
+    EXPECT_EQ(dev->UseEffectiveClbWhenScan(300), QV_ERR_FINCH_OPTICAL);
+    raw->setFeederReply({kCoverOpen, 0, 0, 0});
+    bool pressed = false;
+    ASSERT_EQ(dev->DoButtonDectect(&pressed), QV_OK);
+    EXPECT_EQ(dev->Effective(2).opticalErr, 0u);
+    EXPECT_EQ(dev->Effective(3).opticalErr, 0u);
+}
+
+// The white line is rescaled by the factory's reference over its own measurement; a pixel where the
+// factory measured its black as white is left as measured.
+TEST_F(Finch, TheWhiteLineIsRescaledByTheFactoryReference) {
+    openAs();
+    FACTORY_CLB_NEW f;
+    f.stFactoryShd[2].wFactoryBlack.assign(kFinchClbSamples, 1000);
+    f.stFactoryShd[2].wFactoryWhiteRef.assign(kFinchClbSamples, 41000);
+    f.stFactoryShd[2].wFactoryWhiteMeas.assign(kFinchClbSamples, 21000);
+    f.stFactoryShd[2].wFactoryWhiteMeas[7] = 1000;
+    std::vector<uint16_t> white(kFinchClbSamples, 11000), black(kFinchClbSamples, 1000);
+    white[9] = 40000; // clamped
+    dev->AdjustFactoryShd(300, 0, 2591, f, white.data(), black.data());
+    EXPECT_EQ(white[0], 21000);
+    EXPECT_EQ(white[7], 11000);
+    EXPECT_EQ(white[9], 65535);
+    EXPECT_EQ(white[3160 + 5], 21000);    // the second row
+    EXPECT_EQ(white[6320 + 2591], 21000); // the last pixel of the third row
 }
 
 } // namespace

@@ -56,6 +56,9 @@ Command commandOf(uint8_t code) {
     case 0xD4:
     case 0xE1:
     case 0xE4:
+    case 0xC2: // calibration exchange start and end (Finch)
+    case 0x56: // factory data write (Finch)
+    case 0x66: // factory data read (Finch): the kind, then the data and an acknowledgement
         return {Shape::ControlWithData, 1};
     case 0xB5: // thermistor
     case 0xB6: // power-off time (Heroni)
@@ -192,7 +195,65 @@ bool RawLineSim::lampOn() const {
     return m_lamp;
 }
 
+void RawLineSim::setFinchMode(bool on) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_finch = on;
+}
+
+void RawLineSim::setFactoryData(uint32_t dpi, uint8_t kind, std::vector<uint8_t> bytes) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_factory[{dpi, kind}] = std::move(bytes);
+}
+
+std::vector<std::pair<int, int>> RawLineSim::agcHistory() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_agcHistory;
+}
+
+int RawLineSim::calibrationExchanges() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_exchanges;
+}
+
+std::vector<uint8_t> RawLineSim::finchFactoryDefault(uint32_t dpi, uint8_t kind) const {
+    if (kind == 1) {
+        // The parameter the sensor model calls right: its offset and a gain a little below the top.
+        std::vector<uint8_t> a(28, 0);
+        const int offset = m_sensorOffset[0], gain = 34;
+        a[4] = a[6] = uint8_t(offset >> 8);
+        a[5] = a[7] = uint8_t(offset);
+        a[10] = a[12] = uint8_t(gain >> 8);
+        a[11] = a[13] = uint8_t(gain);
+        return a;
+    }
+    const uint32_t samples = dpi <= 300 ? 8912 : 15904;
+    std::vector<uint8_t> line(size_t(samples) * 2);
+    for (uint32_t i = 0; i < samples; ++i) {
+        // The factory's black, its reference white and the white it measured then.
+        const uint16_t v = kind == 2 ? 4100 : kind == 3 ? 40000 : 36000;
+        line[2 * i] = uint8_t(v);
+        line[2 * i + 1] = uint8_t(v >> 8);
+    }
+    return line;
+}
+
 std::vector<uint8_t> RawLineSim::calibrationData(uint32_t bytes) const {
+    if (m_finch) {
+        // One sample a pixel: rows of the window's width, the third row what remains of the line.
+        std::vector<uint8_t> out(bytes, 0);
+        const uint32_t lineSamples = m_calibrationRes <= 300 ? 8912 : 15904;
+        const uint32_t w = std::max(m_calibrationWidth, 1u);
+        for (uint32_t i = 0; i < bytes / 2; ++i) {
+            const uint32_t j = i % lineSamples;
+            const uint32_t pixel = j < 2 * w ? j % w : j - 2 * w;
+            int v = 4100 + (m_offset[0] - m_sensorOffset[0]) * 64;
+            if (m_lamp) v += m_whitePerGain[0] * m_gain[0] * (1000 + int(pixel % 7) - 3) / 1000;
+            v = std::clamp(v, 0, 65535);
+            out[2 * i] = uint8_t(v);
+            out[2 * i + 1] = uint8_t(v >> 8);
+        }
+        return out;
+    }
     // Samples of three per pixel (front, back, a third one), little-endian; the lit level varies a
     // little from pixel to pixel as a real sensor's does.
     std::vector<uint8_t> out(bytes, 0);
@@ -420,6 +481,7 @@ void RawLineSim::dataDone() {
         const std::vector<uint8_t>& w = m_data.front();
         m_calibrationWindow = w[34] == 16;
         m_calibrationWidth = uint32_t(w[22]) << 24 | uint32_t(w[23]) << 16 | uint32_t(w[24]) << 8 | w[25];
+        if (m_calibrationWindow) m_calibrationRes = uint32_t(w[10]) << 8 | w[11];
     }
     if (m_code == 0xC6 && !m_data.empty() && m_data.front().size() >= 14) {
         const std::vector<uint8_t>& a = m_data.front();
@@ -427,6 +489,16 @@ void RawLineSim::dataDone() {
         m_offset[1] = int16_t(a[6] << 8 | a[7]);
         m_gain[0] = a[10] << 8 | a[11];
         m_gain[1] = a[12] << 8 | a[13];
+        m_agcHistory.emplace_back(m_offset[0], m_gain[0]);
+    }
+    if (m_code == 0xC2 && !m_data.empty() && m_data.front() == std::vector<uint8_t>{0}) ++m_exchanges;
+    if (m_code == 0x66 && !m_data.empty() && m_data.front().size() == 1) {
+        const uint8_t kind = m_data.front()[0];
+        const auto it = m_factory.find({m_calibrationRes, kind});
+        m_replies.push_back(it != m_factory.end() ? it->second : finchFactoryDefault(m_calibrationRes, kind));
+        m_dataOf[m_code] = m_data;
+        ack();
+        return;
     }
     if (m_code == 0xD0 && !m_data.empty() && !m_data.front().empty()) m_lamp = m_data.front()[0] == 1;
     if (m_code == 0xD1 && !m_data.empty() && m_data.front().size() == 72 && m_data.front()[34] == 8) {

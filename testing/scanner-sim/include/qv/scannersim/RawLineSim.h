@@ -71,6 +71,19 @@ public:
     void setSheets(int sheets);
     int sheets() const;
 
+    // --- the Finch mode: one simplex sensor whose calibration lines carry one sample a pixel (two
+    // rows of the window's width and the rest in a third), factory calibration data kept in the
+    // scanner per resolution (kinds 1 to 4: the AGC parameter, the black, reference white and
+    // measured white lines), and the calibration exchange's start and end.
+    void setFinchMode(bool on);
+    // The bytes the factory data read (0x66) gives for a kind at a resolution (300 or 600); the
+    // Finch mode starts with data matching the sensor model.
+    void setFactoryData(uint32_t dpi, uint8_t kind, std::vector<uint8_t> bytes);
+    // The front offsets and gains of the AGC parameters sent, in order.
+    std::vector<std::pair<int, int>> agcHistory() const;
+    // Calibration exchanges opened (0xC2 with 0) so far.
+    int calibrationExchanges() const;
+
     // --- faults
     // The next acknowledgement is this byte instead (a foreign reply).
     void replaceNextAck(uint8_t byte);
@@ -135,6 +148,12 @@ private:
     uint8_t m_streamFailure = 0;
     std::vector<uint8_t> nextChunk();
     int m_commits = 0;
+    bool m_finch = false;
+    uint32_t m_calibrationRes = 300;
+    std::map<std::pair<uint32_t, uint8_t>, std::vector<uint8_t>> m_factory;
+    std::vector<std::pair<int, int>> m_agcHistory;
+    int m_exchanges = 0;
+    std::vector<uint8_t> finchFactoryDefault(uint32_t dpi, uint8_t kind) const;
 
     // the exchange under way
     uint8_t m_code = 0;
