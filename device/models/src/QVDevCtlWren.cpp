@@ -466,7 +466,7 @@ uint32_t QVDevCtlWren::DoAdjustmentAfterPageScan(bool firstPage, QV_IMAGEDATA_IN
     const bool back = m_props.scanFace == 2;
     const uint8_t side = back ? 0x80 : 0x00;
     uint32_t rc;
-    if ((rc = GetImageLenInfo(&m_imageLenInfo)) != QV_OK)
+    if (RereadsImageLengthAfterPage() && (rc = GetImageLenInfo(&m_imageLenInfo)) != QV_OK)
         return QV_DEVFAIL(kSrc, rc, "Getting image length info failed");
     const uint32_t code = m_props.paperSize;
     const double y = m_reqWindow.yResolution ? m_reqWindow.yResolution : 1;

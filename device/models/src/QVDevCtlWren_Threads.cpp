@@ -115,6 +115,7 @@ uint32_t QVDevCtlWren::BeginScanningThread() {
     m_firmImage.SetOverScan(m_bOverScan);
     m_firmImage.SetLengthDetection(m_bLengthDetect);
     m_firmImage.SetHardwareType(m_ucHardWareType);
+    m_firmImage.SetFinchGeometry(FinchGeometry());
     try {
         m_scanningThread = std::thread([this] { ScanningThread(); });
         if (face != 2) m_imagingThread[0] = std::thread([this] { Wren_ImagingThread(0); });

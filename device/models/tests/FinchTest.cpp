@@ -558,3 +558,111 @@ TEST_F(Finch, TheWhiteLineIsRescaledByTheFactoryReference) {
 }
 
 } // namespace
+
+namespace {
+
+// djpeg's reading of a JPEG stream (empty when it cannot read it).
+struct Decoded {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    int green(int x, int y) const { return rgb[(size_t(y) * width + x) * 3 + 1]; }
+};
+Decoded djpeg(const uint8_t* data, uint32_t length) {
+    const std::string dir = qv::testing::makeTempDir("page");
+    std::ofstream(dir + "/p.jpg", std::ios::binary).write(reinterpret_cast<const char*>(data), length);
+    Decoded d;
+    if (std::system(("djpeg -pnm -outfile '" + dir + "/p.ppm' '" + dir + "/p.jpg' 2>/dev/null").c_str()) != 0)
+        return d;
+    std::ifstream ppm(dir + "/p.ppm", std::ios::binary);
+    std::string magic;
+    int max = 0;
+    ppm >> magic >> d.width >> d.height >> max;
+    ppm.get();
+    d.rgb.resize(size_t(d.width) * d.height * 3);
+    ppm.read(reinterpret_cast<char*>(d.rgb.data()), std::streamsize(d.rgb.size()));
+    return d;
+}
+
+struct FinchPage : Finch {
+    static constexpr uint32_t kWidth = 2592;
+    // A 2-inch square at 300 dpi, front only.
+    void squarePage() {
+        const QV_PROP list[] = {prop8(PROP_SCAN_FACE, 1),      prop16(PROP_X_RES, 300),
+                                prop16(PROP_Y_RES, 300),       prop16(PROP_PAPER_SIZE, PAPER_CUSTOM),
+                                propD(PROP_CUSTOM_WIDTH, 2.0), propD(PROP_CUSTOM_HEIGHT, 2.0)};
+        ASSERT_EQ(dev->WriteProps(list, 6), QV_OK);
+        ASSERT_EQ(dev->DoCheckPropList(), QV_OK);
+        ASSERT_EQ(dev->DoScanModeSetting(), QV_OK);
+        ASSERT_EQ(dev->DoSetWindowInfo(), QV_OK);
+    }
+    // A sheet of `lines` at level 150 whose first five lines read 90.
+    static std::vector<uint8_t> sheet(uint32_t lines) {
+        std::vector<uint8_t> s(size_t(kWidth) * lines * 3, 150);
+        std::fill(s.begin(), s.begin() + long(size_t(kWidth) * 5 * 3), 90);
+        return s;
+    }
+    // Starts the page and fetches it: the code, and the front decoded.
+    uint32_t scan(Decoded* out) {
+        dev->PostScanError(0); // as the start of a batch does
+        uint32_t rc = dev->DoStartScan();
+        if (rc != QV_OK) return rc;
+        uint8_t *f = nullptr, *b = nullptr;
+        uint32_t fl = 0, bl = 0;
+        rc = dev->DoGetImageData(&f, &fl, &b, &bl);
+        if (f && out) *out = djpeg(f, fl);
+        std::free(f);
+        std::free(b);
+        return rc;
+    }
+};
+
+// The top of the sheet, in the first chunk or a later one: the paper path and the edge shadow above
+// it are dropped, the page starts at the sheet's first line and reads flat across.
+TEST_F(FinchPage, TheTopOfTheSheetIsFoundInTheStream) {
+    openAs();
+    ASSERT_NO_FATAL_FAILURE(squarePage());
+    for (const uint32_t start : {20u, 200u}) {
+        SCOPED_TRACE(::testing::Message() << "sheet from raw line " << start);
+        raw->setRawPage(sheet(700), {}, kWidth, start);
+        Decoded d;
+        ASSERT_EQ(scan(&d), QV_OK);
+        ASSERT_EQ(d.width, 600);
+        ASSERT_EQ(d.height, 600);
+        EXPECT_NEAR(d.green(300, 1), 90, 12) << "the sheet's first lines";
+        EXPECT_NEAR(d.green(300, 20), 150, 4);
+        int lo = 255, hi = 0;
+        for (int x = 0; x < 600; ++x)
+            lo = std::min(lo, d.green(x, 300)), hi = std::max(hi, d.green(x, 300));
+        EXPECT_LE(hi - lo, 6) << "a flat sheet reads flat across the line";
+        EXPECT_NEAR(lo, 150, 3);
+        EXPECT_EQ(dev->ScanError(), 0u);
+    }
+}
+
+// Pages that cannot be read: no top within the longest skip, a paper path too dark to detect
+// against, and a sheet below the minimum length.
+TEST_F(FinchPage, UnreadablePagesEndWithTheirCode) {
+    openAs();
+    ASSERT_NO_FATAL_FAILURE(squarePage());
+    struct Case {
+        const char* what;
+        uint32_t start, lines;
+        uint8_t path;
+        uint32_t result;
+    };
+    const Case cases[] = {
+        {"no top within the skip", 2700, 700, 200, QV_ERR_PAGE_TOO_SHORT},
+        {"top just within the skip", 2600, 700, 200, QV_OK},
+        {"dark paper path", 20, 700, 100, QV_ERR_PAGE_TOO_SHORT},
+        {"too short", 20, 200, 200, QV_ERR_PAGE_TOO_SHORT},
+        {"just long enough", 20, 250, 200, QV_OK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        raw->setPaperPathLevel(c.path);
+        raw->setRawPage(sheet(c.lines), {}, kWidth, c.start);
+        EXPECT_EQ(scan(nullptr), c.result);
+    }
+}
+
+} // namespace

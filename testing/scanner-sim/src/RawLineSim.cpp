@@ -1,6 +1,8 @@
 #include "qv/scannersim/RawLineSim.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 namespace qv::scannersim {
 
@@ -279,7 +281,62 @@ void RawLineSim::setReportedLengths(uint16_t front, uint16_t back) {
     m_imageLength[5] = uint8_t(back);
 }
 
+void RawLineSim::setPaperPathLevel(uint8_t level) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_pathLevel = level;
+}
+
+namespace {
+uint32_t linesIn(double mm, uint32_t resolution) {
+    return uint32_t(std::ceil(resolution * mm / 25.4 - 1e-9));
+}
+} // namespace
+
+std::vector<uint8_t> RawLineSim::finchImageLength() const {
+    std::vector<uint8_t> r(m_imageLength.begin(), m_imageLength.end());
+    const uint32_t w = m_pageWidth;
+    const uint32_t pageLines = w ? uint32_t(m_pageFront.size() / (size_t(w) * 3)) : 0;
+    const uint32_t paperEnd = m_pageStart + pageLines;
+    const uint32_t imageEnd = std::min(paperEnd + linesIn(6.5, m_windowY), m_windowLines);
+    if (pageLines && m_streamLine >= imageEnd) r[0] |= 0x02;
+    const uint16_t image = uint16_t(pageLines ? imageEnd : m_windowLines),
+                   paper = uint16_t(pageLines ? paperEnd : 0);
+    r[2] = uint8_t(image >> 8), r[3] = uint8_t(image);
+    r[6] = uint8_t(paper >> 8), r[7] = uint8_t(paper);
+    return r;
+}
+
+std::vector<uint8_t> RawLineSim::finchChunk() {
+    const bool low = m_windowX <= 300;
+    const uint32_t stride = low ? 8912 : 15904, plane = m_windowE, w = m_pageWidth;
+    const uint32_t n = std::min(m_windowPerTransfer ? m_windowPerTransfer : 1, m_windowLines - m_streamLine);
+    std::vector<uint8_t> chunk(size_t(n) * stride + 8, 0);
+    const uint32_t pageLines = w ? uint32_t(m_pageFront.size() / (size_t(w) * 3)) : 0;
+    const uint32_t shadow = linesIn(0.7, m_windowY);
+    const uint32_t pixels = low ? 2592 : 5184;
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t y = m_streamLine + i;
+        uint8_t* line = chunk.data() + size_t(i) * stride;
+        const bool onPage = pageLines && y >= m_pageStart && y < m_pageStart + pageLines;
+        const bool inShadow = pageLines && y + shadow >= m_pageStart && y < m_pageStart;
+        for (uint32_t x = 0; x < pixels; ++x) {
+            uint8_t rgb[3] = {m_pathLevel, m_pathLevel, m_pathLevel};
+            if (inShadow) rgb[0] = rgb[1] = rgb[2] = 40;
+            if (onPage && x < w)
+                std::memcpy(rgb, &m_pageFront[size_t(y - m_pageStart) * w * 3 + size_t(x) * 3], 3);
+            line[plane + x] = rgb[0], line[2 * plane + x] = rgb[1], line[x] = rgb[2];
+        }
+    }
+    m_streamLine += n;
+    if (++m_chunks == m_failAfterChunks) {
+        m_imageLength[0] |= 0x20;
+        m_errorCode = m_streamFailure;
+    }
+    return chunk;
+}
+
 std::vector<uint8_t> RawLineSim::nextChunk() {
+    if (m_finch) return finchChunk();
     // The raw line: three planes (blue, red, green) of e pixels of three bytes, the front sample
     // first and the back one second; the host's output width W follows the planes.
     const uint32_t e = m_windowE, w = m_pageWidth;
@@ -454,7 +511,10 @@ void RawLineSim::frame(uint8_t code) {
         m_replies.push_back(std::vector<uint8_t>(m_feeder.begin(), m_feeder.end()));
         break;
     case 0x43:
-        m_replies.push_back(std::vector<uint8_t>(m_imageLength.begin(), m_imageLength.end()));
+        if (m_finch && m_streaming)
+            m_replies.push_back(finchImageLength());
+        else
+            m_replies.push_back(std::vector<uint8_t>(m_imageLength.begin(), m_imageLength.end()));
         break;
     case 0x24:
         m_replies.push_back(std::vector<uint8_t>(m_working.begin(), m_working.end()));
@@ -511,6 +571,7 @@ void RawLineSim::dataDone() {
             return v;
         };
         m_windowX = be(10, 2);
+        m_windowY = be(12, 2);
         m_windowE = be(22, 4);
         m_windowLines = be(26, 4);
         m_windowPerTransfer = uint32_t(d[52] | d[53] << 8);

@@ -94,6 +94,25 @@ public:
     uint32_t LineMode() const { return m_nLineMode; }
     void SetImageLengthRecord(const Wren_ADF_IMAGE_INFO& info) { m_imageLenInfo = info; }
 
+    // --- scanning thread and paper-top detection
+    uint32_t DoStartScan() override;
+    uint32_t RingUnitSize() const override;
+    // The pixels at each end of a line that the detection ignores.
+    uint32_t SideMargin() const;
+    // Raw lines (blue, red, green planes) into RGB lines of the output width.
+    void SplitRawLines(const uint8_t* raw, uint32_t lines, uint8_t* out) const;
+    void CalcAveBaseScanLine(const uint8_t* lines, uint32_t count, uint32_t unit, uint8_t* base,
+                             long* averages) const;
+    void GetAve1ScanLine(const uint8_t* line, uint32_t unit, long* averages) const;
+    // The lines above the paper among `count`; `counter` carries dark pixels over lines.
+    uint32_t AutoSkipUpperByAveBase(const uint8_t* lines, uint32_t unit, uint32_t count, const uint8_t* base,
+                                    long* averages, long* counter) const;
+    void Quillon_UpdateImage2Info(Wren_ADF_IMAGE_INFO* reply, bool found, uint32_t dropped, uint32_t margin,
+                                  bool automatic) const;
+    bool Quillon_ChkMinimumScanImageLength(const Wren_ADF_IMAGE_INFO* reply, uint32_t minimum,
+                                           uint32_t margin);
+    void SetLineMode(uint32_t mode) { m_nLineMode = mode; }
+
     // --- calibration upkeep (resolution 0: the idle poll, both classes)
     uint32_t CheckAndUpdateAGCShading(uint32_t resolution, uint32_t* state);
     uint32_t UseEffectiveClbWhenScan(uint32_t resolution);
@@ -167,6 +186,11 @@ protected:
     const char* FirmwarePrefix(uint16_t productId) const override;
 
     uint16_t ProductId() const;
+    void ScanningThread() override;
+    bool RereadsImageLengthAfterPage() const override { return false; }
+    bool FinchGeometry() const override { return true; }
+    // Lines for the front ring, written block by block, the end flag on the last.
+    uint32_t WriteToRing(const uint8_t* data, uint64_t bytes, bool end);
     void RebuildCurrentAgc(const _AGCDATA& from);
     uint64_t NowSeconds() const;
 

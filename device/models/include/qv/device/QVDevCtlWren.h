@@ -292,7 +292,7 @@ public:
     // The base's page loop on its own thread.
     uint32_t CreateMainScanThread() override;
     // The bytes of one ring line for the requested X resolution.
-    uint32_t RingUnitSize() const;
+    virtual uint32_t RingUnitSize() const;
     uint32_t DeliveredLines(int side) const { return m_deliveredLines[side & 1]; }
 
     // --- state
@@ -367,8 +367,13 @@ protected:
     uint32_t m_deliveredLines[2] = {0, 0};
 
     // The page's threads and what they share.
-    void ScanningThread();
+    virtual void ScanningThread();
     void Wren_ImagingThread(int side);
+    // Whether the end of a page reads the image length again (the models whose scanning thread
+    // keeps it current do not).
+    virtual bool RereadsImageLengthAfterPage() const { return true; }
+    // Whether the software pipeline runs with the Finch's geometry.
+    virtual bool FinchGeometry() const { return false; }
     std::thread m_scanningThread;
     std::thread m_imagingThread[2];
     std::atomic<uint8_t> m_bStopThreads{0};

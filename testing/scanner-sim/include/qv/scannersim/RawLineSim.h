@@ -83,6 +83,11 @@ public:
     std::vector<std::pair<int, int>> agcHistory() const;
     // Calibration exchanges opened (0xC2 with 0) so far.
     int calibrationExchanges() const;
+    // The Finch's raw stream: the page of setRawPage (front only) on the empty paper path, whose
+    // level this is in every channel, with the sheet's leading edge shadow (0.7 mm of dark lines)
+    // just above it; the image length reply gives the sheet's end and 6.5 mm of over-scan after
+    // it, with the page-end mark once the stream has passed them.
+    void setPaperPathLevel(uint8_t level);
 
     // --- faults
     // The next acknowledgement is this byte instead (a foreign reply).
@@ -149,6 +154,10 @@ private:
     std::vector<uint8_t> nextChunk();
     int m_commits = 0;
     bool m_finch = false;
+    uint8_t m_pathLevel = 200;
+    uint32_t m_windowY = 0;
+    std::vector<uint8_t> finchChunk();
+    std::vector<uint8_t> finchImageLength() const;
     uint32_t m_calibrationRes = 300;
     std::map<std::pair<uint32_t, uint8_t>, std::vector<uint8_t>> m_factory;
     std::vector<std::pair<int, int>> m_agcHistory;
