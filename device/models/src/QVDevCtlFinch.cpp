@@ -267,6 +267,27 @@ bool QVDevCtlFinch::IsA3CarrierSheetSize(uint32_t length) {
     return mm >= 150 && mm <= 400;
 }
 
+uint32_t QVDevCtlFinch::CheckAndUpdateA3CarrierSheetStatus(QV_SCAN_PARAMS params) {
+    if (!m_host) return QV_ERR_BAD_ARGUMENT;
+    A3PairFlag flag = static_cast<A3PairFlag>(m_host->a3ScanFinishFlag() & 3);
+    const auto csMode = m_host->profileCommonKeyValue(12);
+    const uint32_t rc = PairA3CarrierSheetHalf(params, &flag, &m_nLastA3Half, csMode && *csMode == 2, kSrc);
+    if (rc == QV_OK) m_host->setA3ScanFinishFlag(uint8_t(flag));
+    return rc;
+}
+
+void QVDevCtlFinch::DeleteLastScannedA3SheetImageForFinch() {
+    if (m_host) {
+        const uint8_t f = m_host->a3ScanFinishFlag();
+        if (f == 1 || f == 2) m_host->setA3ScanFinishFlag(0);
+    }
+    m_bA3CarrierSheetHalf = 0;
+}
+
+void QVDevCtlFinch::DeleteLastScannedA3SheetImageForFinchWhenStopScan() {
+    if (m_bA3CarrierSheetHalf == 1) DeleteLastScannedA3SheetImageForFinch();
+}
+
 bool QVDevCtlFinch::isMultiScan() const {
     return m_pobjQVUSBDriver && m_pobjQVUSBDriver->ProductID() == kFinchiProductId &&
            m_props.paperSize == PAPER_AUTO;

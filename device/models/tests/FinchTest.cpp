@@ -666,3 +666,53 @@ TEST_F(FinchPage, UnreadablePagesEndWithTheirCode) {
 }
 
 } // namespace
+
+namespace {
+
+// The halves of A3 carrier sheets pair in the scan controller's flag; sequences that cannot pair are
+// refused with their codes.
+TEST_F(Finch, CarrierSheetHalvesPair) {
+    openAs(kFinchiProductId);
+    auto page = [](bool carrier, uint32_t half, uint32_t type = 1) {
+        QV_SCAN_PARAMS p{};
+        p.carrierSheet = carrier;
+        p.halfCode = half;
+        p.frontCsType = type;
+        return p;
+    };
+    struct Step {
+        QV_SCAN_PARAMS params;
+        uint32_t result;
+        uint8_t flag;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"half 1 then half 2", {{page(true, 1), QV_OK, 2}, {page(true, 2), QV_OK, 3}}},
+        {"half 2 then half 1", {{page(true, 2), QV_OK, 1}, {page(true, 1), QV_OK, 3}}},
+        {"half 1 twice", {{page(true, 1), QV_OK, 2}, {page(true, 1), 87, 2}}},
+        {"half 1 then a plain page", {{page(true, 1), QV_OK, 2}, {page(false, 0), 86, 2}}},
+        {"a small carrier sheet while a half waits", {{page(true, 1), QV_OK, 2}, {page(true, 1, 2), 86, 2}}},
+        {"a pair, then a plain page",
+         {{page(true, 1), QV_OK, 2}, {page(true, 2), QV_OK, 3}, {page(false, 0), QV_OK, 0}}},
+        {"an unknown half", {{page(true, 5), QV_ERR_BAD_ARGUMENT, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.a3Flag = 0;
+        for (const Step& s : c.steps) {
+            EXPECT_EQ(dev->CheckAndUpdateA3CarrierSheetStatus(s.params), s.result);
+            EXPECT_EQ(host.a3Flag, s.flag);
+        }
+    }
+    // A waiting half ended by the page loop stays a page of its own.
+    host.a3Flag = 0;
+    ASSERT_EQ(dev->CheckAndUpdateA3CarrierSheetStatus(page(true, 1)), QV_OK);
+    dev->DeleteLastScannedA3SheetImageForFinch();
+    EXPECT_EQ(host.a3Flag, 0);
+    EXPECT_EQ(dev->CheckAndUpdateA3CarrierSheetStatus(page(false, 0)), QV_OK);
+}
+
+} // namespace

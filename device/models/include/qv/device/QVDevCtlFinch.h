@@ -6,6 +6,7 @@
 // Finchi's over-scan byte, two more error codes, the adjustments and the temperature correction),
 // this class sets the shared command frame's options.
 
+#include "qv/device/A3CarrierSheetPairing.h"
 #include "qv/device/QVDevCtlWren.h"
 
 #include <atomic>
@@ -113,6 +114,12 @@ public:
                                            uint32_t margin);
     void SetLineMode(uint32_t mode) { m_nLineMode = mode; }
 
+    // --- A3 carrier-sheet pairing, in the scan controller's flag
+    uint32_t CheckAndUpdateA3CarrierSheetStatus(QV_SCAN_PARAMS params) override;
+    // A waiting first half stays a page of its own.
+    void DeleteLastScannedA3SheetImageForFinch();
+    void DeleteLastScannedA3SheetImageForFinchWhenStopScan();
+
     // --- calibration upkeep (resolution 0: the idle poll, both classes)
     uint32_t CheckAndUpdateAGCShading(uint32_t resolution, uint32_t* state);
     uint32_t UseEffectiveClbWhenScan(uint32_t resolution);
@@ -203,6 +210,7 @@ protected:
     _AGCDATA m_currentAgc;
 
     Finch_WINDOW_INFO m_finchRaw[2];
+    int32_t m_nLastA3Half = 0;
     uint32_t m_nLineMode = 1;
     static constexpr uint64_t kNoButtonTime = ~uint64_t(0);
     uint64_t m_ullButtonTime = kNoButtonTime;
