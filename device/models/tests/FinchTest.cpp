@@ -482,6 +482,25 @@ TEST_F(Finch, TheIdlePollKeepsTheCalibrationCurrent) {
     EXPECT_EQ(count(0xC4), sends) << "a calibration already sent is not sent again";
 }
 
+// A calibration that waits for the paper path to empty while the scanner moves paper gives up after
+// a bounded wait, and at once when a page waits for the calibration.
+TEST_F(Finch, WaitingForAnEmptyPaperPathIsBounded) {
+    plugAs();
+    raw->setFeederReply({0x00, 0, 0, 0}); // paper in the feeder: nothing is measured at the opening
+    ASSERT_EQ(dev->CreateDevice(), QV_OK);
+    ASSERT_FALSE(dev->Effective(2).available);
+    raw->setBusy(true);
+    const size_t before = count(0x03);
+    const uint64_t start = clock.nowMicros();
+    EXPECT_EQ(dev->CalcEffectiveClb(nullptr, true, 300), QV_OK);
+    EXPECT_FALSE(dev->Effective(2).available);
+    const size_t reads = count(0x03) - before;
+    EXPECT_GT(reads, 1u) << "the status is read again while the scanner is busy";
+    EXPECT_LE(reads, 300u);
+    EXPECT_LE(clock.nowMicros() - start, 31'000'000u) << "the wait is bounded";
+    EXPECT_GE(clock.sleptMicros(), 100'000u) << "it sleeps between the reads";
+}
+
 // The offset search starts at the current record's value and steps by one around it.
 TEST_F(Finch, TheOffsetSearchStepsAroundTheCurrentRecord) {
     plugAs();

@@ -197,6 +197,11 @@ bool RawLineSim::lampOn() const {
     return m_lamp;
 }
 
+void RawLineSim::setBusy(bool busy) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_busy = busy;
+}
+
 void RawLineSim::setFinchMode(bool on) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_finch = on;
@@ -441,6 +446,7 @@ std::vector<uint8_t> RawLineSim::statusReply() {
     if (m_main) first |= 0x10;
     first |= 0x08; // powered
     if (m_wide) first |= 0x01;
+    if (m_busy) first |= 0x40;
     return {first, error ? code : m_idleSecond};
 }
 

@@ -34,6 +34,8 @@ public:
     // The status's second byte while no error is reported (the host must ignore it).
     void setIdleSecondByte(uint8_t value);
     void setWideLines(bool wide);
+    // The status's busy flag (byte 0, bit 6): the scanner is moving paper.
+    void setBusy(bool busy);
     // The scanner runs its main firmware (true) or its boot ROM, where it names itself "SCANNER".
     // `present`: it holds a main firmware that the switch can start.
     void setMainFirmware(bool running, bool present = true);
@@ -126,6 +128,7 @@ private:
     std::string m_name = "Quvindra Wren   ";
     std::string m_revision = "0100";
     uint8_t m_errorCode = 0, m_idleSecond = 0;
+    bool m_busy = false;
     bool m_wide = false, m_main = true, m_mainPresent = true;
     int m_downloads = 0;
     uint8_t m_powerOff[2] = {0x04, 30};
