@@ -338,7 +338,7 @@ TEST_F(Finch, CarrierSheetHalvesAreToldByTheirLength) {
     EXPECT_FALSE(dev->IsA3CarrierSheetSize(1800));
 }
 
-// The tone table: 256 little-endian words, the top one 0xFF00, sent in one piece.
+// The tone table: 256 little-endian words, the top one 0xFF00, sent in one transfer.
 TEST_F(Finch, TheToneTableIsSentAsWords) {
     openAs();
     ASSERT_EQ(dev->DoSendLUTTable(), QV_OK);
