@@ -735,3 +735,22 @@ TEST_F(Finch, CarrierSheetHalvesPair) {
 }
 
 } // namespace
+
+namespace {
+
+// The scanner stops the scan itself (its own stop): the scan is cancelled and the page ends without
+// an image and without an error; no thread is left waiting.
+TEST_F(FinchPage, TheScannersOwnStopEndsThePageQuietly) {
+    openAs();
+    ASSERT_NO_FATAL_FAILURE(squarePage());
+    raw->setRawPage(sheet(700), {}, kWidth, 20);
+    raw->setImageLengthReply({0x00, 0x01, 0, 0, 0, 0, 0, 0, 0, 0});
+    const size_t cancels = count(0x55);
+    Decoded d;
+    EXPECT_EQ(scan(&d), QV_OK);
+    EXPECT_EQ(d.width, 0) << "no page image";
+    EXPECT_EQ(count(0x55), cancels + 1);
+    EXPECT_EQ(dev->ScanError(), 0u);
+}
+
+} // namespace
