@@ -754,3 +754,30 @@ TEST_F(FinchPage, TheScannersOwnStopEndsThePageQuietly) {
 }
 
 } // namespace
+
+namespace {
+
+// A batch through the base's page loop, as the daemon starts it: two sheets of a 2-inch square at
+// 300 dpi, each page a front JPEG that djpeg reads at the page's size; then the feeder is empty
+// and the batch completes.
+TEST_F(FinchPage, ABatchOfTwoSheetsGoesThroughThePageLoop) {
+    openAs();
+    ASSERT_NO_FATAL_FAILURE(squarePage());
+    raw->setRawPage(sheet(700), {}, kWidth, 40);
+    raw->setSheets(2);
+    runBatch();
+    ASSERT_TRUE(host.errors.empty()) << std::hex << host.errors.front();
+    ASSERT_EQ(host.completes.size(), 1u);
+    ASSERT_EQ(host.pages.size(), 2u);
+    for (const QV_IMAGE_PROCESS_PARAMS& p : host.pages) {
+        std::ifstream in(p.frontUrl, std::ios::binary);
+        const std::vector<uint8_t> jpeg((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
+        const Decoded d = djpeg(jpeg.data(), uint32_t(jpeg.size()));
+        EXPECT_EQ(d.width, 600) << p.frontUrl;
+        EXPECT_EQ(d.height, 600) << p.frontUrl;
+    }
+    EXPECT_EQ(raw->sheets(), 0);
+}
+
+} // namespace

@@ -513,9 +513,13 @@ void RawLineSim::frame(uint8_t code) {
         m_replies.push_back(info);
         break;
     }
-    case 0x33:
-        m_replies.push_back(std::vector<uint8_t>(m_feeder.begin(), m_feeder.end()));
+    case 0x33: {
+        std::vector<uint8_t> feeder(m_feeder.begin(), m_feeder.end());
+        // The Finch's feeder reports the sheets it holds.
+        if (m_finch && m_sheets > 0) feeder[0] &= uint8_t(~0x40);
+        m_replies.push_back(std::move(feeder));
         break;
+    }
     case 0x43:
         if (m_finch && m_streaming)
             m_replies.push_back(finchImageLength());

@@ -90,6 +90,7 @@ public:
     // just above it; the image length reply gives the sheet's end and 6.5 mm of over-scan after
     // it, with the page-end mark once the stream has passed them.
     void setPaperPathLevel(uint8_t level);
+    // (In the Finch mode the feeder information reports paper while sheets are in the feeder.)
 
     // --- faults
     // The next acknowledgement is this byte instead (a foreign reply).
