@@ -574,37 +574,7 @@ bool QVDevCtlCurlew::IsA3CarrierSheetSize(uint32_t pixels) {
 
 uint32_t QVDevCtlCurlew::CheckAndUpdateA3CarrierSheetStatus(const QV_SCAN_PARAMS& p, A3PairFlag* flag,
                                                             bool separateMode) {
-    if (!flag) return QV_ERR_BAD_ARGUMENT;
-    const A3PairFlag f = *flag;
-    const bool pending = f == A3PairFlag::SecondHalfSeen || f == A3PairFlag::FirstHalfSeen;
-    if (!p.carrierSheet) {
-        if (pending) return QV_DEVFAIL(kSrc, 86, "A3CarrierSheet failed");
-        *flag = A3PairFlag::None;
-        return QV_OK;
-    }
-    if (separateMode) {
-        *flag = A3PairFlag::None;
-        return QV_OK;
-    }
-    if (p.frontCsType == 2) {
-        if (pending) return QV_DEVFAIL(kSrc, 86, "A3CarrierSheet failed(A6)");
-        *flag = A3PairFlag::None;
-        return QV_OK;
-    }
-    if (pending) {
-        if (int32_t(p.halfCode) == m_nA3HalfLastSeen) return QV_DEVFAIL(kSrc, 87, "A3CarrierSheet failed");
-        m_nA3HalfLastSeen = 0;
-        *flag = A3PairFlag::Complete;
-        return QV_OK;
-    }
-    m_nA3HalfLastSeen = int32_t(p.halfCode);
-    if (p.halfCode == 1)
-        *flag = A3PairFlag::FirstHalfSeen;
-    else if (p.halfCode == 2)
-        *flag = A3PairFlag::SecondHalfSeen;
-    else
-        return QV_DEVFAIL(kSrc, QV_ERR_BAD_ARGUMENT, "A3CarrierSheet failed");
-    return QV_OK;
+    return PairA3CarrierSheetHalf(p, flag, &m_nA3HalfLastSeen, separateMode, kSrc);
 }
 
 // --- power, battery saving, dates

@@ -101,7 +101,7 @@ uint32_t QVDevCtlWren::DoCheckScanReady() {
     m_bPowerFlag = status.powerFlag;
     m_bWideLineFlag = status.wideLineFlag;
     if (status.errorFlag)
-        if (const uint32_t e = GetProperError(status.errorCode); e != QV_OK)
+        if (const uint32_t e = ProperError(status.errorCode); e != QV_OK)
             return QV_DEVFAIL(kSrc, e, "Get proper error");
     return QV_OK;
 }
@@ -128,7 +128,7 @@ uint32_t QVDevCtlWren::DoADFCheck() {
     if ((rc = GetHardwareStatus(&status)) != QV_OK)
         return QV_DEVFAIL(kSrc, rc, "Getting hardware status failed");
     if (status.errorFlag)
-        if (const uint32_t e = GetProperError(status.errorCode); e != QV_OK)
+        if (const uint32_t e = ProperError(status.errorCode); e != QV_OK)
             return QV_DEVFAIL(kSrc, e, "Get proper error");
     return QV_OK;
 }
@@ -269,6 +269,19 @@ uint32_t QVDevCtlWren::DoScanModeSetting() {
     return QV_OK;
 }
 
+bool QVDevCtlWren::PaperDimensions(uint32_t* width, uint32_t* length) const {
+    const uint32_t code = m_props.paperSize;
+    *width = *length = 0;
+    if (const PaperRow* r = paperRow(code)) {
+        *width = r->width;
+        *length = r->length;
+    } else if (code == PAPER_CUSTOM) {
+        *width = uint32_t(std::trunc(m_props.customWidth * 1200.0));
+        *length = uint32_t(std::trunc(m_props.customHeight * 1200.0));
+    }
+    return *width != 0;
+}
+
 uint32_t QVDevCtlWren::DoSetWindowInfo() {
     Wren_WINDOW_INFO w;
     w.xResolution = m_props.xRes;
@@ -277,14 +290,7 @@ uint32_t QVDevCtlWren::DoSetWindowInfo() {
     const uint32_t x = w.xResolution, y = w.yResolution;
     const uint32_t code = m_props.paperSize;
     uint32_t width = 0, length = 0;
-    if (const PaperRow* r = paperRow(code)) {
-        width = r->width;
-        length = r->length;
-    } else if (code == PAPER_CUSTOM) {
-        width = uint32_t(std::trunc(m_props.customWidth * 1200.0));
-        length = uint32_t(std::trunc(m_props.customHeight * 1200.0));
-    }
-    if (width) {
+    if (PaperDimensions(&width, &length)) {
         w.pixelsPerLine = down8(width * x / 1200);
         w.lines = down8(length * y / 1200);
         w.paperWidth = width;
@@ -460,7 +466,7 @@ uint32_t QVDevCtlWren::DoAdjustmentAfterPageScan(bool firstPage, QV_IMAGEDATA_IN
     const bool back = m_props.scanFace == 2;
     const uint8_t side = back ? 0x80 : 0x00;
     uint32_t rc;
-    if ((rc = GetImageLenInfo(&m_imageLenInfo)) != QV_OK)
+    if (RereadsImageLengthAfterPage() && (rc = GetImageLenInfo(&m_imageLenInfo)) != QV_OK)
         return QV_DEVFAIL(kSrc, rc, "Getting image length info failed");
     const uint32_t code = m_props.paperSize;
     const double y = m_reqWindow.yResolution ? m_reqWindow.yResolution : 1;

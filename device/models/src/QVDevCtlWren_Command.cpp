@@ -212,7 +212,7 @@ uint32_t QVDevCtlWren::ConvertHardwareErr(uint32_t code) {
         const uint32_t rc = GetHardwareStatus(&status);
         code = rc != QV_OK ? rc : status.errorCode;
     }
-    const uint32_t converted = GetProperError(code);
+    const uint32_t converted = ProperError(code);
     if (converted != QV_OK) QV_DEVLOG(kSrc, converted, "Get proper failed");
     return converted;
 }
@@ -260,10 +260,14 @@ uint32_t QVDevCtlWren::GetImageLenInfo(Wren_ADF_IMAGE_INFO* info) {
     uint32_t got = 0;
     if (const uint32_t rc = Query(0x43, "GetImageLenInfo", reply, sizeof reply, &got); rc != QV_OK) return rc;
     if (got != 10) return QV_DEVFAIL(kSrc, QV_ERR_WREN_DATA_LENGTH, "GetImageLenInfo");
-    info->words[0] = uint16_t((reply[0] & 0x23) | (uint16_t(reply[1] & 0xE0) << 8));
+    info->words[0] = ImageFlags(reply);
     for (int i = 1; i < 5; ++i)
         info->words[i] = be16(reply + 2 * i);
     return QV_OK;
+}
+
+uint16_t QVDevCtlWren::ImageFlags(const uint8_t reply[10]) const {
+    return uint16_t((reply[0] & 0x23) | (uint16_t(reply[1] & 0xE0) << 8));
 }
 
 uint32_t QVDevCtlWren::CancelScan() {
@@ -281,8 +285,12 @@ uint32_t QVDevCtlWren::ModeSelectPaperLengthDetec(bool on) {
     return ControlWithData(0xB2, "ModeSelectPaperLengthDetec", &out, 1);
 }
 
+uint8_t QVDevCtlWren::OverScanByte(bool on) const {
+    return uint8_t((on ? 1 : 0) | 0x02);
+}
+
 uint32_t QVDevCtlWren::ModeSelectOverScan(bool on) {
-    const uint8_t value = uint8_t((on ? 1 : 0) | 0x02);
+    const uint8_t value = OverScanByte(on);
     const Out out{&value, 1};
     return ControlWithData(0xB3, "ModeSelectOverScan", &out, 1);
 }
@@ -338,14 +346,8 @@ uint32_t QVDevCtlWren::LampControl(bool on) {
     return ControlWithData(0xD0, "LampControl", &out, 1);
 }
 
-std::vector<uint8_t> QVDevCtlWren::WindowDescriptor(const Wren_WINDOW_INFO& w, uint32_t kind,
-                                                    uint32_t length) const {
-    if (kind > WrenWndShadingSend) return {};
-    // An 8-byte header naming one 64-byte descriptor; the offsets below count from the header's start.
-    std::vector<uint8_t> d(72, 0);
-    d[6] = 0x00;
-    d[7] = 0x40;
-    uint8_t* wd = d.data();
+QVDevCtlWren::WindowFields QVDevCtlWren::DescriptorFields(const Wren_WINDOW_INFO& w, uint32_t kind,
+                                                          uint32_t length) const {
     const WidthRow* row = &kWidths[0];
     for (const WidthRow& r : kWidths)
         if (w.xResolution <= r.upTo) {
@@ -357,32 +359,55 @@ std::vector<uint8_t> QVDevCtlWren::WindowDescriptor(const Wren_WINDOW_INFO& w, u
     const uint32_t scanWidth = wide ? row->scanWide : heroni ? row->scanHeroni : row->scan;
     const uint32_t calWidth = wide ? row->calWide : heroni ? row->calHeroni : row->cal;
     const uint16_t calX = w.xResolution < 301 ? 300 : 600;
+    WindowFields f;
     if (kind == WrenWndScan) {
-        putBe(wd + 10, w.xResolution, 2);
-        putBe(wd + 12, w.yResolution, 2);
-        putBe(wd + 14, w.upperLeftX, 4);
-        putBe(wd + 18, w.upperLeftY, 4);
-        putBe(wd + 22, scanWidth, 4);
-        putBe(wd + 26, w.lines, 4);
+        f.xResolution = w.xResolution;
+        f.yResolution = w.yResolution;
+        f.upperLeftX = w.upperLeftX;
+        f.upperLeftY = w.upperLeftY;
+        f.width = scanWidth;
+        f.lines = w.lines;
+        f.scanFlags = true;
+        f.linesPerTransfer = std::min(w.lines, uint32_t(w.linesPerTransfer));
+        f.resolutionField = 0;
+    } else {
+        f.xResolution = calX;
+        f.yResolution = kind == WrenWndAgcRead ? calX : 800;
+        f.width = kind == WrenWndShadingSend ? length / 6 : calWidth;
+        f.lines = kind == WrenWndAgcRead ? 1 : 16;
+        f.linesPerTransfer = f.lines;
+        f.resolutionField = w.xResolution;
+    }
+    f.bitsPerPixel = kind == WrenWndScan ? 8 : 16;
+    return f;
+}
+
+std::vector<uint8_t> QVDevCtlWren::WindowDescriptor(const Wren_WINDOW_INFO& w, uint32_t kind,
+                                                    uint32_t length) const {
+    if (kind > WrenWndShadingSend) return {};
+    const WindowFields f = DescriptorFields(w, kind, length);
+    // An 8-byte header naming one 64-byte descriptor; the offsets below count from the header's start.
+    std::vector<uint8_t> d(72, 0);
+    d[6] = 0x00;
+    d[7] = 0x40;
+    uint8_t* wd = d.data();
+    putBe(wd + 10, f.xResolution, 2);
+    putBe(wd + 12, f.yResolution, 2);
+    putBe(wd + 14, f.upperLeftX, 4);
+    putBe(wd + 18, f.upperLeftY, 4);
+    putBe(wd + 22, f.width, 4);
+    putBe(wd + 26, f.lines, 4);
+    wd[33] = 5;
+    wd[34] = f.bitsPerPixel;
+    if (f.scanFlags) {
         wd[49] = 0x80;
         wd[50] = 0x80;
         wd[51] = 1;
-        const uint32_t perTransfer = std::min(w.lines, uint32_t(w.linesPerTransfer));
-        wd[52] = uint8_t(perTransfer);
-        wd[53] = uint8_t(perTransfer >> 8);
-    } else {
-        putBe(wd + 10, calX, 2);
-        putBe(wd + 12, kind == WrenWndAgcRead ? calX : 800, 2);
-        putBe(wd + 22, kind == WrenWndShadingSend ? length / 6 : calWidth, 4);
-        const uint32_t lines = kind == WrenWndAgcRead ? 1 : 16;
-        putBe(wd + 26, lines, 4);
-        wd[52] = uint8_t(lines);
-        wd[53] = 0;
-        wd[58] = uint8_t(w.xResolution);
-        wd[59] = uint8_t(w.xResolution >> 8);
     }
-    wd[33] = 5;
-    wd[34] = kind == WrenWndScan ? 8 : 16;
+    wd[52] = uint8_t(f.linesPerTransfer);
+    wd[53] = uint8_t(f.linesPerTransfer >> 8);
+    wd[58] = uint8_t(f.resolutionField);
+    wd[59] = uint8_t(f.resolutionField >> 8);
     return d;
 }
 

@@ -51,6 +51,10 @@ uint8_t sum(const uint8_t* p, size_t from, size_t to) {
 
 } // namespace
 
+bool QVDevCtlWren::SwitchStatusFails(const Wren_DEVICE_STATUS& status) const {
+    return stopsTheDownload(status);
+}
+
 const char* QVDevCtlWren::FirmwarePrefix(uint16_t productId) const {
     switch (productId) {
     case 0x1156:
@@ -155,9 +159,10 @@ uint32_t QVDevCtlWren::DownloadFirmware() {
     }
     if (rc != QV_OK) return QV_DEVFAIL(kSrc, QV_ERR_WREN_FIRMWARE, "Getting hardware status failed");
     if (stopsTheDownload(status))
-        return GetProperError(status.errorCode) != QV_OK ? QV_ERR_WREN_FIRMWARE : QV_OK;
+        return ProperError(status.errorCode) != QV_OK ? QV_ERR_WREN_FIRMWARE : QV_OK;
 
     bool lastSwitchFailed = false;
+    bool downloaded = false;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         std::string path;
         char revision[5] = {0};
@@ -165,7 +170,15 @@ uint32_t QVDevCtlWren::DownloadFirmware() {
         if (GetNalFileName(&path, revision, &found) != kWrenFileOk)
             return QV_DEVFAIL(kSrc, QV_ERR_WREN_FIRMWARE, "failed to search firmware files.");
         if (lastSwitchFailed) return QV_DEVFAIL(kSrc, QV_ERR_WREN_FIRMWARE, "Switching firmware failed");
-        if (!found) return QV_DEVFAIL(kSrc, QV_ERR_WREN_FIRMWARE, "No firmware file");
+        if (!found) {
+            // A scanner already on its own main firmware may open without a file where the model
+            // allows it; one in its boot ROM cannot.
+            if (attempt == 0 && status.firmwareFlag && OpensWithoutFirmwareFile()) {
+                QV_DEVLOG(kSrc, QV_OK, "No firmware file: the scanner keeps its own firmware");
+                return AfterFirmware(false);
+            }
+            return QV_DEVFAIL(kSrc, QV_ERR_WREN_FIRMWARE, "No firmware file");
+        }
         std::unique_ptr<Wren_FIRMWARE_TBL> table;
         if (ReadFirmwareFile(path, &table) != kWrenFileOk)
             return QV_DEVFAIL(kSrc, QV_ERR_WREN_FIRMWARE, "Reading firmware file failed");
@@ -176,7 +189,7 @@ uint32_t QVDevCtlWren::DownloadFirmware() {
             Wren_HARDWARE_INFO info;
             if (GetHardwareInfo(&info) != QV_OK)
                 return QV_DEVFAIL(kSrc, QV_ERR_WREN_FIRMWARE, "Getting hardware information failed");
-            if (std::strncmp(m_szRevision, revision, 4) >= 0) return QV_OK; // up to date
+            if (std::strncmp(m_szRevision, revision, 4) >= 0) return AfterFirmware(downloaded); // up to date
             if (SwitchFirmware(0) != QV_OK)
                 return QV_DEVFAIL(kSrc, QV_ERR_WREN_FIRMWARE, "Switching to the boot ROM failed");
         }
@@ -189,6 +202,7 @@ uint32_t QVDevCtlWren::DownloadFirmware() {
         if (DownloadFirmwareToDevice(t) != QV_OK)
             return QV_DEVFAIL(kSrc, QV_ERR_WREN_FIRMWARE, "Downloading firmware to the device failed");
         table.reset();
+        downloaded = true;
         for (int i = 0; i < kSwitchTries; ++i) {
             if (SwitchFirmware(1) != QV_OK) {
                 lastSwitchFailed = true;
@@ -197,9 +211,11 @@ uint32_t QVDevCtlWren::DownloadFirmware() {
             lastSwitchFailed = false;
             if (GetHardwareStatus(&status) != QV_OK)
                 return QV_DEVFAIL(kSrc, QV_ERR_WREN_FIRMWARE, "Getting hardware status failed");
-            if (stopsTheDownload(status))
-                return GetProperError(status.errorCode) != QV_OK ? QV_ERR_WREN_FIRMWARE : QV_OK;
-            if (status.firmwareFlag) return QV_OK; // the new firmware runs
+            if (SwitchStatusFails(status)) {
+                return QV_DEVFAIL(kSrc, QV_ERR_WREN_FIRMWARE,
+                                  "The scanner reports an error after the switch");
+            }
+            if (status.firmwareFlag) return AfterFirmware(true); // the new firmware runs
         }
     }
     return QV_DEVFAIL(kSrc, QV_ERR_WREN_FIRMWARE, "The firmware did not start");

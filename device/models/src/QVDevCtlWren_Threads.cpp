@@ -115,6 +115,7 @@ uint32_t QVDevCtlWren::BeginScanningThread() {
     m_firmImage.SetOverScan(m_bOverScan);
     m_firmImage.SetLengthDetection(m_bLengthDetect);
     m_firmImage.SetHardwareType(m_ucHardWareType);
+    m_firmImage.SetFinchGeometry(FinchGeometry());
     try {
         m_scanningThread = std::thread([this] { ScanningThread(); });
         if (face != 2) m_imagingThread[0] = std::thread([this] { Wren_ImagingThread(0); });
@@ -191,7 +192,7 @@ void QVDevCtlWren::ScanningThread() {
         if (info.words[0] & kWrenImageFlagError) {
             Wren_DEVICE_STATUS status;
             uint32_t code = GetHardwareStatus(&status);
-            if (code == QV_OK) code = GetProperError(status.errorCode);
+            if (code == QV_OK) code = ProperError(status.errorCode);
             endWith(code);
             return;
         }

@@ -1,6 +1,7 @@
 // The raw-line family's escape commands and EEPROM images against the simulator's raw-line persona.
 
 #include "PetrelFixture.h"
+#include "RawLineFirmwareFile.h"
 
 #include "qv/device/DevLog.h"
 #include "qv/device/QVDevCtlHeron.h"
@@ -28,21 +29,6 @@ public:
     // The start of a further page counts it, as the start-of-page sequence does.
     void countPage() { ++m_nAGCPageCounter; }
 };
-
-// A firmware file: a header, the image (whose first four bytes are the revision the new firmware
-// reports in the simulator) and the file's checksum, off by `checksumOff`.
-std::vector<uint8_t> firmwareFile(const std::string& revision, int checksumOff = 0, size_t length = 65793) {
-    std::vector<uint8_t> f(65793);
-    for (size_t i = 0; i < f.size(); ++i)
-        f[i] = uint8_t(i * 7 + 3);
-    std::copy(revision.begin(), revision.end(), f.begin() + 256);
-    unsigned sum = 0;
-    for (size_t i = 0; i < 65792; ++i)
-        sum += f[i];
-    f[65792] = uint8_t(sum + checksumOff);
-    f.resize(length, 0);
-    return f;
-}
 
 struct Wren : SimDeviceFixture<WrenUnderTest> {
     std::shared_ptr<RawLineSim> raw = std::make_shared<RawLineSim>(&clock);

@@ -1,6 +1,8 @@
 #include "qv/scannersim/RawLineSim.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 namespace qv::scannersim {
 
@@ -31,6 +33,7 @@ Command commandOf(uint8_t code) {
     case 0x44: // erase the second EEPROM
     case 0x55: // cancel
     case 0xB7: // the power-off timer (Heroni)
+    case 0x65: // end of job (Finch)
     case 0xD2:
     case 0xD3:
     case 0xD6:
@@ -55,6 +58,9 @@ Command commandOf(uint8_t code) {
     case 0xD4:
     case 0xE1:
     case 0xE4:
+    case 0xC2: // calibration exchange start and end (Finch)
+    case 0x56: // factory data write (Finch)
+    case 0x66: // factory data read (Finch): the kind, then the data and an acknowledgement
         return {Shape::ControlWithData, 1};
     case 0xB5: // thermistor
     case 0xB6: // power-off time (Heroni)
@@ -191,7 +197,70 @@ bool RawLineSim::lampOn() const {
     return m_lamp;
 }
 
+void RawLineSim::setBusy(bool busy) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_busy = busy;
+}
+
+void RawLineSim::setFinchMode(bool on) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_finch = on;
+}
+
+void RawLineSim::setFactoryData(uint32_t dpi, uint8_t kind, std::vector<uint8_t> bytes) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_factory[{dpi, kind}] = std::move(bytes);
+}
+
+std::vector<std::pair<int, int>> RawLineSim::agcHistory() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_agcHistory;
+}
+
+int RawLineSim::calibrationExchanges() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_exchanges;
+}
+
+std::vector<uint8_t> RawLineSim::finchFactoryDefault(uint32_t dpi, uint8_t kind) const {
+    if (kind == 1) {
+        // The parameter the sensor model calls right: its offset and a gain a little below the top.
+        std::vector<uint8_t> a(28, 0);
+        const int offset = m_sensorOffset[0], gain = 34;
+        a[4] = a[6] = uint8_t(offset >> 8);
+        a[5] = a[7] = uint8_t(offset);
+        a[10] = a[12] = uint8_t(gain >> 8);
+        a[11] = a[13] = uint8_t(gain);
+        return a;
+    }
+    const uint32_t samples = dpi <= 300 ? 8912 : 15904;
+    std::vector<uint8_t> line(size_t(samples) * 2);
+    for (uint32_t i = 0; i < samples; ++i) {
+        // The factory's black, its reference white and the white it measured then.
+        const uint16_t v = kind == 2 ? 4100 : kind == 3 ? 40000 : 36000;
+        line[2 * i] = uint8_t(v);
+        line[2 * i + 1] = uint8_t(v >> 8);
+    }
+    return line;
+}
+
 std::vector<uint8_t> RawLineSim::calibrationData(uint32_t bytes) const {
+    if (m_finch) {
+        // One sample a pixel: rows of the window's width, the third row what remains of the line.
+        std::vector<uint8_t> out(bytes, 0);
+        const uint32_t lineSamples = m_calibrationRes <= 300 ? 8912 : 15904;
+        const uint32_t w = std::max(m_calibrationWidth, 1u);
+        for (uint32_t i = 0; i < bytes / 2; ++i) {
+            const uint32_t j = i % lineSamples;
+            const uint32_t pixel = j < 2 * w ? j % w : j - 2 * w;
+            int v = 4100 + (m_offset[0] - m_sensorOffset[0]) * 64;
+            if (m_lamp) v += m_whitePerGain[0] * m_gain[0] * (1000 + int(pixel % 7) - 3) / 1000;
+            v = std::clamp(v, 0, 65535);
+            out[2 * i] = uint8_t(v);
+            out[2 * i + 1] = uint8_t(v >> 8);
+        }
+        return out;
+    }
     // Samples of three per pixel (front, back, a third one), little-endian; the lit level varies a
     // little from pixel to pixel as a real sensor's does.
     std::vector<uint8_t> out(bytes, 0);
@@ -217,7 +286,62 @@ void RawLineSim::setReportedLengths(uint16_t front, uint16_t back) {
     m_imageLength[5] = uint8_t(back);
 }
 
+void RawLineSim::setPaperPathLevel(uint8_t level) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_pathLevel = level;
+}
+
+namespace {
+uint32_t linesIn(double mm, uint32_t resolution) {
+    return uint32_t(std::ceil(resolution * mm / 25.4 - 1e-9));
+}
+} // namespace
+
+std::vector<uint8_t> RawLineSim::finchImageLength() const {
+    std::vector<uint8_t> r(m_imageLength.begin(), m_imageLength.end());
+    const uint32_t w = m_pageWidth;
+    const uint32_t pageLines = w ? uint32_t(m_pageFront.size() / (size_t(w) * 3)) : 0;
+    const uint32_t paperEnd = m_pageStart + pageLines;
+    const uint32_t imageEnd = std::min(paperEnd + linesIn(6.5, m_windowY), m_windowLines);
+    if (pageLines && m_streamLine >= imageEnd) r[0] |= 0x02;
+    const uint16_t image = uint16_t(pageLines ? imageEnd : m_windowLines),
+                   paper = uint16_t(pageLines ? paperEnd : 0);
+    r[2] = uint8_t(image >> 8), r[3] = uint8_t(image);
+    r[6] = uint8_t(paper >> 8), r[7] = uint8_t(paper);
+    return r;
+}
+
+std::vector<uint8_t> RawLineSim::finchChunk() {
+    const bool low = m_windowX <= 300;
+    const uint32_t stride = low ? 8912 : 15904, plane = m_windowE, w = m_pageWidth;
+    const uint32_t n = std::min(m_windowPerTransfer ? m_windowPerTransfer : 1, m_windowLines - m_streamLine);
+    std::vector<uint8_t> chunk(size_t(n) * stride + 8, 0);
+    const uint32_t pageLines = w ? uint32_t(m_pageFront.size() / (size_t(w) * 3)) : 0;
+    const uint32_t shadow = linesIn(0.7, m_windowY);
+    const uint32_t pixels = low ? 2592 : 5184;
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t y = m_streamLine + i;
+        uint8_t* line = chunk.data() + size_t(i) * stride;
+        const bool onPage = pageLines && y >= m_pageStart && y < m_pageStart + pageLines;
+        const bool inShadow = pageLines && y + shadow >= m_pageStart && y < m_pageStart;
+        for (uint32_t x = 0; x < pixels; ++x) {
+            uint8_t rgb[3] = {m_pathLevel, m_pathLevel, m_pathLevel};
+            if (inShadow) rgb[0] = rgb[1] = rgb[2] = 40;
+            if (onPage && x < w)
+                std::memcpy(rgb, &m_pageFront[size_t(y - m_pageStart) * w * 3 + size_t(x) * 3], 3);
+            line[plane + x] = rgb[0], line[2 * plane + x] = rgb[1], line[x] = rgb[2];
+        }
+    }
+    m_streamLine += n;
+    if (++m_chunks == m_failAfterChunks) {
+        m_imageLength[0] |= 0x20;
+        m_errorCode = m_streamFailure;
+    }
+    return chunk;
+}
+
 std::vector<uint8_t> RawLineSim::nextChunk() {
+    if (m_finch) return finchChunk();
     // The raw line: three planes (blue, red, green) of e pixels of three bytes, the front sample
     // first and the back one second; the host's output width W follows the planes.
     const uint32_t e = m_windowE, w = m_pageWidth;
@@ -297,6 +421,12 @@ size_t RawLineSim::transfers() const {
     return m_transfers;
 }
 
+void RawLineSim::setErrorFlagAfterSwitch(bool on) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_flagAfterSwitch = on;
+    m_flagOnly = false;
+}
+
 void RawLineSim::ack(bool good) {
     uint8_t byte = good ? ACK : NAK;
     if (!good && m_refusalCost) m_clock->sleepMicros(m_refusalCost);
@@ -310,12 +440,13 @@ void RawLineSim::ack(bool good) {
 std::vector<uint8_t> RawLineSim::statusReply() {
     const uint8_t code = m_errorCode ? m_errorCode : m_latchedError;
     m_latchedError = 0;
-    const bool error = code != 0;
+    const bool error = code != 0 || m_flagOnly;
     uint8_t first = 0;
     if (error) first |= 0x80;
     if (m_main) first |= 0x10;
     first |= 0x08; // powered
     if (m_wide) first |= 0x01;
+    if (m_busy) first |= 0x40;
     return {first, error ? code : m_idleSecond};
 }
 
@@ -382,11 +513,18 @@ void RawLineSim::frame(uint8_t code) {
         m_replies.push_back(info);
         break;
     }
-    case 0x33:
-        m_replies.push_back(std::vector<uint8_t>(m_feeder.begin(), m_feeder.end()));
+    case 0x33: {
+        std::vector<uint8_t> feeder(m_feeder.begin(), m_feeder.end());
+        // The Finch's feeder reports the sheets it holds.
+        if (m_finch && m_sheets > 0) feeder[0] &= uint8_t(~0x40);
+        m_replies.push_back(std::move(feeder));
         break;
+    }
     case 0x43:
-        m_replies.push_back(std::vector<uint8_t>(m_imageLength.begin(), m_imageLength.end()));
+        if (m_finch && m_streaming)
+            m_replies.push_back(finchImageLength());
+        else
+            m_replies.push_back(std::vector<uint8_t>(m_imageLength.begin(), m_imageLength.end()));
         break;
     case 0x24:
         m_replies.push_back(std::vector<uint8_t>(m_working.begin(), m_working.end()));
@@ -413,6 +551,7 @@ void RawLineSim::dataDone() {
         const std::vector<uint8_t>& w = m_data.front();
         m_calibrationWindow = w[34] == 16;
         m_calibrationWidth = uint32_t(w[22]) << 24 | uint32_t(w[23]) << 16 | uint32_t(w[24]) << 8 | w[25];
+        if (m_calibrationWindow) m_calibrationRes = uint32_t(w[10]) << 8 | w[11];
     }
     if (m_code == 0xC6 && !m_data.empty() && m_data.front().size() >= 14) {
         const std::vector<uint8_t>& a = m_data.front();
@@ -420,6 +559,16 @@ void RawLineSim::dataDone() {
         m_offset[1] = int16_t(a[6] << 8 | a[7]);
         m_gain[0] = a[10] << 8 | a[11];
         m_gain[1] = a[12] << 8 | a[13];
+        m_agcHistory.emplace_back(m_offset[0], m_gain[0]);
+    }
+    if (m_code == 0xC2 && !m_data.empty() && m_data.front() == std::vector<uint8_t>{0}) ++m_exchanges;
+    if (m_code == 0x66 && !m_data.empty() && m_data.front().size() == 1) {
+        const uint8_t kind = m_data.front()[0];
+        const auto it = m_factory.find({m_calibrationRes, kind});
+        m_replies.push_back(it != m_factory.end() ? it->second : finchFactoryDefault(m_calibrationRes, kind));
+        m_dataOf[m_code] = m_data;
+        ack();
+        return;
     }
     if (m_code == 0xD0 && !m_data.empty() && !m_data.front().empty()) m_lamp = m_data.front()[0] == 1;
     if (m_code == 0xD1 && !m_data.empty() && m_data.front().size() == 72 && m_data.front()[34] == 8) {
@@ -432,6 +581,7 @@ void RawLineSim::dataDone() {
             return v;
         };
         m_windowX = be(10, 2);
+        m_windowY = be(12, 2);
         m_windowE = be(22, 4);
         m_windowLines = be(26, 4);
         m_windowPerTransfer = uint32_t(d[52] | d[53] << 8);
@@ -443,8 +593,10 @@ void RawLineSim::dataDone() {
     }
     if (m_code == 0x14 && !m_data.empty()) applyWrite(m_working, m_data.front());
     if (m_code == 0x54 && !m_data.empty()) applyWrite(m_second, m_data.front());
-    if (m_code == 0x16 && !m_data.empty() && m_data.front() == std::vector<uint8_t>{0x80} && m_mainPresent)
+    if (m_code == 0x16 && !m_data.empty() && m_data.front() == std::vector<uint8_t>{0x80} && m_mainPresent) {
         m_main = true;
+        m_flagOnly = m_flagAfterSwitch;
+    }
     m_dataOf[m_code] = m_data;
     if (m_code == 0x06 && m_data.size() == 2) {
         const std::vector<uint8_t>& image = m_data[1];

@@ -6,6 +6,7 @@
 #include "qv/Paths.h"
 #include "qv/device/QVDevCtlCurlew.h"
 #include "qv/device/QVDevCtlFalcon.h"
+#include "qv/device/QVDevCtlFinch.h"
 #include "qv/device/QVDevCtlGannet.h"
 #include "qv/device/QVDevCtlGrebe.h"
 #include "qv/device/QVDevCtlHeron.h"
@@ -121,6 +122,9 @@ std::unique_ptr<device::QVDevCtl> QVUsbConnection::makeDevice(DeviceClass device
         return std::make_unique<device::QVDevCtlHeron>(host, clock);
     case DeviceClass::Heroni:
         return std::make_unique<device::QVDevCtlHeroni>(host, clock);
+    // The mobile simplex scanners of the family, calibrated while they wait.
+    case DeviceClass::Finch:
+        return std::make_unique<device::QVDevCtlFinch>(host, clock);
     // The overhead scanner, on the second driver.
     case DeviceClass::Gannet:
         return std::make_unique<device::QVDevCtlGannet>(host, clock);

@@ -3,6 +3,7 @@
 #include "ModelTable.h"
 #include "Reachability.h"
 #include "WifiAutoConnect.h"
+#include "qv/device/QVDevCtlFinch.h"
 
 namespace qv::resident::connection::test {
 namespace {
@@ -27,6 +28,20 @@ TEST(ModelTable, ProductIdsTypesClassesAndCodes) {
     EXPECT_EQ(inUseErrorCode(17), 0xD00400A7u);
     EXPECT_EQ(inUseErrorCode(51), 0xD00400CCu);
     EXPECT_EQ(inUseErrorCode(0), 0xD00400A1u);
+}
+
+// The rows of the product filter that send raw lines have their device classes, the Finch and the
+// Finchi among them.
+TEST(ModelTable, RawLineModelsAreMadeForTheirRows) {
+    for (const uint16_t pid : {0x1156, 0x11ED, 0x128D, 0x1200, 0x1447}) {
+        const auto row = modelOfProduct(pid);
+        ASSERT_TRUE(row) << pid;
+        const auto device = QVUsbConnection::makeDevice(row->deviceClass, nullptr, nullptr);
+        EXPECT_NE(device, nullptr) << pid;
+        if (pid == 0x1200 || pid == 0x1447) {
+            EXPECT_NE(dynamic_cast<device::QVDevCtlFinch*>(device.get()), nullptr) << pid;
+        }
+    }
 }
 
 TEST_F(ConnectionTest, ArrivalOpensTheScannerInItsSlotAndRemovalFallsBackToWifi) {

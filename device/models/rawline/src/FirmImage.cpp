@@ -101,7 +101,7 @@ void FirmImage::EndConverters() {
 }
 
 uint32_t FirmImage::RoundLines(uint32_t lines, bool jpeg) const {
-    if (!jpeg || (m_bLengthDetect && m_bOverScan)) return lines;
+    if (!jpeg || m_bFinch || (m_bLengthDetect && m_bOverScan)) return lines;
     return lines / 8 * 8;
 }
 
@@ -109,7 +109,7 @@ double FirmImage::VerticalFactor(int side, const _quillon_image_info& input, con
                                  const Wren_PARA_FROM_EEPROM& e) const {
     const int8_t y1 = side ? e.mb1 : e.mf1, y2 = side ? e.mb2 : e.mf2, y3 = side ? e.mb3 : e.mf3;
     double h = (1 + y1 / 2000.0) * (double(input.yResolution) / step.yResolution);
-    if (m_hardwareType == 22 || m_hardwareType == 23) h *= 1 + y2 / 1000.0;
+    if (m_bFinch || m_hardwareType == 22 || m_hardwareType == 23) h *= 1 + y2 / 1000.0;
     return h * (1 + y3 / 2000.0);
 }
 
@@ -340,7 +340,7 @@ int FirmImage::CreateJpegStream(int side, const uint8_t* lines, const Wren_CONTR
     } else {
         if (local->length < 2) return kFirmFailed;
         if (!last) {
-            stripLines = (local->length - 2) / 8 * 8;
+            stripLines = m_bFinch ? local->length - 2 : (local->length - 2) / 8 * 8;
             mode = kJpgStripMiddle;
         } else {
             stripLines = RoundLines(local->length - 2, true);
@@ -478,10 +478,14 @@ int FirmImage::ExecImageProc(int side, QVDevCtlWren_LoopBuffer* ring, _quillon_i
     if (v == 0) return kFirmFailed;
     std::vector<float> xMap(size_t(v) * n), yMap(size_t(v) * n);
     const double base = std::trunc(local.yOffset * h);
+    double shift = 0;
+    if (m_bFinch && input->xResolution == 300)
+        shift = step->xResolution == 150 ? 0.5 : step->xResolution == 200 ? 0.7 : 0;
     for (uint32_t i = 0; i < n; ++i) {
         const float y = std::min(float((local.yOffset + i) * h - base), float(area.length - 1));
         for (uint32_t x = 0; x < v; ++x) {
-            xMap[size_t(i) * v + x] = float(x * xf);
+            xMap[size_t(i) * v + x] =
+                shift ? float(std::min(x * xf + shift, double(area.width - 1))) : float(x * xf);
             yMap[size_t(i) * v + x] = y;
         }
     }
@@ -508,9 +512,11 @@ int FirmImage::ExecImageProc(int side, QVDevCtlWren_LoopBuffer* ring, _quillon_i
 
     // The requested window: the paper is fed centred in the scan width.
     const uint32_t left =
-        uint32_t(std::trunc(step->xResolution *
-                            ((kScanWidth - std::min(step->paperWidth, kScanWidth)) / 2.0) / 1200.0)) +
-        step->xOffset;
+        m_bFinch
+            ? (m_bOverScan ? 0 : uint32_t(std::trunc(step->xResolution * 1.68 / 25.4))) + step->xOffset
+            : uint32_t(std::trunc(step->xResolution *
+                                  ((kScanWidth - std::min(step->paperWidth, kScanWidth)) / 2.0) / 1200.0)) +
+                  step->xOffset;
     const uint32_t outLine = step->bytesPerLine;
     const uint32_t firstLine = s == 0 ? 0 : 1;
     const uint32_t taken = n > firstLine + 1 ? n - firstLine - 1 : 0;

@@ -7,6 +7,7 @@
 // button and occupancy watch, power-off and battery-saving times, the first-read date forms and the
 // EEPROM image with its update.
 
+#include "qv/device/A3CarrierSheetPairing.h"
 #include "qv/device/QVDevCtlGrebe.h"
 #include "qv/device/QVOccupancyFlags.h"
 
@@ -61,9 +62,6 @@ struct CurlewModel {
     uint8_t hardwareType;
 };
 CurlewModel CurlewModelOf(uint16_t productId);
-
-// The scan controller's carrier-sheet pairing flag: 0 none, 1 and 2 one half seen, 3 pair complete.
-enum class A3PairFlag : uint8_t { None = 0, SecondHalfSeen = 1, FirstHalfSeen = 2, Complete = 3 };
 
 class QVDevCtlCurlew : public QVDevCtlGrebe {
 public:

@@ -131,11 +131,14 @@ public:
     uint32_t GetHardwareStatus(Wren_DEVICE_STATUS* status);
     // The daemon's code for a scanner error code or a result code; never fails.
     static uint32_t GetProperError(uint32_t code);
+    // The same through this model's own table (the models add rows of their own).
+    virtual uint32_t ProperError(uint32_t code) const { return GetProperError(code); }
     // A refused command's code: the scanner's own error code when it reports one.
     uint32_t ConvertHardwareErr(uint32_t code);
 
     // --- command set
     uint32_t GetHardwareInfo(Wren_HARDWARE_INFO* info);
+    // `info` carries the caller's word in and the decoded one out.
     uint32_t GetADFInformation(Wren_ADF_INFO* info);
     uint32_t GetImageLenInfo(Wren_ADF_IMAGE_INFO* info);
     uint32_t CancelScan();
@@ -165,6 +168,16 @@ public:
     uint32_t DownloadFirmwareToDevice(const uint8_t* table);
     uint32_t GetImageData(uint8_t* buffer, uint32_t length, uint32_t* received);
 
+    // The values of a window descriptor, as the models choose them for a window and a kind.
+    struct WindowFields {
+        uint32_t xResolution = 0, yResolution = 0, upperLeftX = 0, upperLeftY = 0;
+        uint32_t width = 0, lines = 0, linesPerTransfer = 0;
+        uint8_t bitsPerPixel = 8;
+        bool scanFlags = false;       // bytes 49-51 of a scan window
+        uint32_t resolutionField = 0; // bytes 58-59, little-endian
+    };
+    virtual WindowFields DescriptorFields(const Wren_WINDOW_INFO& window, uint32_t kind,
+                                          uint32_t length) const;
     // The 72-byte window descriptor `SetWindow` sends (empty for an unknown kind).
     std::vector<uint8_t> WindowDescriptor(const Wren_WINDOW_INFO& window, uint32_t kind,
                                           uint32_t length) const;
@@ -178,7 +191,7 @@ public:
     uint32_t SecondE2TInitialize();
     uint32_t DoGetCount(uint32_t* total, uint32_t* sinceRoller, uint32_t* sincePad) override;
     uint32_t DoClearCount(uint8_t which) override;
-    uint32_t GetParamsFromEEPROM();
+    virtual uint32_t GetParamsFromEEPROM();
     uint32_t Load_PRNU();
     uint32_t Save_PRNU();
     uint32_t Clear_PRNU();
@@ -215,12 +228,12 @@ public:
     uint32_t DoAdjustmentAfterPageScan(bool firstPage, QV_IMAGEDATA_INFO* info) override;
     uint32_t DoPrepareOptionImageProcessParams(QV_SCAN_IMAGE* image, void** option) override;
     // The two raw windows from the requested one and the adjustments.
-    void CalcRawWindowInfo();
+    virtual void CalcRawWindowInfo();
     // The 12-bit tone table of three colours, as sent (24,576 bytes).
     std::vector<uint8_t> MakeLUTTable();
     // `side`: 0x00 front, 0x80 back.
-    uint32_t GetImageDataInfo(uint8_t side, QV_IMAGEDATA_INFO* info);
-    uint32_t GetPaperLength(uint8_t side, uint16_t* lines);
+    virtual uint32_t GetImageDataInfo(uint8_t side, QV_IMAGEDATA_INFO* info);
+    virtual uint32_t GetPaperLength(uint8_t side, uint16_t* lines);
     // Snaps an automatic or card size to the nearest standard size (`inches` measured).
     void SetSimilarSize(double inches);
     const Wren_WINDOW_INFO& RequestedWindow() const { return m_reqWindow; }
@@ -279,7 +292,7 @@ public:
     // The base's page loop on its own thread.
     uint32_t CreateMainScanThread() override;
     // The bytes of one ring line for the requested X resolution.
-    uint32_t RingUnitSize() const;
+    virtual uint32_t RingUnitSize() const;
     uint32_t DeliveredLines(int side) const { return m_deliveredLines[side & 1]; }
 
     // --- state
@@ -313,9 +326,25 @@ protected:
     uint32_t WriteBytes(const uint8_t* data, uint32_t length, uint32_t failure, const char* name);
     uint32_t ReadAck(uint8_t code, bool convert);
     bool DustRecordApplies() const;
+    // The width and length (1/1200 in) of a standard or custom paper size; false for another code.
+    bool PaperDimensions(uint32_t* width, uint32_t* length) const;
 
     // The feeder word from the feeder information reply (the models differ in the bits they keep).
     virtual uint16_t DecodeAdf(const uint8_t reply[4], uint16_t previous);
+    // The flag word of the image length reply.
+    virtual uint16_t ImageFlags(const uint8_t reply[10]) const;
+    // The data byte of the over-scan mode command.
+    virtual uint8_t OverScanByte(bool on) const;
+    // After the switch to the downloaded firmware: whether the status reports a failure.
+    virtual bool SwitchStatusFails(const Wren_DEVICE_STATUS& status) const;
+    // Whether a scanner on its own main firmware opens when no firmware file is found.
+    virtual bool OpensWithoutFirmwareFile() const { return false; }
+    // The last step of a successful firmware check (`downloaded`: a download was made); its
+    // result is the check's.
+    virtual uint32_t AfterFirmware(bool downloaded) {
+        (void)downloaded;
+        return QV_OK;
+    }
     // The product name the main firmware reports for this product id, and its model text; null
     // for another product.
     virtual const char* ExpectedProductName(uint16_t productId) const;
@@ -338,8 +367,13 @@ protected:
     uint32_t m_deliveredLines[2] = {0, 0};
 
     // The page's threads and what they share.
-    void ScanningThread();
+    virtual void ScanningThread();
     void Wren_ImagingThread(int side);
+    // Whether the end of a page reads the image length again (the models whose scanning thread
+    // keeps it current do not).
+    virtual bool RereadsImageLengthAfterPage() const { return true; }
+    // Whether the software pipeline runs with the Finch's geometry.
+    virtual bool FinchGeometry() const { return false; }
     std::thread m_scanningThread;
     std::thread m_imagingThread[2];
     std::atomic<uint8_t> m_bStopThreads{0};

@@ -34,6 +34,8 @@ public:
     // The status's second byte while no error is reported (the host must ignore it).
     void setIdleSecondByte(uint8_t value);
     void setWideLines(bool wide);
+    // The status's busy flag (byte 0, bit 6): the scanner is moving paper.
+    void setBusy(bool busy);
     // The scanner runs its main firmware (true) or its boot ROM, where it names itself "SCANNER".
     // `present`: it holds a main firmware that the switch can start.
     void setMainFirmware(bool running, bool present = true);
@@ -71,12 +73,33 @@ public:
     void setSheets(int sheets);
     int sheets() const;
 
+    // --- the Finch mode: one simplex sensor whose calibration lines carry one sample a pixel (two
+    // rows of the window's width and the rest in a third), factory calibration data kept in the
+    // scanner per resolution (kinds 1 to 4: the AGC parameter, the black, reference white and
+    // measured white lines), and the calibration exchange's start and end.
+    void setFinchMode(bool on);
+    // The bytes the factory data read (0x66) gives for a kind at a resolution (300 or 600); the
+    // Finch mode starts with data matching the sensor model.
+    void setFactoryData(uint32_t dpi, uint8_t kind, std::vector<uint8_t> bytes);
+    // The front offsets and gains of the AGC parameters sent, in order.
+    std::vector<std::pair<int, int>> agcHistory() const;
+    // Calibration exchanges opened (0xC2 with 0) so far.
+    int calibrationExchanges() const;
+    // The Finch's raw stream: the page of setRawPage (front only) on the empty paper path, whose
+    // level this is in every channel, with the sheet's leading edge shadow (0.7 mm of dark lines)
+    // just above it; the image length reply gives the sheet's end and 6.5 mm of over-scan after
+    // it, with the page-end mark once the stream has passed them.
+    void setPaperPathLevel(uint8_t level);
+    // (In the Finch mode the feeder information reports paper while sheets are in the feeder.)
+
     // --- faults
     // The next acknowledgement is this byte instead (a foreign reply).
     void replaceNextAck(uint8_t byte);
     // After `chunks` chunks of the raw stream the scanner stops with `code` (a jam, for one): the
     // image length reply carries its error flag and the status the code.
     void failStreamAfter(int chunks, uint8_t code);
+    // After the next start of the main firmware the status reports the error flag without a code.
+    void setErrorFlagAfterSwitch(bool on);
     // The time a refused command takes the scanner.
     void setRefusalCost(uint64_t micros);
 
@@ -106,11 +129,13 @@ private:
     std::string m_name = "Quvindra Wren   ";
     std::string m_revision = "0100";
     uint8_t m_errorCode = 0, m_idleSecond = 0;
+    bool m_busy = false;
     bool m_wide = false, m_main = true, m_mainPresent = true;
     int m_downloads = 0;
     uint8_t m_powerOff[2] = {0x04, 30};
     int m_sheets = 0;
     uint8_t m_latchedError = 0;
+    bool m_flagAfterSwitch = false, m_flagOnly = false;
     qv::Clock* m_clock;
     uint64_t m_refusalCost = 0;
     std::array<uint8_t, 4> m_feeder{};
@@ -132,6 +157,16 @@ private:
     uint8_t m_streamFailure = 0;
     std::vector<uint8_t> nextChunk();
     int m_commits = 0;
+    bool m_finch = false;
+    uint8_t m_pathLevel = 200;
+    uint32_t m_windowY = 0;
+    std::vector<uint8_t> finchChunk();
+    std::vector<uint8_t> finchImageLength() const;
+    uint32_t m_calibrationRes = 300;
+    std::map<std::pair<uint32_t, uint8_t>, std::vector<uint8_t>> m_factory;
+    std::vector<std::pair<int, int>> m_agcHistory;
+    int m_exchanges = 0;
+    std::vector<uint8_t> finchFactoryDefault(uint32_t dpi, uint8_t kind) const;
 
     // the exchange under way
     uint8_t m_code = 0;

@@ -63,6 +63,11 @@ public:
     void SetOverScan(bool on) { m_bOverScan = on; }
     void SetLengthDetection(bool on) { m_bLengthDetect = on; }
     void SetHardwareType(uint8_t type) { m_hardwareType = type; }
+    // The Finch's geometry: its sensor starts 1.68 mm left of the paper path (the window is cut from
+    // there, or from the X offset with over-scan), the resampling at 150 and 200 dpi from 300-dpi
+    // lines is shifted by 0.5 and 0.7 of a pixel, the second vertical correction always applies, and
+    // line counts are never rounded to a multiple of 8.
+    void SetFinchGeometry(bool on) { m_bFinch = on; }
 
     // One strip of `side` (0 front, 1 back).
     int ExecImageProc(int side, QVDevCtlWren_LoopBuffer* ring, _quillon_image_info* input,
@@ -110,6 +115,7 @@ private:
     FIJPGCONV_CONTEXT* m_converter[2] = {nullptr, nullptr};
     std::mutex m_finalLock;
     bool m_bOverScan = false;
+    bool m_bFinch = false;
     bool m_bLengthDetect = false;
     uint8_t m_hardwareType = 0;
 };

@@ -42,6 +42,7 @@ struct Wren_PARA_FROM_EEPROM {
     uint8_t backShading[3] = {};
     uint8_t dustMode = 0;             // 1, 2 or 3: the second EEPROM holds a dust record
     uint16_t dustSensitivity[2] = {}; // front, back
+    uint8_t referenceTemperature = 0; // the Finch's magnification reference (0 or 0xFF: none)
 };
 
 } // namespace qv::device
