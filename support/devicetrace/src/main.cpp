@@ -1,0 +1,251 @@
+// DeviceTracePull: reads a scanner's own diagnostic data for support, in three passes (a sheet-fed
+// scanner over USB, the overhead scanner over USB, the network scanner the scan daemon last reached
+// over Wi-Fi), each leaving a summary log and a dated archive in the output folder. The scan daemon
+// and the Wi-Fi set-up tool hold scanners open, so they are asked to quit first; the daemon is started
+// again at the end.
+//
+//   DeviceTracePull [-p OUTPUT_FOLDER/] [-l ARCHIVE] [-d]      exit 0, or the last failing step's code
+
+#include "qv/devicetrace/DeviceTrace.h"
+
+#include "qv/Paths.h"
+#include "qv/SuiteIdentifiers.h"
+#include "qv/launch/Launch.h"
+#include "qv/launch/Processes.h"
+#include "qv/plist/QtPlist.h"
+#include "qv/usb/LibusbBackend.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QThread>
+
+#include <csignal>
+#include <exception>
+#include <sys/stat.h>
+#include <syslog.h>
+#include <unistd.h>
+
+using namespace qv::devicetrace;
+
+namespace {
+
+// The line's USB vendor identifiers, as the scan daemon's product filter has them.
+constexpr uint16_t kVendorIds[2] = {0x2F1A, 0x2F1B};
+
+QString wifiToolProcess() {
+    return QStringLiteral("QueltQvWifiTool");
+}
+
+// The temporary folder of the run, in the per-user runtime folder (private to the user, so that no
+// other account can place files or links in it).
+QString temporaryFolder() {
+    return QString::fromStdString(qv::paths::runtimeDir()) +
+           QStringLiteral("/DeviceTracePull/DeviceTraceTmpDir");
+}
+
+QString wifiInfoPath() {
+    return QString::fromStdString(qv::paths::applicationSupportDir()) +
+           QStringLiteral("/Quelt/Quvindra Zove/DeviceTracePullWifiInfo.plist");
+}
+
+qv::launch::Program daemonProgram() {
+    auto& registry = qv::launch::Registry::shared();
+    const QString id = QLatin1String(qv::kSuitePrefix) + QStringLiteral(".QvhResident");
+    return registry.program(id).value_or(qv::launch::Program{
+        id,
+        QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../../bin/QvhResident")),
+        {},
+        {}});
+}
+
+bool alive(pid_t pid) {
+    return pid > 0 && ::kill(pid, 0) == 0 && !qv::launch::executablePathOfPid(pid).isEmpty();
+}
+
+// This user's processes of `name` started in this login session (they share its runtime folder).
+std::vector<pid_t> ownProcessesNamed(const QString& name) {
+    std::vector<pid_t> out;
+    const QByteArray ownRuntime = qgetenv("XDG_RUNTIME_DIR");
+    for (const QString& e : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool ok = false;
+        const pid_t pid = pid_t(e.toLong(&ok));
+        struct stat st {};
+        if (!ok || pid <= 0 || ::stat(("/proc/" + e).toLocal8Bit().constData(), &st) != 0 ||
+            st.st_uid != ::getuid())
+            continue;
+        if (qv::launch::processNameOfPid(pid) != name) continue;
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (!ownRuntime.isEmpty() && environ.open(QIODevice::ReadOnly) &&
+            !environ.readAll().split('\0').contains("XDG_RUNTIME_DIR=" + ownRuntime))
+            continue;
+        out.push_back(pid);
+    }
+    return out;
+}
+
+int ExitQVApplicationProcess() {
+    try {
+        const qv::launch::Program daemon = daemonProgram();
+        if (const pid_t pid = qv::launch::runningPid(daemon); pid > 0) {
+            syslog(LOG_NOTICE, "%s runnning...", qPrintable(daemon.bundleId));
+            bool ended = false;
+            for (int step = 0; step < 20 && !ended; ++step) {
+                if (::kill(pid, SIGTERM) != 0 || !alive(pid)) {
+                    ended = true;
+                    break;
+                }
+                for (int i = 0; i < 10 && alive(pid); ++i)
+                    QThread::msleep(100);
+                ended = !alive(pid);
+            }
+            if (!ended) {
+                syslog(LOG_ERR, "closeQvhResident, the scan daemon did not quit");
+                return kErrOtherProgramRuns;
+            }
+        }
+        for (const pid_t pid : ownProcessesNamed(wifiToolProcess())) {
+            bool ended = false;
+            for (int i = 0; i < 10 && !ended; ++i) {
+                ::kill(pid, SIGTERM);
+                for (int w = 0; w < 10 && alive(pid); ++w)
+                    QThread::msleep(100);
+                ended = !alive(pid);
+            }
+            if (!ended) return kErrOtherProgramRuns;
+        }
+        return 0;
+    } catch (const std::exception& e) {
+        syslog(LOG_ERR, "ExitQVApplicationProcess exception: %s", e.what());
+        return kErrException;
+    }
+}
+
+int LaunchQVApplicationProcess() {
+    try {
+        const qv::launch::Program daemon = daemonProgram();
+        if (qv::launch::runningPid(daemon) <= 0) qv::launch::launch(daemon);
+    } catch (const std::exception& e) {
+        syslog(LOG_ERR, "LaunchQVApplicationProcess exception: %s", e.what());
+        return kErrException;
+    }
+    return 0;
+}
+
+// The USB pass for one model: the scanners of the line whose registry name is the model's.
+int64_t GetScannerSupportData(PassValues* pass, const QString& model) {
+    qv::usb::LibusbBackend backend;
+    int64_t found = 0;
+    qv::usb::UsbDeviceInfo device;
+    for (const qv::usb::UsbDeviceInfo& d : backend.enumerate()) {
+        if ((d.vendorId != kVendorIds[0] && d.vendorId != kVendorIds[1]) ||
+            QString::fromStdString(d.productName) != model)
+            continue;
+        if (found++ == 0) device = d;
+    }
+    pass->scannerCount = found;
+    if (found == 0) {
+        syslog(LOG_NOTICE, "InitUSBConnection : %d", 20);
+        ErrorFunctionName(20, &pass->errorText, QStringLiteral("InitUSBConnection"), &pass->firstCode);
+        return 20;
+    }
+    pass->vendorId = device.vendorId;
+    pass->locationId = device.locationId;
+    pass->deviceName = model;
+    // The scanner's diagnostic command set is not part of this build: the scanner is named in the
+    // summary log, and its data are not read.
+    syslog(LOG_NOTICE, "LockScanner fail: %d", 40);
+    ErrorFunctionName(40, &pass->errorText, QStringLiteral("LockScanner"), &pass->firstCode);
+    return 40;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    openlog("DeviceTracePull", LOG_PID, LOG_USER);
+    QString loadError;
+    if (!qv::launch::Registry::shared().loadFromEnvironment(&loadError))
+        syslog(LOG_WARNING, "%s", qPrintable(loadError));
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromUtf8(argv[i]);
+
+    int exitCode = 0;
+    const QString temporary = temporaryFolder();
+    try {
+        QDir(temporary).removeRecursively();
+        QDir().mkpath(temporary);
+        ::chmod(QFileInfo(temporary).path().toLocal8Bit().constData(), 0700);
+        const QVariantMap wifiInfo =
+            QFileInfo::exists(wifiInfoPath()) ? qv::plist::readPlist(wifiInfoPath()).toMap() : QVariantMap();
+        for (int passNumber = 1; passNumber <= 3; ++passNumber) {
+            PassValues pass;
+            Options options;
+            if (const int error = SetupCommandLineInfo(arguments, QDir::currentPath(), &options)) {
+                exitCode = ExchangeErrorCode(error);
+                syslog(LOG_ERR, "ERROR SetupCommandLineInfo : %d %d", error, exitCode);
+                break;
+            }
+            if (const int error = ExitQVApplicationProcess()) {
+                exitCode = ExchangeErrorCode(error);
+                syslog(LOG_ERR, "ERROR ExitQVApplicationProcess : %d %d", error, exitCode);
+                break;
+            }
+            int64_t result = 0;
+            QString asked;
+            if (passNumber == 1) {
+                for (const QString& model : usbModelTable()) {
+                    asked = model;
+                    PassValues tried;
+                    result = GetScannerSupportData(&tried, model);
+                    pass = tried;
+                    if (result == 0 || tried.scannerCount > 0) break;
+                }
+            } else if (passNumber == 2) {
+                asked = QLatin1String(kOverheadModel);
+                result = GetScannerSupportData(&pass, asked);
+            } else if (wifiInfo.isEmpty()) {
+                asked = QLatin1String(kRobinModel);
+                result = 20;
+                ErrorFunctionName(20, &pass.errorText, QStringLiteral("GetScannerSupportDataByWifi"),
+                                  &pass.firstCode);
+            } else {
+                asked = wifiInfo.value(QStringLiteral("ProductID")).toString().trimmed();
+                // Reading a network scanner is not part of this build.
+                result = 40;
+                ErrorFunctionName(40, &pass.errorText, QStringLiteral("GetScannerSupportDataByWifi"),
+                                  &pass.firstCode);
+            }
+            if (result != 0) {
+                exitCode = ExchangeErrorCode(result);
+                syslog(LOG_ERR, "ERROR GetScannerSupportData : %d %d", int(result), exitCode);
+            }
+            QString deviceName = pass.deviceName;
+            if (deviceName.isEmpty())
+                deviceName = asked == QLatin1String(kOverheadModel) ? QStringLiteral("NoDevice(Osprey)")
+                                                                    : QStringLiteral("NoDevice(Robin)");
+            const QString logDevice = passNumber == 3 ? deviceName + QStringLiteral("_Wifi") : deviceName;
+            const QString logName = logDevice + u'_' +
+                                    QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")) +
+                                    QStringLiteral(".log");
+            if (const int error =
+                    OutputSupportLogData(pass, result, passNumber < 3, wifiInfo, temporary, logName)) {
+                exitCode = ExchangeErrorCode(error);
+                syslog(LOG_ERR, "ERROR OutputSupportLogData : %d %d", error, exitCode);
+            }
+            if (const int error = CreateCompressionData(temporary, logName, options, pass.deviceName)) {
+                exitCode = ExchangeErrorCode(error);
+                syslog(LOG_ERR, "ERROR CreateCompressionData : %d %d", error, exitCode);
+            }
+        }
+    } catch (const std::exception& e) {
+        syslog(LOG_ERR, "main exception: %s", e.what());
+    }
+    QDir(temporary).removeRecursively();
+    QDir(QFileInfo(temporary).path()).removeRecursively();
+    LaunchQVApplicationProcess();
+    syslog(LOG_NOTICE, "Collection is completed : %d", exitCode);
+    return exitCode;
+}
