@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
+#include <cctype>
 #include <climits>
 
 namespace {
