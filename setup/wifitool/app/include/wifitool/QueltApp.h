@@ -1,8 +1,8 @@
 #pragma once
 
-// The Wi-Fi set-up tool's application controller (gApp). This part holds the questions the pages
-// and the communication layer ask it: the right-to-left helpers for Arabic (the locale's digits
-// out, ASCII digits in, mirrored control positions) and two small text checks.
+// The Wi-Fi set-up tool's application controller (gApp), with the questions the pages and the
+// communication layer ask it: the right-to-left helpers for Arabic (the locale's digits out, ASCII
+// digits in, mirrored control positions) and two small text checks.
 
 #include <QRect>
 #include <QString>

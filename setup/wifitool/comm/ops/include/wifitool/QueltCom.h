@@ -2,7 +2,7 @@
 
 // The tool's communication layer: the operations the pages run against the scanner, over USB or the
 // network, each ending in a result code that the result-message table turns into what the user
-// reads. This part holds the checks run on the user's input before anything is sent and that table.
+// reads; with the checks run on the user's input before anything is sent.
 
 #include <QString>
 
