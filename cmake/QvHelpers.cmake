@@ -216,9 +216,7 @@ function(qv_add_gtest)
     # The checked programs run several times slower.
     math(EXPR T_TIMEOUT "${T_TIMEOUT} * ${QV_CHECKER_SLOWDOWN}")
   endif()
-  set(_labels)
   if(T_LABELS)
-    set(_labels LABELS "${T_LABELS}")
     foreach(_label IN LISTS T_LABELS)
       set_property(GLOBAL APPEND PROPERTY QV_LABELLED_TESTS_${_label} ${T_NAME})
     endforeach()
@@ -240,7 +238,18 @@ function(qv_add_gtest)
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${T_TIMEOUT} ${_labels} ${_environment} ${T_PROPERTIES})
+    PROPERTIES TIMEOUT ${T_TIMEOUT} ${_environment} ${T_PROPERTIES})
+  # The discovery hands its properties on as one flat list, where a second label would be read as a
+  # property of its own: the labels go on the discovered tests from a file CTest reads after the
+  # discovery's (its list of test names is in scope there).
+  if(T_LABELS)
+    set(_label_file "${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_labels.cmake")
+    file(WRITE "${_label_file}"
+         "foreach(_test IN LISTS ${T_NAME}_TESTS)\n"
+         "  set_tests_properties(\"\${_test}\" PROPERTIES LABELS \"${T_LABELS}\")\n"
+         "endforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_label_file}")
+  endif()
 endfunction()
 
 # qv_add_test_program(NAME name SOURCES a.cpp ... [LIBS lib ...])

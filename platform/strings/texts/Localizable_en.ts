@@ -14057,5 +14057,13 @@
         <source>LOGIN_ERROR_WRONG_EMAIL</source>
         <translation>Enter your e-mail address as the user name.</translation>
     </message>
+    <message>
+        <source>00001-011</source>
+        <translation>The scanner could not complete the operation (error %1). Turn the scanner off and on, then try again.</translation>
+    </message>
+    <message>
+        <source>00001-101</source>
+        <translation>An unexpected error occurred (error %1). Try again; if the error persists, restart the scanner and this computer.</translation>
+    </message>
 </context>
 </TS>

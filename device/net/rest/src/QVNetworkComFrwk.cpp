@@ -201,8 +201,12 @@ std::optional<QVariantMap> exchange(const QString& host, const QString& base, co
     QNetworkReply* reply = method == "GET" && body.isEmpty()
                                ? manager.get(req)
                                : manager.sendCustomRequest(req, method.toUtf8(), body);
+    // The reply's handlers belong to objects of this thread that go before the reply does, so that
+    // they end here. Tied to the reply, they would end with its connections, which the manager's
+    // network thread may clear up as its half of the exchange winds down.
+    QObject handlers;
     bool pinRefused = false;
-    QObject::connect(reply, &QNetworkReply::sslErrors, reply,
+    QObject::connect(reply, &QNetworkReply::sslErrors, &handlers,
                      [reply, host, &pinRefused](const QList<QSslError>& errors) {
                          const QSslCertificate cert = reply->sslConfiguration().peerCertificate();
                          if (certificatePinned(host, cert))
@@ -210,7 +214,7 @@ std::optional<QVariantMap> exchange(const QString& host, const QString& base, co
                          else
                              pinRefused = true;
                      });
-    QObject::connect(reply, &QNetworkReply::encrypted, reply, [reply, host, &pinRefused] {
+    QObject::connect(reply, &QNetworkReply::encrypted, &handlers, [reply, host, &pinRefused] {
         if (!certificatePinned(host, reply->sslConfiguration().peerCertificate())) {
             pinRefused = true;
             reply->abort();
@@ -219,7 +223,7 @@ std::optional<QVariantMap> exchange(const QString& host, const QString& base, co
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     bool tooLarge = false;
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &handlers,
                      [reply, &tooLarge](qint64 received, qint64 total) {
                          if (received > kMaxAnswerBytes || total > kMaxAnswerBytes) {
                              tooLarge = true;

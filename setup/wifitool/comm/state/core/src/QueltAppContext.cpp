@@ -9,6 +9,7 @@ std::atomic<int64_t> g_logLevel{0};
 std::atomic<bool> g_protoType{false};
 std::atomic<bool> g_apSecurityLow{false};
 std::atomic<bool> g_robinBcpFirm{false};
+std::atomic<int64_t> g_certKind{0};
 std::mutex g_hooksMutex;
 std::function<bool(int)> g_funcVersionTest;
 std::function<QString()> g_deviceNameSource;
@@ -61,6 +62,14 @@ void QueltAppContext::setFuncVersionTest(std::function<bool(int)> test) {
     g_funcVersionTest = std::move(test);
 }
 
+int64_t QueltAppContext::theCertKind() {
+    return g_certKind.load();
+}
+
+void QueltAppContext::setTheCertKind(int64_t kind) {
+    g_certKind.store(kind);
+}
+
 QString QueltAppContext::get_UsbDeviceName4Wiz() {
     std::function<QString()> source;
     {
@@ -97,6 +106,7 @@ void QueltAppContext::reset() {
     g_protoType.store(false);
     g_apSecurityLow.store(false);
     g_robinBcpFirm.store(false);
+    g_certKind.store(0);
     std::lock_guard<std::mutex> lock(g_hooksMutex);
     g_funcVersionTest = nullptr;
     g_deviceNameSource = nullptr;

@@ -28,6 +28,11 @@ public:
     static bool theIsROBINBCPFirm();
     static void setIsROBINBCPFirm(bool on);
 
+    // The kind of certificate the user handles on the certificate pages: 0 = client certificate,
+    // 2 = certificate-authority certificate (0 until a page sets it).
+    static int64_t theCertKind();
+    static void setTheCertKind(int64_t kind);
+
     // YES when the scanner's functional version is not below the index's entry of
     // "01.01" ... "03.03" (index 0-7).
     static bool isSupportFuncVersion(int index);
