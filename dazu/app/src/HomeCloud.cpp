@@ -7,6 +7,7 @@
 #include "qv/cloud/account/QVDazuQCloudAccountPage.h"
 #include "qv/cloud/info/QVDazuQCloudDefines.h"
 #include "qv/cloud/info/QVDazuQCloudUtil.h"
+#include "qv/preferences/state/PreferencesQueries.h"
 #include "qv/preferences/window/CloudServiceQueries.h"
 
 #include <QCoreApplication>
@@ -119,6 +120,94 @@ const QMap<QString, Send>& sends() {
     return table;
 }
 
+// ---- the windows' checks made of several requests, each run on the account pages' queue
+
+// The answer of a check: it ran (success), its outcome is "code" and what it read beside it.
+CloudReply checked(qint64 code, QVariantMap more = {}) {
+    CloudReply r;
+    r.success = true;
+    more.insert(QStringLiteral("code"), code);
+    r.userInfo = more;
+    return r;
+}
+
+// Whether the signed-in account may use the cloud service: 0 yes, 1 not signed in, 2 the use of
+// the service is off, 3 the service did not answer, 4 the cloud-information file is unusable.
+CloudReply checkAccountInfo(const QVariantMap&) {
+    qv::preferences::sendToResidentForAccountChange();
+    const std::optional<bool> signedIn = QVDazuQCloudUtil::isAccountSignIn();
+    if (!signedIn) return checked(4);
+    if (!*signedIn) return checked(1);
+    const RestCommunicationResult r = acc::syncGetAccount(0, kPostNow);
+    if (r.fileError != 0) return checked(4);
+    if (r.callRestApiError != 0 || !r.qCloudCommunicationResult) return checked(3);
+    const QVariant use = replyOf(r).value(QLatin1String(qv::cloud::GETACCOUNT_NOTIFICATION_USEQCLOUD));
+    return checked(use.typeId() == QMetaType::Bool && use.toBool() ? 0 : 2);
+}
+
+// The cloud profiles of a scanner ("DeviceSerialNo"; "DeviceType" 51 reads them by scanner type):
+// "code" 0 with "profiles" as the service sent them, 0 with none when the service has none (66564),
+// the service's error code, or -1 when nothing usable came back.
+CloudReply getCloudProfiles(const QVariantMap& p) {
+    constexpr int64_t kHarrier = 51, kHarrierScannerType = 11;
+    QVDazuQCloudController& client = *QVDazuQCloudController::qCloudShareManager();
+    const RestCommunicationResult r =
+        integer(p, "DeviceType") == kHarrier
+            ? QVDazuQCloudController::syncRequest("getCloudProfiles",
+                                                  "getCloudProfilesByScannerType call failed",
+                                                  [&](qv::cloud::ReplyCallback reply) {
+                                                      return client.getCloudProfilesByScannerTypeReply(
+                                                          0, kHarrierScannerType, std::move(reply), kPostNow);
+                                                  })
+            : QVDazuQCloudController::syncRequest(
+                  "getCloudProfiles", "getCloudProfiles call failed", [&](qv::cloud::ReplyCallback reply) {
+                      return client.getCloudProfilesReply(0, text(p, "DeviceSerialNo"), std::move(reply),
+                                                          kPostNow);
+                  });
+    if (r.callRestApiError != 0 || r.fileError != 0 || !r.notificatinData) return checked(-1);
+    const QVariantMap reply = replyOf(r);
+    bool isCode = false;
+    const qint64 code = reply.value(cloud_error_code).toLongLong(&isCode);
+    if (reply.contains(cloud_error_code) && isCode) return checked(code == 0x10404 ? 0 : code);
+    const QVariant profiles = reply.value(QStringLiteral("profiles"));
+    if (profiles.typeId() != QMetaType::QVariantList) return checked(-1);
+    for (const QVariant& entry : profiles.toList())
+        if (entry.typeId() != QMetaType::QVariantMap) return checked(-1);
+    return checked(0, {{QStringLiteral("profiles"), profiles}});
+}
+
+// Whether the user agreed to the mail service's current use policy: 0 yes, 1 a newer one is to be
+// agreed to, 2 the policy could not be read.
+CloudReply checkUsePolicyVersion(const QVariantMap&) {
+    const RestCommunicationResult r = acc::syncGetAcceptableUsePolicy(0, kPostNow);
+    if (r.callRestApiError != 0 || !r.qCloudCommunicationResult || r.fileError != 0) {
+        qv::logError("HomeCloud", "checkUsePolicyVersion", __LINE__,
+                     std::string("Get Acceptable Use Policy Error."));
+        return checked(2);
+    }
+    const QVariantMap reply = replyOf(r);
+    const QVariant agreed = reply.value(QStringLiteral("agree_to_use_policy_version"));
+    const QVariant current = reply.value(QStringLiteral("quvindra_mail_use_policy_version"));
+    const auto isInteger = [](const QVariant& v) {
+        return v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int ||
+               v.typeId() == QMetaType::ULongLong || v.typeId() == QMetaType::UInt;
+    };
+    if (!isInteger(agreed) || !isInteger(current)) {
+        qv::logError("HomeCloud", "checkUsePolicyVersion", __LINE__, std::string("Key not found"));
+        return checked(2);
+    }
+    return checked(agreed.toLongLong() < current.toLongLong() ? 1 : 0);
+}
+
+const QMap<QString, std::function<CloudReply(const QVariantMap&)>>& composites() {
+    static const QMap<QString, std::function<CloudReply(const QVariantMap&)>> table{
+        {QLatin1String(requests::kAccountInfo), checkAccountInfo},
+        {QLatin1String(requests::kCloudProfiles), getCloudProfiles},
+        {QLatin1String(requests::kUsePolicyVersion), checkUsePolicyVersion},
+    };
+    return table;
+}
+
 } // namespace
 
 // ---- the data-sync helpers' side
@@ -167,6 +256,11 @@ bool HomeCloudServices::setQCloudInfoPlist(const QString& key, const QVariant& v
 
 bool HomeCloudRequestService::issue(const QString& name, const QVariantMap& parameters,
                                     std::function<void(CloudReply)> done) {
+    if (const auto check = composites().constFind(name); check != composites().constEnd()) {
+        acc::accountPageQueue().async(
+            [check = *check, parameters, done = std::move(done)] { done(check(parameters)); });
+        return true;
+    }
     const auto send = sends().constFind(name);
     if (send == sends().constEnd()) {
         qv::logError("HomeCloud", "issue", __LINE__,
