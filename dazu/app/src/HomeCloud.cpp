@@ -2,13 +2,16 @@
 
 #include "QVCustomInstallChk/QVCustomInstallChk.h"
 #include "QVLog/QVLog.h"
+#include "QVMonitorConfigController.h"
 #include "qv/cloud/QCRestFrmwk.h"
+#include "qv/cloud/account/QCloudController.h"
 #include "qv/cloud/account/QVDazuQCloudAccount.h"
 #include "qv/cloud/account/QVDazuQCloudAccountPage.h"
 #include "qv/cloud/info/QVDazuQCloudDefines.h"
 #include "qv/cloud/info/QVDazuQCloudUtil.h"
 #include "qv/preferences/state/PreferencesQueries.h"
 #include "qv/preferences/window/CloudServiceQueries.h"
+#include "qv/profiles/Profile.h"
 
 #include <QCoreApplication>
 #include <QSaveFile>
@@ -75,6 +78,14 @@ const QMap<QString, Send>& sends() {
         {QLatin1String(requests::kImageProcessingSetting),
          [](QVDazuQCloudController& c, const QVariantMap& p, qv::cloud::ReplyCallback r) {
              return c.getImageProcessingSettingReply(0, text(p, "prof_id"), std::move(r), kPostNow);
+         }},
+        {QLatin1String(requests::kUpdateImageProcessingSetting),
+         [](QVDazuQCloudController& c, const QVariantMap& p, qv::cloud::ReplyCallback r) {
+             // The profile's settings in the service's words, by the scan daemon's own rule.
+             const QVariantMap body = qv::config::QVMonitorConfigController::createCloudImgSettings(
+                 p.value(QStringLiteral("profile")).value<qv::profiles::QVProfile>().toDict(),
+                 int(integer(p, "DeviceType")), list(p, "services").value_or(QVariantList()));
+             return c.updateImageProcessingSettingReply(0, body, std::move(r), kPostNow);
          }},
         {QLatin1String(requests::kGetScanSetting),
          [](QVDazuQCloudController& c, const QVariantMap& p, qv::cloud::ReplyCallback r) {
@@ -267,7 +278,18 @@ bool HomeCloudRequestService::issue(const QString& name, const QVariantMap& para
                      "The cloud client has no request " + name.toStdString() + ".");
         return false;
     }
-    acc::accountPageQueue().async([send = *send, name, parameters, done = std::move(done)] {
+    QVariantMap sent = parameters;
+    // The outside services the bridge listed last, read here on the window's thread.
+    if (name == QLatin1String(requests::kUpdateImageProcessingSetting) &&
+        !sent.contains(QStringLiteral("services"))) {
+        QVariantList services;
+        for (const acc::QCExternalService& service : acc::QCloudController::shared().arrExService)
+            services << QVariantMap{{QStringLiteral("name"), service.name.value_or(QString())},
+                                    {QStringLiteral("external_service_type"), qint64(service.serviceType)},
+                                    {QStringLiteral("authorized"), service.authorized}};
+        sent.insert(QStringLiteral("services"), services);
+    }
+    acc::accountPageQueue().async([send = *send, name, parameters = sent, done = std::move(done)] {
         const auto reply = [done](const qv::Notification& n, bool ok, int fileError) {
             CloudReply r;
             r.success = ok;

@@ -13,6 +13,7 @@
 #include "qv/cloudserver/CloudServer.h"
 #include "qv/keychain/Keychain.h"
 #include "qv/plist/QtPlist.h"
+#include "qv/profiles/Profile.h"
 #include "qv/testing/BusTestEnvironment.h"
 #include "qv/testing/ProgramBounds.h"
 #include "qv/testing/TestEnv.h"
@@ -22,6 +23,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QJsonDocument>
 #include <QThread>
 
 #include <atomic>
@@ -164,6 +166,26 @@ TEST_F(HomeCloud, TheWindowsNamedRequestsReachTheService) {
     for (const auto& r : server->requests())
         sent = sent || (r.method == "DELETE" && r.path.find("p-1") != std::string::npos);
     EXPECT_TRUE(sent) << "the profile's delete reached the service";
+
+    // A profile's image-processing settings go out in the service's words, with the service's
+    // revision in the answer.
+    server->setReply("POST", "/api/v15/imageprocessingsetting", 200, R"({"prof_revision":7})");
+    qv::profiles::QVProfile profile;
+    profile.ProfileID = "p-2";
+    profile.DocType = 2;
+    profile.QCloudConfig.ExternalService = "Dropbox";
+    const CloudReply updated =
+        ask(qv::profiles::settingform::cloud_requests::kUpdateImageProcessingSetting,
+            {{"prof_id", "p-2"}, {"profile", QVariant::fromValue(profile)}, {"DeviceType", 17}});
+    EXPECT_TRUE(updated.issued && updated.success);
+    EXPECT_EQ(updated.userInfo.value("prof_revision").toInt(), 7);
+    const auto posted = server->requests("/api/v15/imageprocessingsetting");
+    ASSERT_EQ(posted.size(), 1u);
+    const QVariantMap body = QJsonDocument::fromJson(posted[0].body).toVariant().toMap();
+    EXPECT_EQ(body.value("prof_id").toString(), "p-2");
+    EXPECT_TRUE(body.contains("use_default"));
+    EXPECT_EQ(body.value("feed").toString(), "normal");
+    server->clearReply("POST", "/api/v15/imageprocessingsetting");
 
     // A name the client does not know is not issued.
     EXPECT_FALSE(ask("noSuchRequest", {}).issued);
