@@ -14277,5 +14277,21 @@
         <source>qcloud_err_unknown</source>
         <translation>The cloud service reported an error (code 0x%1).</translation>
     </message>
+    <message>
+        <source>IDS_SERVICE_LIST_TITLE</source>
+        <translation>Choose a service</translation>
+    </message>
+    <message>
+        <source>IDS_SERVICE_LIST_CANCEL_BTN</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>IDS_SERVICE_LIST_SELECT_BTN</source>
+        <translation>Select</translation>
+    </message>
+    <message>
+        <source>IDS_SERVICE_LIST_DESCRIPTION</source>
+        <translation>Details</translation>
+    </message>
 </context>
 </TS>

@@ -603,5 +603,21 @@
         <source>qcloud_err_unknown</source>
         <translation>クラウドサービスでエラーが発生しました（コード 0x%1）。</translation>
     </message>
+    <message>
+        <source>IDS_SERVICE_LIST_TITLE</source>
+        <translation>サービスを選択</translation>
+    </message>
+    <message>
+        <source>IDS_SERVICE_LIST_CANCEL_BTN</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>IDS_SERVICE_LIST_SELECT_BTN</source>
+        <translation>選択</translation>
+    </message>
+    <message>
+        <source>IDS_SERVICE_LIST_DESCRIPTION</source>
+        <translation>詳細</translation>
+    </message>
 </context>
 </TS>
