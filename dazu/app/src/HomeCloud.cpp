@@ -3,17 +3,25 @@
 #include "QVCustomInstallChk/QVCustomInstallChk.h"
 #include "QVLog/QVLog.h"
 #include "QVMonitorConfigController.h"
+#include "qv/appkit/AppKit.h"
 #include "qv/cloud/QCRestFrmwk.h"
 #include "qv/cloud/account/QCloudController.h"
 #include "qv/cloud/account/QVDazuQCloudAccount.h"
 #include "qv/cloud/account/QVDazuQCloudAccountPage.h"
+#include "qv/cloud/dialogs/QVMCServiceSelectionSheetWindow.h"
 #include "qv/cloud/info/QVDazuQCloudDefines.h"
 #include "qv/cloud/info/QVDazuQCloudUtil.h"
 #include "qv/preferences/state/PreferencesQueries.h"
 #include "qv/preferences/window/CloudServiceQueries.h"
 #include "qv/profiles/Profile.h"
+#include "qv/profiles/settingform/QVDestinationForInternetController.h"
+#include "qv/profiles/settingform/ServiceSelectionRules.h"
+#include "qv/strings/LocalizedString.h"
 
 #include <QCoreApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
 #include <QSaveFile>
 #include <QTimer>
 
@@ -219,6 +227,99 @@ const QMap<QString, std::function<CloudReply(const QVariantMap&)>>& composites()
     return table;
 }
 
+// ---- the destination pane's service sheet
+
+using qv::profiles::settingform::ExternalService;
+using qv::profiles::settingform::QVDestinationForInternetController;
+
+ExternalService paneService(const acc::QCExternalService& s) {
+    ExternalService out;
+    out.name = s.name.value_or(QString());
+    out.displayName = s.display_service_name.value_or(out.name);
+    out.authorizeURI = s.authorizeURI.value_or(QString());
+    out.authorizeRedirectURI = s.authorizeRedirectURI.value_or(QString());
+    out.authorized = s.authorized;
+    out.allowOnlyBrowsers = s.allowOnlyBrowsers;
+    out.isEDocService = s.isEDocService;
+    out.isForAdmin = s.isForAdmin();
+    out.enableFolderSelect = s.enableFolderSelect;
+    out.searchablePDFService = s.searchablePDFService;
+    out.canExtractTitle = s.canExtractTitle;
+    out.isForBusiness = s.isForBusiness();
+    out.availableProfileType = qint64(s.availableProfileType);
+    out.serviceType = qint64(s.serviceType);
+    return out;
+}
+
+// Opens the sheet on the pane's window and fills it with the cloud's list for the selected scanner
+// when the list comes; the pane hears the sheet's answer.
+void openServiceSheet(QVDestinationForInternetController* pane) {
+    namespace sf = qv::profiles::settingform;
+    const QPointer<QVDestinationForInternetController> p(pane);
+    const auto restore = [p] {
+        if (!p) return;
+        p->btnServiceChange->setEnabled(true);
+        p->btnFolderSetting->setEnabled(!p->txtFilePath->text().isEmpty());
+        p->btnMailSetting->setEnabled(true);
+    };
+    pane->btnServiceChange->setEnabled(false);
+    pane->btnFolderSetting->setEnabled(false);
+    pane->btnMailSetting->setEnabled(false);
+    if (pane->selectDevice.DeviceSerialNo.isEmpty() && pane->selectDevice.DeviceType == 0) {
+        qv::logError("HomeCloud", "openServiceSheet", __LINE__, std::string("device is nil."));
+        return restore();
+    }
+    const bool mailList = sf::mailCapable(pane->selectDevice.DeviceType, pane->selectDevice.FirmwareVersion);
+    auto* sheet = new qv::cloud::dialogs::QVMCServiceSelectionSheetWindow(pane->window());
+    const QPointer<qv::cloud::dialogs::QVMCServiceSelectionSheetWindow> shown(sheet);
+    sheet->delegate = [p, shown](int code, const std::optional<acc::QCExternalService>& chosen) {
+        if (shown) shown->deleteLater();
+        if (!p) return;
+        p->serviceSelectionWindowClosed(code, chosen ? std::optional<ExternalService>(paneService(*chosen))
+                                                     : std::nullopt);
+    };
+    const qv::cloud::ReplyCallback reply = [p, shown, mailList](const qv::Notification& n, bool ok, int) {
+        acc::QCloudController& bridge = acc::QCloudController::shared();
+        if (!ok) return bridge.didReceiveErrorNotification(n);
+        bridge.didSuccessfullReceiveDataNotification(n);
+        if (!p || !shown) return;
+        QList<ExternalService> list;
+        for (const acc::QCExternalService& s : bridge.arrExService)
+            list << paneService(s);
+        p->arrExService = list;
+        const qint64 docType =
+            p->qvDisplayObject && p->qvDisplayObject->DocType ? p->qvDisplayObject->DocType->value : 0;
+        const sf::ServiceSelection kept =
+            sf::serviceSelection(p->kind(), list, docType, p->nAutoDocType, mailList);
+        QList<acc::QCExternalService> services;
+        for (const ExternalService& e : kept.services)
+            for (const acc::QCExternalService& s : bridge.arrExService)
+                if (s.name.value_or(QString()) == e.name) {
+                    services << s;
+                    break;
+                }
+        shown->setExServiceList(services, uint64_t(kept.mask));
+    };
+    sheet->show();
+    // The request may look the region up first: it goes out from the account pages' queue.
+    acc::accountPageQueue().async([reply, mailList, shown, restore] {
+        QVDazuQCloudController& client = *QVDazuQCloudController::qCloudShareManager();
+        const uint64_t status = mailList
+                                    ? client.getEmailExternalServicesListReply(0, 0, false, reply, kPostNow)
+                                    : client.getExternalServicesListReply(0, 0, false, reply, kPostNow);
+        if (status == 0) return;
+        qv::mainQueueAsync([mailList, shown, restore] {
+            qv::logError("HomeCloud", "openServiceSheet", __LINE__,
+                         std::string(mailList ? "Request Error at getEmailExternalServiceListReply."
+                                              : "Request Error at getExternalServiceListReply."));
+            if (shown) shown->deleteLater();
+            restore();
+            acc::QCloudController::applicationHooks().showWarning(
+                qv::strings::localizedString("IDS_MSG_CLOUD_COMMUNICATION_FAILED"));
+        });
+    });
+}
+
 } // namespace
 
 // ---- the data-sync helpers' side
@@ -312,6 +413,16 @@ void installHomeCloud() {
     acc::useHomeApplicationBuild();
     setCloudServices(std::make_shared<HomeCloudServices>());
     qv::profiles::settingform::QVCloudRequestService::setShared(std::make_unique<HomeCloudRequestService>());
+    qv::profiles::settingform::QVDestinationForInternetController::cloudHooks().openServiceSheet =
+        openServiceSheet;
+    // The bridge's warnings: the cloud's error in a sentence, one OK button.
+    acc::QCloudController::applicationHooks().showWarning = [](const QString& message) {
+        qv::appkit::Alert alert;
+        alert.key = QStringLiteral("cloud_error_message");
+        alert.message = message;
+        alert.buttons = {qv::strings::localizedString("IDS_TITLE_OK")};
+        qv::appkit::AlertPresenter::current().showApplicationModal(nullptr, alert, [](int) {});
+    };
     const QVariantMap options{{QLatin1String(qv::cloud::CI_QV_ACCOUNT_NO_VIEW), QVCIAccountNoView()},
                               {QLatin1String(qv::cloud::CI_SILENT_CONNECT), QVCISilentConnect()}};
     // The start asks whether the service can be reached (at most 10 s, the events going on meanwhile),
