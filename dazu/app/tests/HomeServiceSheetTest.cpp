@@ -9,6 +9,7 @@
 #include "qv/cloud/account/QCloudController.h"
 #include "qv/cloud/account/QVDazuQCloudAccount.h"
 #include "qv/cloud/account/QVDazuQCloudAccountPage.h"
+#include "qv/cloud/account/QVServiceIcons.h"
 #include "qv/cloud/api/QVDazuQCloudController.h"
 #include "qv/cloud/dialogs/QVMCServiceSelectionSheetWindow.h"
 #include "qv/cloud/info/QVDazuQCloudDefines.h"
@@ -25,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -114,14 +116,24 @@ TEST_F(HomeServiceSheet, TheButtonListsTheServicesForTheReceiptAndTheChoiceReach
     // (document type 3, mask 4): the one that cannot
     // be configured for receipts is left out, the ones for receipts come first by name, whatever
     // the case of the letters, then the others by their first type.
-    server->setReply("GET", "/api/v11/externalservice", 200,
-                     R"({"external_services":[)"
-                     R"({"name":"Dropbox","type":"document,card,receipt","available_profile_type":0},)"
-                     R"({"name":"box","type":"receipt","available_profile_type":2},)"
-                     R"({"name":"Photos only","type":"photo","available_profile_type":0},)"
-                     R"({"name":"Cards","type":"card","available_profile_type":0,"configurable_doctype":2},)"
-                     R"({"name":"Cloud only","type":"receipt","available_profile_type":1},)"
-                     R"({"name":"Anything","type":"","available_profile_type":0}]})");
+    server->setReply(
+        "GET", "/api/v11/externalservice", 200,
+        R"({"external_services":[)"
+        R"({"name":"Dropbox","type":"document,card,receipt","service_icon_id":"icon-dropbox","available_profile_type":0},)"
+        R"({"name":"box","type":"receipt","service_icon_id":"icon-gone","available_profile_type":2},)"
+        R"({"name":"Photos only","type":"photo","available_profile_type":0},)"
+        R"({"name":"Cards","type":"card","available_profile_type":0,"configurable_doctype":2},)"
+        R"({"name":"Cloud only","type":"receipt","available_profile_type":1},)"
+        R"({"name":"Anything","type":"","available_profile_type":0}]})");
+    // Dropbox's icon comes from the stand-in; box's is gone and gets a placeholder with its name.
+    QImage icon(32, 24, QImage::Format_ARGB32);
+    icon.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(icon.save(&buffer, "PNG"));
+    server->setReply("GET", "/api/v5/image/icon-dropbox", 200, png);
+    server->setReply("GET", "/api/v5/image/icon-gone", 404, "{}");
     QWidget host;
     host.resize(640, 480);
     auto* pane = new QVDestinationForInternetController(&host);
@@ -147,6 +159,20 @@ TEST_F(HomeServiceSheet, TheButtonListsTheServicesForTheReceiptAndTheChoiceReach
         for (int row = 0; row < sheet->exServiceTableView->rowCount(); ++row)
             shown << sheet->exServiceTableView->item(row, 0)->text();
         EXPECT_EQ(shown, (QStringList{"box", "Dropbox", "Anything", "Photos only"}));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return !sheet->exServiceTableView->item(0, 0)->icon().isNull() &&
+                       !sheet->exServiceTableView->item(1, 0)->icon().isNull();
+            },
+            qv::testing::programBoundMs(10000)))
+            << "the icons did not come";
+        EXPECT_EQ(qv::cloud::account::GetExServiceIcon(QString("Dropbox")).value_or(QImage()).size(),
+                  QSize(32, 24));
+        if (cancel) {
+            EXPECT_EQ(qv::cloud::account::GetExServiceTempIcon(QString("box")).value_or(QImage()).size(),
+                      QSize(150, 56));
+            EXPECT_TRUE(sheet->exServiceTableView->item(2, 0)->icon().isNull()) << "Anything has no icon";
+        }
         // The pane's own answer on a cancel: its buttons back as they were.
         if (cancel) {
             QTest::mouseClick(sheet->cancelButton, Qt::LeftButton);
@@ -167,7 +193,11 @@ TEST_F(HomeServiceSheet, TheButtonListsTheServicesForTheReceiptAndTheChoiceReach
     }
     EXPECT_EQ(pane->arrExService.size(), 6) << "the pane keeps the list the cloud sent";
     EXPECT_EQ(server->requests("/api/v11/externalservice").size(), 2u);
+    EXPECT_EQ(server->requests("/api/v5/image/icon-dropbox").size(), 1u)
+        << "a cached icon is not fetched again";
     server->clearReply("GET", "/api/v11/externalservice");
+    server->clearReply("GET", "/api/v5/image/icon-dropbox");
+    server->clearReply("GET", "/api/v5/image/icon-gone");
 }
 
 } // namespace
