@@ -1,6 +1,7 @@
 #include "HomeCloud.h"
 
 #include "QVCustomInstallChk/QVCustomInstallChk.h"
+#include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
 #include "QVMonitorConfigController.h"
 #include "qv/appkit/AppKit.h"
@@ -153,7 +154,8 @@ CloudReply checked(qint64 code, QVariantMap more = {}) {
 // Whether the signed-in account may use the cloud service: 0 yes, 1 not signed in, 2 the use of
 // the service is off, 3 the service did not answer, 4 the cloud-information file is unusable.
 CloudReply checkAccountInfo(const QVariantMap&) {
-    qv::preferences::sendToResidentForAccountChange();
+    // The daemon hears of the check from the window's thread, where the bus client lives.
+    qv::mainQueueAsync([] { qv::preferences::sendToResidentForAccountChange(); });
     const std::optional<bool> signedIn = QVDazuQCloudUtil::isAccountSignIn();
     if (!signedIn) return checked(4);
     if (!*signedIn) return checked(1);
