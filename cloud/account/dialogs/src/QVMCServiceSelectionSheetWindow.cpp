@@ -4,6 +4,7 @@
 
 #include "QVLog/QVLog.h"
 #include "dazu/common/UI/QVButtons.h"
+#include "qv/appkit/Appearance.h"
 #include "qv/cloud/QCRestFrmwk.h"
 #include "qv/cloud/account/QVMCCommon.h"
 #include "qv/cloud/account/QVServiceIcons.h"
@@ -57,6 +58,7 @@ QVMCServiceSelectionSheetWindow::QVMCServiceSelectionSheetWindow(QWidget* parent
     if (parent) setWindowModality(Qt::WindowModal);
     setObjectName(QStringLiteral("QVMCServiceSelectionSheetWindow"));
     acc::ClearExServiceTempIcons();
+    if (qv::appkit::isArabicOC()) setLayoutDirection(Qt::RightToLeft);
     baseView = new QVMCBaseView(this);
     selectorTitle = new QLabel(text("IDS_SERVICE_LIST_TITLE"), baseView);
     selectorTitle->setObjectName(QStringLiteral("selectorTitle"));
@@ -72,6 +74,10 @@ QVMCServiceSelectionSheetWindow::QVMCServiceSelectionSheetWindow(QWidget* parent
     exServiceTableView->setSelectionMode(QAbstractItemView::SingleSelection);
     exServiceTableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     exServiceTableView->setShowGrid(false);
+    // A selected row in the sheet's own gradient, so that its details link stays readable.
+    exServiceTableView->setStyleSheet(QStringLiteral(
+        "QTableWidget::item:selected { color: black; background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
+        "stop:0 rgb(155, 169, 197), stop:1 rgb(187, 197, 215)); }"));
     exServiceTableView->setIconSize(QSize(kIconWidth, kIconHeight));
     exServiceTableView->verticalHeader()->setDefaultSectionSize(kIconHeight + 8);
     exServiceTableView->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
@@ -172,7 +178,7 @@ void QVMCServiceSelectionSheetWindow::reloadData() {
         detail->tag2 = row;
         detail->setAccessibleName(text("IDS_SERVICE_LIST_DESCRIPTION") + QStringLiteral(" ") + name);
     }
-    if (selected >= 0 && selected < arrExServiceList.size()) exServiceTableView->selectRow(selected);
+    if (selected >= 0 && selected < arrExServiceList.size()) selectRow(selected);
     // A closing sheet fetches nothing more.
     if (missing && !closing_) {
         imageCellSize = QSize(kIconWidth, kIconHeight);
@@ -181,11 +187,19 @@ void QVMCServiceSelectionSheetWindow::reloadData() {
     if (!loading_->load()) selectButton->setEnabled(!exServiceTableView->selectedItems().isEmpty());
 }
 
+// Through the selection model: the table's own row selection finds no column in a right-to-left
+// table that is not laid out yet, and would select nothing.
+void QVMCServiceSelectionSheetWindow::selectRow(int row) {
+    exServiceTableView->selectionModel()->setCurrentIndex(exServiceTableView->model()->index(row, 0),
+                                                          QItemSelectionModel::ClearAndSelect |
+                                                              QItemSelectionModel::Rows);
+}
+
 void QVMCServiceSelectionSheetWindow::selectExServiceItem(const QString& name) {
     exServiceTableView->clearSelection();
     for (int row = 0; row < arrExServiceList.size(); ++row)
         if (QString::compare(arrExServiceList[row].name.value_or(QString()), name, Qt::CaseInsensitive) == 0)
-            exServiceTableView->selectRow(row);
+            selectRow(row);
 }
 
 void QVMCServiceSelectionSheetWindow::selectionChanged() {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QProgressBar>
 #include <QTableWidget>
@@ -183,6 +184,38 @@ TEST_F(ServiceSheet, TheButtonsFollowTheirStateAndTheWaitingPageRestoresItsContr
     ASSERT_TRUE(waitFor([&] { return next->isEnabled() && deep->isEnabled(); }));
     EXPECT_FALSE(off->isEnabled()) << "a control that was off stays off";
     EXPECT_FALSE(page.progressIndicator->isVisible());
+}
+
+TEST_F(ServiceSheet, LooksAsItsPicturesInLightDarkAndArabic) {
+    struct Look {
+        const char* name;
+        bool dark, arabic;
+    };
+    const QPalette before = QApplication::palette();
+    for (const Look& look : {Look{"service-sheet", false, false}, Look{"service-sheet-dark", true, false},
+                             Look{"service-sheet-arabic", false, true}}) {
+        QPalette palette = qv::testing::windowPalette(look.dark);
+        palette.setColor(QPalette::Base, look.dark ? QColor(30, 30, 30) : QColor(Qt::white));
+        palette.setColor(QPalette::Text, look.dark ? QColor(Qt::white) : QColor(Qt::black));
+        QApplication::setPalette(palette);
+        QLocale::setDefault(look.arabic ? QLocale(QLocale::Arabic, QLocale::Egypt)
+                                        : QLocale(QLocale::English));
+        auto* sheet = new d::QVMCServiceSelectionSheetWindow;
+        sheet->delegate = [](int, const std::optional<Service>&) {};
+        sheet->setExServiceList({service("Dropbox", 4), service("box", 4), service("Photos", 8)}, 4);
+        sheet->selectExServiceItem("Dropbox");
+        sheet->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+        EXPECT_EQ(sheet->layoutDirection(), look.arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        ASSERT_TRUE(waitFor([&] { return sheet->selectButton->isEnabled(); })) << look.name;
+        EXPECT_EQ(sheet->exServiceTableView->currentRow(), 1) << look.name;
+        qv::testing::compareWithGoldenOnceSettled([&] { return sheet->grab().toImage(); },
+                                                  QStringLiteral(QV_GOLDEN_DIR), look.name);
+        sheet->cancelChangeExServiceAction();
+        delete sheet;
+    }
+    QLocale::setDefault(QLocale(QLocale::English));
+    QApplication::setPalette(before);
 }
 
 } // namespace

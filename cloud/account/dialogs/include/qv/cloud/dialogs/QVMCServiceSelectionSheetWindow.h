@@ -74,6 +74,7 @@ protected:
 private:
     void reloadData();
     void selectionChanged();
+    void selectRow(int row);
 
     QList<Service> arrExServiceList;
     std::shared_ptr<std::atomic<bool>> loading_ = std::make_shared<std::atomic<bool>>(false);
