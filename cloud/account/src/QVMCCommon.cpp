@@ -33,7 +33,11 @@ std::optional<QString> QVMCLocalizedString(const std::optional<QString>& key) {
 }
 
 QString GetQCloudErrMsg(int64_t code) {
-    return *QVMCLocalizedString(QStringLiteral("qcloud_err_%1").arg(code));
+    const QString text = qv::strings::localizedString(QStringLiteral("qcloud_err_%1").arg(code));
+    if (!text.isEmpty()) return text;
+    // A code the tables do not know still gets a sentence, with the code for the support desk.
+    return qv::strings::localizedString("qcloud_err_unknown")
+        .arg(QString::number(uint64_t(code), 16).toUpper());
 }
 
 QString GetLocalLangCode() {

@@ -13,9 +13,12 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
+#include <QHash>
 #include <QImageReader>
+#include <QMutex>
 #include <QPainter>
 #include <QSaveFile>
 #include <QUrl>
@@ -35,13 +38,18 @@ QString iconPathIn(const QString& folder, const QString& name) {
 QImage fetchIcon(const QString& imageID) {
     QVariantMap error;
     const QByteArray data = getThumbImage(imageID, &error);
-    if (!error.isEmpty() || data.isEmpty() || data.size() > kMaxIconBytes) return {};
-    QBuffer buffer;
-    buffer.setData(data);
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.width() > kMaxIconSide || size.height() > kMaxIconSide) return {};
-    return reader.read();
+    if (!error.isEmpty()) return {};
+    return decodeServiceIcon(data);
+}
+
+struct SheetIcons {
+    QMutex lock;
+    QHash<QString, QImage> temp, loaded;
+};
+
+SheetIcons& sheetIcons() {
+    static SheetIcons* icons = new SheetIcons; // used until the process ends
+    return *icons;
 }
 
 void saveOne(const QString& name, const QString& imageID, const QString& folder, bool dark) {
@@ -100,6 +108,93 @@ bool CreateExISVServiceTempIcon(const std::optional<QString>& name, const QSize&
     const QString shown = painter.fontMetrics().elidedText(*name, Qt::ElideRight, area.width());
     painter.drawText(area, Qt::AlignCenter, shown);
     return true;
+}
+
+QImage decodeServiceIcon(const QByteArray& data) {
+    if (data.isEmpty() || data.size() > kMaxIconBytes) return {};
+    QBuffer buffer;
+    buffer.setData(data);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > kMaxIconSide || size.height() > kMaxIconSide) return {};
+    return reader.read();
+}
+
+std::optional<QString> exServiceIconFolder() {
+    const std::string runtime = qv::paths::runtimeDir();
+    if (runtime.empty()) return std::nullopt;
+    return QString::fromStdString(runtime) + QStringLiteral("/TemporaryItems/ExServiceIcons");
+}
+
+std::optional<QImage> GetExServiceTempIcon(const std::optional<QString>& name) {
+    if (!name) return std::nullopt;
+    SheetIcons& icons = sheetIcons();
+    QMutexLocker guard(&icons.lock);
+    const auto it = icons.temp.constFind(*name);
+    if (it == icons.temp.constEnd()) return std::nullopt;
+    return *it;
+}
+
+bool CreateExServiceTempIcon(const std::optional<QString>& name, const QSize& size) {
+    if (!name || size.isEmpty()) return false;
+    SheetIcons& icons = sheetIcons();
+    QMutexLocker guard(&icons.lock);
+    if (icons.temp.contains(*name)) return true;
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) {
+        qv::logWarning(kFile, "CreateExServiceTempIcon", __LINE__,
+                       std::string("CreateExServiceTempIcon, failed. newImage is nil"));
+        return false;
+    }
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    QFont font = painter.font();
+    font.setPixelSize(16);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const QRect area(12, 0, size.width() - 12, size.height());
+    painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
+                     painter.fontMetrics().elidedText(*name, Qt::ElideRight, area.width()));
+    painter.end();
+    icons.temp.insert(*name, image);
+    return true;
+}
+
+void ClearExServiceTempIcons() {
+    SheetIcons& icons = sheetIcons();
+    QMutexLocker guard(&icons.lock);
+    qv::logInfo(kFile, "ClearExServiceTempIcons", __LINE__,
+                "clear temp icons: " + icons.temp.keys().join(QStringLiteral(", ")).toStdString());
+    icons.temp.clear();
+}
+
+void SaveExServiceIcon(const std::optional<QString>& name, const QImage& image) {
+    const std::optional<QString> folder = exServiceIconFolder();
+    if (!name || image.isNull() || !folder) return;
+    SheetIcons& icons = sheetIcons();
+    QMutexLocker guard(&icons.lock);
+    if (icons.loaded.contains(*name)) return;
+    if (!qv::paths::ensureDir(qv::paths::runtimeDir()) || !QDir().mkpath(*folder)) return;
+    QFile::setPermissions(*folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QSaveFile file(iconPathIn(*folder, *name));
+    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
+        qv::logError(kFile, "SaveExServiceIcon", __LINE__, std::string("An icon could not be saved."));
+}
+
+std::optional<QImage> GetExServiceIcon(const std::optional<QString>& name) {
+    if (!name) return std::nullopt;
+    SheetIcons& icons = sheetIcons();
+    QMutexLocker guard(&icons.lock);
+    if (!icons.loaded.contains(*name)) {
+        const std::optional<QString> folder = exServiceIconFolder();
+        if (!folder) return std::nullopt;
+        QFile file(iconPathIn(*folder, *name));
+        if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+        const QImage image = decodeServiceIcon(file.read(kMaxIconBytes + 1));
+        if (image.isNull()) return std::nullopt;
+        icons.loaded.insert(*name, image);
+    }
+    return icons.loaded.value(*name);
 }
 
 void loadExServiceIcons(const QVariantList& list, bool) {

@@ -4,6 +4,7 @@
 #include "qv/cloud/account/QCloudController.h"
 
 #include "qv/cloud/QCRestFrmwk.h"
+#include "qv/strings/LocalizedString.h"
 #include "qv/testing/BusTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -35,9 +36,12 @@ TEST(CloudBridge, FolderRepliesGoToTheirWaitersInOrderAndErrorsCarryTheirMessage
     EXPECT_EQ(got[0], "first:f2");
     EXPECT_EQ(got[1], "second:none");
     ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_EQ(warnings[0], "qcloud_getfolderinfo_err_66566") << "the folder message's key, untranslated";
+    EXPECT_EQ(warnings[0], qv::strings::localizedString("qcloud_getfolderinfo_err_66566"));
     bridge.didReceiveErrorNotification(note({{QC_RestFunc_Type, 8}, {cloud_error_code, 0x10406}}));
-    EXPECT_EQ(warnings.back(), "qcloud_err_66566");
+    EXPECT_EQ(warnings.back(), qv::strings::localizedString("qcloud_err_66566"));
+    EXPECT_NE(warnings[0], warnings.back()) << "the folder list has a sentence of its own";
+    for (const QString& w : warnings)
+        EXPECT_FALSE(w.isEmpty() || w.startsWith("qcloud_")) << w.toStdString();
     // A data reply carrying an error code is dropped.
     bridge.arrBlock.push_back(waiter("third"));
     bridge.didSuccessfullReceiveDataNotification(

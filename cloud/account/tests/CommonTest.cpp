@@ -4,13 +4,18 @@
 #include "qv/cloud/account/QVMCCommon.h"
 
 #include "qv/Paths.h"
+#include "qv/cloud/QCRestFrmwk.h"
 #include "qv/plist/QtPlist.h"
+#include "qv/strings/LocalizedString.h"
 #include "qv/testing/TestEnv.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
+
+#include <algorithm>
 
 namespace a = qv::cloud::account;
 
@@ -36,6 +41,77 @@ TEST(CloudCommon, PasswordsAndUserNames) {
     EXPECT_FALSE(a::VerifyUserNameAndReturnErrorMessage("@").has_value());
     EXPECT_TRUE(a::VerifyUserNameAndReturnErrorMessage("").has_value());
     EXPECT_TRUE(a::VerifyUserNameAndReturnErrorMessage("user.example").has_value());
+}
+
+// Every code the client can report, taken from its own tables, shows a sentence in each shipped
+// language, never a key; a code it does not know shows the general sentence with the code.
+TEST(CloudCommon, EveryCodeOfTheClientHasASentence) {
+    QSet<uint64_t> codes{QCErrorExpiredAccessToken,
+                         QCErrorJson,
+                         0x20002,
+                         QCErrorPostNotificationHub,
+                         QCErrorLocale,
+                         QCErrorNetwork,
+                         QCErrorTimeOut,
+                         QCErrorUndefined};
+    const std::pair<const char*, const char*> answers[] = {
+        {"", ""},
+        {"unsupported_grant_type", ""},
+        {"invalid_request", ""},
+        {"unauthorized_client", ""},
+        {"invalid_grant", "The refresh token is expired"},
+        {"invalid_grant", "Invalid user"},
+        {"invalid_grant", "Unauthorized application. This application is not authorized"},
+        {"invalid_grant", "The account is locked."},
+        {"invalid_grant", ""},
+        {"bad_request", ""},
+        {"network_error", ""},
+        {"currently_unavailable", ""},
+        {"mfa_code_required", ""},
+        {"invalid_grant", "Invalid otp"},
+        {"invalid_grant", "The number of connected terminals is exceeded."},
+        {"invalid_grant", "The account is locked due to MFA failures."},
+        {"invalid_token", "Invalid client"},
+        {"invalid_token", "Invalid user: User does not exist"},
+        {"invalid_token", "Invalid user: Invalid credentials"},
+        {"invalid_token", "Invalid user: User does not agree"},
+        {"invalid_token", "Invalid user: Unauthenticated mobile"},
+        {"invalid_token", "Invalid user"},
+        {"invalid_token", "The access token is expired"},
+        {"invalid_token", "Unauthorized application. This application is not authorized"},
+        {"invalid_token", ""},
+        {"invalid_client", ""},
+        {"other", "other"},
+        {"external_service_unauthorized", ""},
+        {"external_service_error", ""}};
+    const int statuses[] = {0,   -1,  202, 400, 401, 403, 404, 405, 406, 409,
+                            410, 412, 423, 424, 500, 502, 503, 504, 510, 599};
+    for (const QCRestFuncType type :
+         {QCRestFuncType(9), QCRestFuncType(19), QCRestFuncType(42), QCRestFuncType(43), QCRestFuncType(17)})
+        for (const int status : statuses)
+            for (const auto& [error, description] : answers)
+                codes.insert(getErrorInfoWithStatusCode(type, status, error, description)
+                                 .value(cloud_error_code)
+                                 .toULongLong());
+    codes.remove(0);
+    EXPECT_GT(codes.size(), 45);
+    for (const QString& language : {QStringLiteral("en"), QStringLiteral("ja")}) {
+        ASSERT_EQ(qv::strings::selectLanguage({language}), language);
+        for (const uint64_t code : codes) {
+            EXPECT_TRUE(qv::strings::hasLocalizedString(QStringLiteral("qcloud_err_%1").arg(code)))
+                << language.toStdString() << " " << code;
+            const QString text = a::GetQCloudErrMsg(int64_t(code));
+            EXPECT_FALSE(text.isEmpty() || text.contains("qcloud_")) << code;
+            if (language == QLatin1String("ja"))
+                EXPECT_TRUE(
+                    std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x3000; }))
+                    << "no Japanese text for " << code;
+        }
+        EXPECT_TRUE(a::GetQCloudErrMsg(0x55555).contains("0x55555")) << language.toStdString();
+    }
+    EXPECT_EQ(a::GetQCloudErrMsg(0x55555), "クラウドサービスでエラーが発生しました（コード 0x55555）。");
+    qv::strings::selectLanguage({"en"});
+    EXPECT_EQ(a::GetQCloudErrMsg(0x10404), "The item was not found on the cloud service.");
 }
 
 TEST(CloudCommon, StatusesAndTokenExpiryFromCodes) {

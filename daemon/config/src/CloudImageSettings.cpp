@@ -166,6 +166,13 @@ QStringList QVMonitorConfigController::sortBusinessCardAndReceipt(const QVariant
 }
 
 QVariantMap QVMonitorConfigController::createCloudImgSettings(const QVariantMap& profile) const {
+    return createCloudImgSettings(profile, m_env.connectedDeviceType(),
+                                  cloudServices ? cloudServices() : QVariantList());
+}
+
+QVariantMap QVMonitorConfigController::createCloudImgSettings(const QVariantMap& profile,
+                                                              int connectedDeviceType,
+                                                              const QVariantList& services) {
     const QVariantMap common = qcloud(profile, key::kQCloudCommon);
     const QVariantMap cloudConfig = qcloud(profile, "QCloudConfig");
     QVariantMap out{{QStringLiteral("prof_id"), profile.value(pkey(kPcProfileID))},
@@ -175,15 +182,14 @@ QVariantMap QVMonitorConfigController::createCloudImgSettings(const QVariantMap&
     const qint64 feed = num(profile.value(pkey(kPcContinueScan)));
     static const char* const kFeeds[] = {"normal", "continuous", "manual"};
     if (feed >= 0 && feed <= 2) out.insert(QStringLiteral("feed"), str(kFeeds[feed]));
-    const bool harrier = m_env.connectedDeviceType() == 51;
+    const bool harrier = connectedDeviceType == 51;
     out.insert(QStringLiteral("manual_combine"),
                harrier && num(profile.value(pkey(kPcDocumentUnite))) == 1 ? 1 : 0);
 
     const QString service = cloudConfig.value(QStringLiteral("ExternalService")).toString();
     QVariantMap serviceEntry;
-    if (cloudServices)
-        for (const QVariant& s : cloudServices())
-            if (s.toMap().value(QStringLiteral("name")).toString() == service) serviceEntry = s.toMap();
+    for (const QVariant& s : services)
+        if (s.toMap().value(QStringLiteral("name")).toString() == service) serviceEntry = s.toMap();
     const qint64 profileDocType = num(profile.value(pkey(kPcDocType)));
 
     for (const QVariant& c : mapsOf(profile)) {

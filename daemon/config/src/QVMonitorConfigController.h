@@ -378,6 +378,10 @@ public:
 
     // The cloud service's image-processing settings of a profile, and back.
     QVariantMap createCloudImgSettings(const QVariantMap& profile) const;
+    // The same for a program without the daemon's store: the connected scanner's device type (0 when
+    // none) and the cloud services it knows ({"name", "external_service_type", "authorized"} each).
+    static QVariantMap createCloudImgSettings(const QVariantMap& profile, int connectedDeviceType,
+                                              const QVariantList& services);
     QVariantMap convertImageProcessingSettingResponse(const QVariantMap& settings,
                                                       const QVariantMap& profile) const;
     static int correctDifference(int conversion, qint64 value, bool toCloud);

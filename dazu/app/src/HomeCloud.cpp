@@ -1,15 +1,28 @@
 #include "HomeCloud.h"
 
 #include "QVCustomInstallChk/QVCustomInstallChk.h"
+#include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
+#include "QVMonitorConfigController.h"
+#include "qv/appkit/AppKit.h"
 #include "qv/cloud/QCRestFrmwk.h"
+#include "qv/cloud/account/QCloudController.h"
 #include "qv/cloud/account/QVDazuQCloudAccount.h"
 #include "qv/cloud/account/QVDazuQCloudAccountPage.h"
+#include "qv/cloud/dialogs/QVMCServiceSelectionSheetWindow.h"
 #include "qv/cloud/info/QVDazuQCloudDefines.h"
 #include "qv/cloud/info/QVDazuQCloudUtil.h"
+#include "qv/preferences/state/PreferencesQueries.h"
 #include "qv/preferences/window/CloudServiceQueries.h"
+#include "qv/profiles/Profile.h"
+#include "qv/profiles/settingform/QVDestinationForInternetController.h"
+#include "qv/profiles/settingform/ServiceSelectionRules.h"
+#include "qv/strings/LocalizedString.h"
 
 #include <QCoreApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
 #include <QSaveFile>
 #include <QTimer>
 
@@ -75,6 +88,14 @@ const QMap<QString, Send>& sends() {
          [](QVDazuQCloudController& c, const QVariantMap& p, qv::cloud::ReplyCallback r) {
              return c.getImageProcessingSettingReply(0, text(p, "prof_id"), std::move(r), kPostNow);
          }},
+        {QLatin1String(requests::kUpdateImageProcessingSetting),
+         [](QVDazuQCloudController& c, const QVariantMap& p, qv::cloud::ReplyCallback r) {
+             // The profile's settings in the service's words, by the scan daemon's own rule.
+             const QVariantMap body = qv::config::QVMonitorConfigController::createCloudImgSettings(
+                 p.value(QStringLiteral("profile")).value<qv::profiles::QVProfile>().toDict(),
+                 int(integer(p, "DeviceType")), list(p, "services").value_or(QVariantList()));
+             return c.updateImageProcessingSettingReply(0, body, std::move(r), kPostNow);
+         }},
         {QLatin1String(requests::kGetScanSetting),
          [](QVDazuQCloudController& c, const QVariantMap& p, qv::cloud::ReplyCallback r) {
              return c.getScanSettingReply(0, uint64_t(integer(p, "scanMode")), text(p, "prof_id"),
@@ -117,6 +138,188 @@ const QMap<QString, Send>& sends() {
          }},
     };
     return table;
+}
+
+// ---- the windows' checks made of several requests, each run on the account pages' queue
+
+// The answer of a check: it ran (success), its outcome is "code" and what it read beside it.
+CloudReply checked(qint64 code, QVariantMap more = {}) {
+    CloudReply r;
+    r.success = true;
+    more.insert(QStringLiteral("code"), code);
+    r.userInfo = more;
+    return r;
+}
+
+// Whether the signed-in account may use the cloud service: 0 yes, 1 not signed in, 2 the use of
+// the service is off, 3 the service did not answer, 4 the cloud-information file is unusable.
+CloudReply checkAccountInfo(const QVariantMap&) {
+    // The daemon hears of the check from the window's thread, where the bus client lives.
+    qv::mainQueueAsync([] { qv::preferences::sendToResidentForAccountChange(); });
+    const std::optional<bool> signedIn = QVDazuQCloudUtil::isAccountSignIn();
+    if (!signedIn) return checked(4);
+    if (!*signedIn) return checked(1);
+    const RestCommunicationResult r = acc::syncGetAccount(0, kPostNow);
+    if (r.fileError != 0) return checked(4);
+    if (r.callRestApiError != 0 || !r.qCloudCommunicationResult) return checked(3);
+    const QVariant use = replyOf(r).value(QLatin1String(qv::cloud::GETACCOUNT_NOTIFICATION_USEQCLOUD));
+    return checked(use.typeId() == QMetaType::Bool && use.toBool() ? 0 : 2);
+}
+
+// The cloud profiles of a scanner ("DeviceSerialNo"; "DeviceType" 51 reads them by scanner type):
+// "code" 0 with "profiles" as the service sent them, 0 with none when the service has none (66564),
+// the service's error code, or -1 when nothing usable came back.
+CloudReply getCloudProfiles(const QVariantMap& p) {
+    constexpr int64_t kHarrier = 51, kHarrierScannerType = 11;
+    QVDazuQCloudController& client = *QVDazuQCloudController::qCloudShareManager();
+    const RestCommunicationResult r =
+        integer(p, "DeviceType") == kHarrier
+            ? QVDazuQCloudController::syncRequest("getCloudProfiles",
+                                                  "getCloudProfilesByScannerType call failed",
+                                                  [&](qv::cloud::ReplyCallback reply) {
+                                                      return client.getCloudProfilesByScannerTypeReply(
+                                                          0, kHarrierScannerType, std::move(reply), kPostNow);
+                                                  })
+            : QVDazuQCloudController::syncRequest(
+                  "getCloudProfiles", "getCloudProfiles call failed", [&](qv::cloud::ReplyCallback reply) {
+                      return client.getCloudProfilesReply(0, text(p, "DeviceSerialNo"), std::move(reply),
+                                                          kPostNow);
+                  });
+    if (r.callRestApiError != 0 || r.fileError != 0 || !r.notificatinData) return checked(-1);
+    const QVariantMap reply = replyOf(r);
+    bool isCode = false;
+    const qint64 code = reply.value(cloud_error_code).toLongLong(&isCode);
+    if (reply.contains(cloud_error_code) && isCode) return checked(code == 0x10404 ? 0 : code);
+    const QVariant profiles = reply.value(QStringLiteral("profiles"));
+    if (profiles.typeId() != QMetaType::QVariantList) return checked(-1);
+    for (const QVariant& entry : profiles.toList())
+        if (entry.typeId() != QMetaType::QVariantMap) return checked(-1);
+    return checked(0, {{QStringLiteral("profiles"), profiles}});
+}
+
+// Whether the user agreed to the mail service's current use policy: 0 yes, 1 a newer one is to be
+// agreed to, 2 the policy could not be read.
+CloudReply checkUsePolicyVersion(const QVariantMap&) {
+    const RestCommunicationResult r = acc::syncGetAcceptableUsePolicy(0, kPostNow);
+    if (r.callRestApiError != 0 || !r.qCloudCommunicationResult || r.fileError != 0) {
+        qv::logError("HomeCloud", "checkUsePolicyVersion", __LINE__,
+                     std::string("Get Acceptable Use Policy Error."));
+        return checked(2);
+    }
+    const QVariantMap reply = replyOf(r);
+    const QVariant agreed = reply.value(QStringLiteral("agree_to_use_policy_version"));
+    const QVariant current = reply.value(QStringLiteral("quvindra_mail_use_policy_version"));
+    const auto isInteger = [](const QVariant& v) {
+        return v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int ||
+               v.typeId() == QMetaType::ULongLong || v.typeId() == QMetaType::UInt;
+    };
+    if (!isInteger(agreed) || !isInteger(current)) {
+        qv::logError("HomeCloud", "checkUsePolicyVersion", __LINE__, std::string("Key not found"));
+        return checked(2);
+    }
+    return checked(agreed.toLongLong() < current.toLongLong() ? 1 : 0);
+}
+
+const QMap<QString, std::function<CloudReply(const QVariantMap&)>>& composites() {
+    static const QMap<QString, std::function<CloudReply(const QVariantMap&)>> table{
+        {QLatin1String(requests::kAccountInfo), checkAccountInfo},
+        {QLatin1String(requests::kCloudProfiles), getCloudProfiles},
+        {QLatin1String(requests::kUsePolicyVersion), checkUsePolicyVersion},
+    };
+    return table;
+}
+
+// ---- the destination pane's service sheet
+
+using qv::profiles::settingform::ExternalService;
+using qv::profiles::settingform::QVDestinationForInternetController;
+
+ExternalService paneService(const acc::QCExternalService& s) {
+    ExternalService out;
+    out.name = s.name.value_or(QString());
+    out.displayName = s.display_service_name.value_or(out.name);
+    out.authorizeURI = s.authorizeURI.value_or(QString());
+    out.authorizeRedirectURI = s.authorizeRedirectURI.value_or(QString());
+    out.authorized = s.authorized;
+    out.allowOnlyBrowsers = s.allowOnlyBrowsers;
+    out.isEDocService = s.isEDocService;
+    out.isForAdmin = s.isForAdmin();
+    out.enableFolderSelect = s.enableFolderSelect;
+    out.searchablePDFService = s.searchablePDFService;
+    out.canExtractTitle = s.canExtractTitle;
+    out.isForBusiness = s.isForBusiness();
+    out.availableProfileType = qint64(s.availableProfileType);
+    out.serviceType = qint64(s.serviceType);
+    return out;
+}
+
+// Opens the sheet on the pane's window and fills it with the cloud's list for the selected scanner
+// when the list comes; the pane hears the sheet's answer.
+void openServiceSheet(QVDestinationForInternetController* pane) {
+    namespace sf = qv::profiles::settingform;
+    const QPointer<QVDestinationForInternetController> p(pane);
+    const auto restore = [p] {
+        if (!p) return;
+        p->btnServiceChange->setEnabled(true);
+        p->btnFolderSetting->setEnabled(!p->txtFilePath->text().isEmpty());
+        p->btnMailSetting->setEnabled(true);
+    };
+    pane->btnServiceChange->setEnabled(false);
+    pane->btnFolderSetting->setEnabled(false);
+    pane->btnMailSetting->setEnabled(false);
+    if (pane->selectDevice.DeviceSerialNo.isEmpty() && pane->selectDevice.DeviceType == 0) {
+        qv::logError("HomeCloud", "openServiceSheet", __LINE__, std::string("device is nil."));
+        return restore();
+    }
+    const bool mailList = sf::mailCapable(pane->selectDevice.DeviceType, pane->selectDevice.FirmwareVersion);
+    auto* sheet = new qv::cloud::dialogs::QVMCServiceSelectionSheetWindow(pane->window());
+    const QPointer<qv::cloud::dialogs::QVMCServiceSelectionSheetWindow> shown(sheet);
+    sheet->delegate = [p, shown](int code, const std::optional<acc::QCExternalService>& chosen) {
+        if (shown) shown->deleteLater();
+        if (!p) return;
+        p->serviceSelectionWindowClosed(code, chosen ? std::optional<ExternalService>(paneService(*chosen))
+                                                     : std::nullopt);
+    };
+    const qv::cloud::ReplyCallback reply = [p, shown, mailList](const qv::Notification& n, bool ok, int) {
+        acc::QCloudController& bridge = acc::QCloudController::shared();
+        if (!ok) return bridge.didReceiveErrorNotification(n);
+        bridge.didSuccessfullReceiveDataNotification(n);
+        if (!p || !shown) return;
+        QList<ExternalService> list;
+        for (const acc::QCExternalService& s : bridge.arrExService)
+            list << paneService(s);
+        p->arrExService = list;
+        const qint64 docType =
+            p->qvDisplayObject && p->qvDisplayObject->DocType ? p->qvDisplayObject->DocType->value : 0;
+        const sf::ServiceSelection kept =
+            sf::serviceSelection(p->kind(), list, docType, p->nAutoDocType, mailList);
+        QList<acc::QCExternalService> services;
+        for (const ExternalService& e : kept.services)
+            for (const acc::QCExternalService& s : bridge.arrExService)
+                if (s.name.value_or(QString()) == e.name) {
+                    services << s;
+                    break;
+                }
+        shown->setExServiceList(services, uint64_t(kept.mask));
+    };
+    sheet->show();
+    // The request may look the region up first: it goes out from the account pages' queue.
+    acc::accountPageQueue().async([reply, mailList, shown, restore] {
+        QVDazuQCloudController& client = *QVDazuQCloudController::qCloudShareManager();
+        const uint64_t status = mailList
+                                    ? client.getEmailExternalServicesListReply(0, 0, false, reply, kPostNow)
+                                    : client.getExternalServicesListReply(0, 0, false, reply, kPostNow);
+        if (status == 0) return;
+        qv::mainQueueAsync([mailList, shown, restore] {
+            qv::logError("HomeCloud", "openServiceSheet", __LINE__,
+                         std::string(mailList ? "Request Error at getEmailExternalServiceListReply."
+                                              : "Request Error at getExternalServiceListReply."));
+            if (shown) shown->deleteLater();
+            restore();
+            acc::QCloudController::applicationHooks().showWarning(
+                qv::strings::localizedString("IDS_MSG_CLOUD_COMMUNICATION_FAILED"));
+        });
+    });
 }
 
 } // namespace
@@ -167,13 +370,29 @@ bool HomeCloudServices::setQCloudInfoPlist(const QString& key, const QVariant& v
 
 bool HomeCloudRequestService::issue(const QString& name, const QVariantMap& parameters,
                                     std::function<void(CloudReply)> done) {
+    if (const auto check = composites().constFind(name); check != composites().constEnd()) {
+        acc::accountPageQueue().async(
+            [check = *check, parameters, done = std::move(done)] { done(check(parameters)); });
+        return true;
+    }
     const auto send = sends().constFind(name);
     if (send == sends().constEnd()) {
         qv::logError("HomeCloud", "issue", __LINE__,
                      "The cloud client has no request " + name.toStdString() + ".");
         return false;
     }
-    acc::accountPageQueue().async([send = *send, name, parameters, done = std::move(done)] {
+    QVariantMap sent = parameters;
+    // The outside services the bridge listed last, read here on the window's thread.
+    if (name == QLatin1String(requests::kUpdateImageProcessingSetting) &&
+        !sent.contains(QStringLiteral("services"))) {
+        QVariantList services;
+        for (const acc::QCExternalService& service : acc::QCloudController::shared().arrExService)
+            services << QVariantMap{{QStringLiteral("name"), service.name.value_or(QString())},
+                                    {QStringLiteral("external_service_type"), qint64(service.serviceType)},
+                                    {QStringLiteral("authorized"), service.authorized}};
+        sent.insert(QStringLiteral("services"), services);
+    }
+    acc::accountPageQueue().async([send = *send, name, parameters = sent, done = std::move(done)] {
         const auto reply = [done](const qv::Notification& n, bool ok, int fileError) {
             CloudReply r;
             r.success = ok;
@@ -196,6 +415,16 @@ void installHomeCloud() {
     acc::useHomeApplicationBuild();
     setCloudServices(std::make_shared<HomeCloudServices>());
     qv::profiles::settingform::QVCloudRequestService::setShared(std::make_unique<HomeCloudRequestService>());
+    qv::profiles::settingform::QVDestinationForInternetController::cloudHooks().openServiceSheet =
+        openServiceSheet;
+    // The bridge's warnings: the cloud's error in a sentence, one OK button.
+    acc::QCloudController::applicationHooks().showWarning = [](const QString& message) {
+        qv::appkit::Alert alert;
+        alert.key = QStringLiteral("cloud_error_message");
+        alert.message = message;
+        alert.buttons = {qv::strings::localizedString("IDS_TITLE_OK")};
+        qv::appkit::AlertPresenter::current().showApplicationModal(nullptr, alert, [](int) {});
+    };
     const QVariantMap options{{QLatin1String(qv::cloud::CI_QV_ACCOUNT_NO_VIEW), QVCIAccountNoView()},
                               {QLatin1String(qv::cloud::CI_SILENT_CONNECT), QVCISilentConnect()}};
     // The start asks whether the service can be reached (at most 10 s, the events going on meanwhile),

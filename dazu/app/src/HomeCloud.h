@@ -23,8 +23,9 @@ public:
 };
 
 // The windows' named requests, each the cloud client's request of that name, sent from the
-// account pages' queue so that no wait for a region look-up lands on the GUI thread. A name that
-// is no single request of the client is not issued.
+// account pages' queue so that no wait for a region look-up lands on the GUI thread. The checks
+// made of several requests ("checkAccountInfo", "getCloudProfiles", "checkUsePolicyVersion") run
+// there too and answer their outcome as "code". Any other name is not issued.
 class HomeCloudRequestService final : public qv::profiles::settingform::QVCloudRequestService {
 protected:
     bool issue(const QString& name, const QVariantMap& parameters,

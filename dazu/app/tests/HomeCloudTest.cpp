@@ -13,6 +13,7 @@
 #include "qv/cloudserver/CloudServer.h"
 #include "qv/keychain/Keychain.h"
 #include "qv/plist/QtPlist.h"
+#include "qv/profiles/Profile.h"
 #include "qv/testing/BusTestEnvironment.h"
 #include "qv/testing/ProgramBounds.h"
 #include "qv/testing/TestEnv.h"
@@ -22,6 +23,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QJsonDocument>
 #include <QThread>
 
 #include <atomic>
@@ -165,9 +167,89 @@ TEST_F(HomeCloud, TheWindowsNamedRequestsReachTheService) {
         sent = sent || (r.method == "DELETE" && r.path.find("p-1") != std::string::npos);
     EXPECT_TRUE(sent) << "the profile's delete reached the service";
 
-    // A name that is no single request of the client is not issued.
-    const CloudReply composite = ask(qv::profiles::settingform::cloud_requests::kAccountInfo, {});
-    EXPECT_FALSE(composite.issued);
+    // A profile's image-processing settings go out in the service's words, with the service's
+    // revision in the answer.
+    server->setReply("POST", "/api/v15/imageprocessingsetting", 200, R"({"prof_revision":7})");
+    qv::profiles::QVProfile profile;
+    profile.ProfileID = "p-2";
+    profile.DocType = 2;
+    profile.QCloudConfig.ExternalService = "Dropbox";
+    const CloudReply updated =
+        ask(qv::profiles::settingform::cloud_requests::kUpdateImageProcessingSetting,
+            {{"prof_id", "p-2"}, {"profile", QVariant::fromValue(profile)}, {"DeviceType", 17}});
+    EXPECT_TRUE(updated.issued && updated.success);
+    EXPECT_EQ(updated.userInfo.value("prof_revision").toInt(), 7);
+    const auto posted = server->requests("/api/v15/imageprocessingsetting");
+    ASSERT_EQ(posted.size(), 1u);
+    const QVariantMap body = QJsonDocument::fromJson(posted[0].body).toVariant().toMap();
+    EXPECT_EQ(body.value("prof_id").toString(), "p-2");
+    EXPECT_TRUE(body.contains("use_default"));
+    EXPECT_EQ(body.value("feed").toString(), "normal");
+    server->clearReply("POST", "/api/v15/imageprocessingsetting");
+
+    // A name the client does not know is not issued.
+    EXPECT_FALSE(ask("noSuchRequest", {}).issued);
+}
+
+// The windows' checks made of several requests: their outcome as "code", one table each against the
+// stand-in's answers.
+TEST_F(HomeCloud, TheWindowsChecksAnswerTheirOutcome) {
+    namespace requests = qv::profiles::settingform::cloud_requests;
+    const auto outcome = [](const char* name, const QVariantMap& parameters = {}) {
+        const CloudReply r = ask(name, parameters);
+        EXPECT_TRUE(r.issued && r.success && !r.timedOut) << name;
+        return r;
+    };
+    const auto code = [](const CloudReply& r) { return r.userInfo.value("code", -99).toLongLong(); };
+    const QByteArray account =
+        R"({"user_name":"a@example.invalid","locale":"ja_JP","nick_name":"N","color_id":1,)"
+        R"("is_improvement":false,"user_id":"u-1","use_mfa":false,"use_quvindracloud":)";
+    struct Row {
+        const char* what;
+        int status;
+        QByteArray body;
+        qint64 code;
+    };
+    for (const Row& row : {Row{"the service in use", 200, account + "true}", 0},
+                           Row{"the service turned off", 200, account + "false}", 2},
+                           Row{"the service failing", 500, "{}", 3}}) {
+        server->setReply("GET", "/api/v9/account", row.status, row.body);
+        EXPECT_EQ(code(outcome(requests::kAccountInfo)), row.code) << row.what;
+    }
+    server->clearReply("GET", "/api/v9/account");
+    ASSERT_TRUE(QVDazuQCloudUtil::setQCloudInfoPlist(c::QCLOUDINFO_KEY_ACCOUNTSIGNIN, false));
+    server->clearRequests();
+    EXPECT_EQ(code(outcome(requests::kAccountInfo)), 1) << "not signed in";
+    EXPECT_TRUE(server->requests("/api/v9/account").empty()) << "nothing is asked without a sign-in";
+    ASSERT_TRUE(QVDazuQCloudUtil::setQCloudInfoPlist(c::QCLOUDINFO_KEY_ACCOUNTSIGNIN, true));
+
+    const std::string profiles = "/api/v14/cloudprofiles/SN-1";
+    for (const Row& row :
+         {Row{"two profiles", 200, R"({"profiles":[{"prof_id":"a"},{"prof_id":"b"}]})", 0},
+          Row{"none on the service", 404, "{}", 0}, Row{"the service failing", 500, "{}", 0x10500},
+          Row{"no list", 200, "{}", -1}, Row{"a list of junk", 200, R"({"profiles":[1]})", -1}}) {
+        server->setReply("GET", profiles, row.status, row.body);
+        const CloudReply r = outcome(requests::kCloudProfiles, {{"DeviceSerialNo", "SN-1"}});
+        EXPECT_EQ(code(r), row.code) << row.what;
+        EXPECT_EQ(r.userInfo.value("profiles").toList().size(),
+                  std::string(row.what) == "two profiles" ? 2 : 0)
+            << row.what;
+    }
+    server->clearReply("GET", profiles);
+
+    const std::string policy = "/api/v6/acceptableusepolicy";
+    for (const Row& row :
+         {Row{"agreed to the current one", 200,
+              R"({"agree_to_use_policy_version":3,"quvindra_mail_use_policy_version":3})", 0},
+          Row{"a newer one", 200, R"({"agree_to_use_policy_version":2,"quvindra_mail_use_policy_version":3})",
+              1},
+          Row{"versions as texts", 200,
+              R"({"agree_to_use_policy_version":"2","quvindra_mail_use_policy_version":"3"})", 2},
+          Row{"the service failing", 503, "{}", 2}}) {
+        server->setReply("GET", policy, row.status, row.body);
+        EXPECT_EQ(code(outcome(requests::kUsePolicyVersion)), row.code) << row.what;
+    }
+    server->clearReply("GET", policy);
 }
 
 } // namespace

@@ -14065,5 +14065,241 @@
         <source>00001-101</source>
         <translation>An unexpected error occurred (error %1). Try again; if the error persists, restart the scanner and this computer.</translation>
     </message>
+    <message>
+        <source>qcloud_err_66050</source>
+        <translation>The cloud service accepted the request but has not finished it yet. Try again in a moment.</translation>
+    </message>
+    <message>
+        <source>qcloud_err_66560</source>
+        <translation>The cloud service could not accept the request. Try again later.</translation>
+    </message>
+    <message>
+        <source>qcloud_err_66561</source>
+        <translation>This application could not identify itself to the cloud service.</translation>
+    </message>
+    <message>
+        <source>qcloud_err_66563</source>
+        <translation>Your account is not allowed to do this.</translation>
+    </message>
+    <message>
+        <source>qcloud_err_66564</source>
+        <translation>The item was not found on the cloud service.</translation>
+    </message>
+    <message>
+        <source>qcloud_err_66565</source>
+        <translation>The cloud service does not support this request.</translation>
+    </message>
+    <message>
+        <source>qcloud_err_66566</source>
+        <translation>The cloud service could not accept the request.</translation>
+    </message>
+    <message>
+        <source>qcloud_err_66569</source>
+        <translation>The item was changed at the same time elsewhere. Try again.</translation>
+    </message>
+    <message>
+        <source>qcloud_err_66576</source>
+        <translation>The item is no longer on the cloud service.</translation>
+    </message>
+    <message>
+        <source>qcloud_err_66578</source>
+        <translation>The item was changed on the cloud service. Reload it and try again.</translation>
+    </message>
+    <message>
+        <source>qcloud_err_66596</source>
+        <translation>The online service connected to your account reported an error. Try again later.</translation>
+    </message>
+    <message>
+        <source>qcloud_err_66816</source>
+        <translation>The cloud service had an internal error. Try again later.</translation>
+    </message>
+    <message>
+        <source>qcloud_err_66818</source>
+        <translation>The cloud service could not be reached through the network. Try again later.</translation>
+    </message>
+    <message>
+        <source>qcloud_err_66819</source>
+        <translation>The cloud service is currently unavailable. Try again later.</translation>
+    </message>
+    <message>
+        <source>qcloud_err_66820</source>
+        <translation>The cloud service did not answer in time. Try again later.</translation>
+    </message>
+    <message>
+        <source>qcloud_err_66832</source>
+        <translation>The online service is currently unavailable. Try again later.</translation>
+    </message>
+    <message>
+        <source>qcloud_err_70656</source>
+        <translation>The sign-in request was not accepted by the cloud service.</translation>
+    </message>
+    <message>
+        <source>qcloud_err_70657</source>
+        <translation>Your sign-in has expired. Sign in again.</translation>
+    </message>
+    <message>
+        <source>qcloud_err_70692</source>
+        <translation>The online service connected to your account needs to be authorised again.</translation>
+    </message>
+    <message>
+        <source>qcloud_err_74752</source>
+        <translation>The sign-in request was incomplete. Try signing in again.</translation>
+    </message>
+    <message>
+        <source>qcloud_err_74753</source>
+        <translation>This application could not identify itself to the cloud service.</translation>
+    </message>
+    <message>
+        <source>qcloud_err_74788</source>
+        <translation>The online service connected to your account reported an error. Try again later.</translation>
+    </message>
+    <message>
+        <source>qcloud_err_78848</source>
+        <translation>This application is not allowed to sign in to the cloud service.</translation>
+    </message>
+    <message>
+        <source>qcloud_err_78849</source>
+        <translation>Your account could not be confirmed. Sign in again.</translation>
+    </message>
+    <message>
+        <source>qcloud_err_82944</source>
+        <translation>Your sign-in has expired. Sign in again.</translation>
+    </message>
+    <message>
+        <source>qcloud_err_82945</source>
+        <translation>This application is not authorised for your account.</translation>
+    </message>
+    <message>
+        <source>qcloud_err_87040</source>
+        <translation>The e-mail address or the password is wrong.</translation>
+    </message>
+    <message>
+        <source>qcloud_err_87041</source>
+        <translation>The cloud service asked you to sign in again.</translation>
+    </message>
+    <message>
+        <source>qcloud_err_91137</source>
+        <translation>Your sign-in is no longer valid. Sign in again.</translation>
+    </message>
+    <message>
+        <source>qcloud_err_95232</source>
+        <translation>This application is not authorised for your account.</translation>
+    </message>
+    <message>
+        <source>qcloud_err_95233</source>
+        <translation>This application could not identify itself to the cloud service.</translation>
+    </message>
+    <message>
+        <source>qcloud_err_99328</source>
+        <translation>Your account is locked. Wait a while, then sign in again.</translation>
+    </message>
+    <message>
+        <source>qcloud_err_103424</source>
+        <translation>The sign-in was refused by the cloud service.</translation>
+    </message>
+    <message>
+        <source>qcloud_err_119808</source>
+        <translation>The cloud service could not be reached. Check the network connection.</translation>
+    </message>
+    <message>
+        <source>qcloud_err_123904</source>
+        <translation>The cloud service is currently unavailable. Try again later.</translation>
+    </message>
+    <message>
+        <source>qcloud_err_128000</source>
+        <translation>The cloud service refused the request.</translation>
+    </message>
+    <message>
+        <source>qcloud_err_128001</source>
+        <translation>The cloud service refused your sign-in. Sign in again.</translation>
+    </message>
+    <message>
+        <source>qcloud_err_131073</source>
+        <translation>The answer of the cloud service could not be read.</translation>
+    </message>
+    <message>
+        <source>qcloud_err_131074</source>
+        <translation>The region of your account could not be found.</translation>
+    </message>
+    <message>
+        <source>qcloud_err_131075</source>
+        <translation>Notices of the cloud service could not be turned on for this computer.</translation>
+    </message>
+    <message>
+        <source>qcloud_err_131076</source>
+        <translation>The language and region settings of this computer are not supported by the cloud service.</translation>
+    </message>
+    <message>
+        <source>qcloud_err_132096</source>
+        <translation>Enter the verification code to sign in.</translation>
+    </message>
+    <message>
+        <source>qcloud_err_132097</source>
+        <translation>The account no longer exists.</translation>
+    </message>
+    <message>
+        <source>qcloud_err_136192</source>
+        <translation>The verification code is wrong or has expired.</translation>
+    </message>
+    <message>
+        <source>qcloud_err_136193</source>
+        <translation>Your sign-in details are no longer valid. Sign in again.</translation>
+    </message>
+    <message>
+        <source>qcloud_err_140288</source>
+        <translation>Too many computers and devices are signed in to this account. Sign out on one of them, then try again.</translation>
+    </message>
+    <message>
+        <source>qcloud_err_140289</source>
+        <translation>Agree to the terms of use of the cloud service to go on.</translation>
+    </message>
+    <message>
+        <source>qcloud_err_144384</source>
+        <translation>Your account is locked after too many wrong verification codes. Wait a while, then try again.</translation>
+    </message>
+    <message>
+        <source>qcloud_err_144385</source>
+        <translation>This computer is not registered with your account. Sign in again.</translation>
+    </message>
+    <message>
+        <source>qcloud_err_196609</source>
+        <translation>The cloud service could not be reached. Check the network connection.</translation>
+    </message>
+    <message>
+        <source>qcloud_err_196610</source>
+        <translation>The cloud service did not answer in time. Check the network connection and try again.</translation>
+    </message>
+    <message>
+        <source>qcloud_err_262145</source>
+        <translation>An unexpected error occurred on the cloud service.</translation>
+    </message>
+    <message>
+        <source>qcloud_getfolderinfo_err_66566</source>
+        <translation>The folders of this service cannot be listed. Authorise the service again, then try again.</translation>
+    </message>
+    <message>
+        <source>qcloud_getfolderinfo_err_66576</source>
+        <translation>The folder is no longer on the service. Choose another folder.</translation>
+    </message>
+    <message>
+        <source>qcloud_err_unknown</source>
+        <translation>The cloud service reported an error (code 0x%1).</translation>
+    </message>
+    <message>
+        <source>IDS_SERVICE_LIST_TITLE</source>
+        <translation>Choose a service</translation>
+    </message>
+    <message>
+        <source>IDS_SERVICE_LIST_CANCEL_BTN</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>IDS_SERVICE_LIST_SELECT_BTN</source>
+        <translation>Select</translation>
+    </message>
+    <message>
+        <source>IDS_SERVICE_LIST_DESCRIPTION</source>
+        <translation>Details</translation>
+    </message>
 </context>
 </TS>

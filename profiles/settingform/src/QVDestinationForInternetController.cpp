@@ -491,6 +491,7 @@ void QVDestinationForInternetController::buildControls() {
     txtMailAddressMsg->hide();
 
     connect(btnFolderSetting, &QPushButton::clicked, this, [this] { serviceFolderChangeAction(); });
+    connect(btnServiceChange, &QPushButton::clicked, this, [this] { cloudHooks().openServiceSheet(this); });
     connect(btnMailSetting, &QPushButton::clicked, this, [this] {
         QVProfileIndicator::Shared(profileWndID).showIndicatorWindow(window());
         getMailServiceInfo();

@@ -1461,8 +1461,9 @@ void QVProfileContentController::destinationAction() {
             QString::fromLatin1(cloud_requests::kAccountInfo), {}, [self, wnd, chosen](const CloudReply& r) {
                 QVProfileIndicator::Shared(wnd).closeIndicatorWindow();
                 if (!self) return;
-                const qint64 result =
-                    !r.issued || r.timedOut || !r.success ? 3 : r.userInfo.value("result").toLongLong();
+                const qint64 result = !r.issued || r.timedOut || !r.success
+                                          ? 3
+                                          : r.userInfo.value(QStringLiteral("code"), 3).toLongLong();
                 self->afterAccountCheck(result, chosen);
             });
         return;

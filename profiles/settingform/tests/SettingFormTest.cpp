@@ -405,7 +405,7 @@ TEST_F(SettingForm, TheServiceItemChecksTheAccountFirst) {
         auto scripted = std::make_unique<ScriptedCloudRequestService>();
         CloudReply reply;
         reply.success = true;
-        reply.userInfo = {{"result", r.result}};
+        reply.userInfo = {{"code", r.result}};
         scripted->script(cloud_requests::kAccountInfo, {true, true, reply});
         QVCloudRequestService::setShared(std::move(scripted));
         auto* form =
@@ -430,7 +430,7 @@ TEST_F(SettingForm, TheServiceItemChecksTheAccountFirst) {
     auto scripted = std::make_unique<ScriptedCloudRequestService>();
     CloudReply fine;
     fine.success = true;
-    fine.userInfo = {{"result", 0}};
+    fine.userInfo = {{"code", 0}};
     scripted->script(cloud_requests::kAccountInfo, {true, true, fine});
     QVCloudRequestService::setShared(std::move(scripted));
     alerts_->setAnswer(0);

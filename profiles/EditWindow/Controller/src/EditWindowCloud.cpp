@@ -168,7 +168,7 @@ void QVEditProfileWindowController::saveCloudProfile(const QVProfile& profile, c
     const QVariantMap record =
         settingform::cloudProfileRecord(profile, destinationKind(profile), device.DeviceSerialNo);
     cloud.request(QString::fromLatin1(cloud_requests::kPostProfiles), record,
-                  [self, profile, then, end](const CloudReply& posted) {
+                  [self, profile, device, then, end](const CloudReply& posted) {
                       if (!self) return;
                       if (!posted.issued) QV_LOG_ERROR(QStringLiteral("postProfiles call failed"));
                       if (!cloudRequestSucceeded(self->window(), posted)) {
@@ -178,7 +178,8 @@ void QVEditProfileWindowController::saveCloudProfile(const QVProfile& profile, c
                       QVCloudRequestService& cloud = QVCloudRequestService::shared();
                       cloud.request(QString::fromLatin1(cloud_requests::kUpdateImageProcessingSetting),
                                     {{QStringLiteral("prof_id"), profile.ProfileID},
-                                     {QStringLiteral("profile"), QVariant::fromValue(profile)}},
+                                     {QStringLiteral("profile"), QVariant::fromValue(profile)},
+                                     {QStringLiteral("DeviceType"), device.DeviceType}},
                                     [self, profile, then, end](const CloudReply& r) {
                                         if (!self) return;
                                         end(self);

@@ -19,6 +19,8 @@ namespace qv::cloud::account {
 // ---- texts
 // The translation of `key`, the key itself when there is none; none for none.
 QV_CLOUDACCOUNT_EXPORT std::optional<QString> QVMCLocalizedString(const std::optional<QString>& key);
+// The sentence of a cloud error code ("qcloud_err_<code>"); a code without one gets the general
+// sentence naming the code in hexadecimal, never a key.
 QV_CLOUDACCOUNT_EXPORT QString GetQCloudErrMsg(int64_t code);
 // The first two letters of the user's first language ("zh-Hans" gives "zh").
 QV_CLOUDACCOUNT_EXPORT QString GetLocalLangCode();

@@ -30,6 +30,12 @@ inline constexpr char kDeleteProfiles[] = "deleteProfiles";
 inline constexpr char kPostCloudProfiles[] = "postCloudProfiles";
 } // namespace cloud_requests
 
+// The checks made of several requests (kAccountInfo, kCloudProfiles, kUsePolicyVersion) answer a
+// successful reply whose "code" is their outcome: for the account 0 ready, 1 not signed in, 2 the
+// cloud service not turned on, 3 no answer, 4 the cloud-information file unusable; for the cloud
+// profiles 0 (with "profiles"), the service's error code or -1; for the use policy 0 agreed, 1 a
+// newer one to agree to, 2 not readable.
+
 struct CloudReply {
     bool issued = true; // false: the request was not queued (nothing was sent)
     bool timedOut = false;

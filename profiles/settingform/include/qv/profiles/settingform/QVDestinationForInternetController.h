@@ -96,6 +96,8 @@ public:
     // The reply of the scanner's default cloud profile check.
     void getQVProfileIDForServiceChange(const std::optional<QVariantMap>& userInfo, bool isSuccess);
 
+    // The profile's kind: 2 a service profile, 3 a cloud profile (the profile methods' rule).
+    qint64 kind() const;
     // The selection sheet closed with `response` (1000 with a service on accept).
     void serviceSelectionWindowClosed(int response, const std::optional<ExternalService>& service);
     // The mail settings of the mail service, and the answer of their window.
@@ -163,7 +165,6 @@ private:
     void applyServiceChange(const QVProfile& profile);
     void dispatch(const qv::redux::ActionPtr& action);
     AddEditActionCreator creator() const { return AddEditActionCreator::forWindow(profileWndID); }
-    qint64 kind() const;
     bool mirrored_ = false;
     MailAddressCheck* mailCheck_ = nullptr;
 };

@@ -1,0 +1,203 @@
+// The destination pane's Select Service button in the home application's build, on a private X
+// server against the cloud stand-in: the sheet lists the stand-in's services for the profile's
+// document type in their order, and its answer reaches the pane.
+
+#include "HomeCloud.h"
+
+#include "QVDispatch/SerialQueue.h"
+#include "dazu/common/UI/QVButtons.h"
+#include "qv/cloud/account/QCloudController.h"
+#include "qv/cloud/account/QVDazuQCloudAccount.h"
+#include "qv/cloud/account/QVDazuQCloudAccountPage.h"
+#include "qv/cloud/account/QVServiceIcons.h"
+#include "qv/cloud/api/QVDazuQCloudController.h"
+#include "qv/cloud/dialogs/QVMCServiceSelectionSheetWindow.h"
+#include "qv/cloud/info/QVDazuQCloudDefines.h"
+#include "qv/cloud/info/QVDazuQCloudUtil.h"
+#include "qv/cloudserver/CloudServer.h"
+#include "qv/keychain/Keychain.h"
+#include "qv/plist/QtPlist.h"
+#include "qv/profiles/DisplayObject.h"
+#include "qv/profiles/settingform/QVDestinationForInternetController.h"
+#include "qv/testing/Goldens.h"
+#include "qv/testing/ProgramBounds.h"
+#include "qv/testing/TestEnv.h"
+#include "qv/testing/WidgetApp.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+namespace c = qv::cloud;
+using c::QVDazuQCloudController;
+using c::QVDazuQCloudUtil;
+using qv::profiles::settingform::QVDestinationForInternetController;
+using Sheet = qv::cloud::dialogs::QVMCServiceSelectionSheetWindow;
+
+namespace {
+
+constexpr char kClientId[] = "00112233445566778899AABBCCDDEEFF00112233445566778899AABBCCDDEEFF";
+constexpr char kClientSecret[] = "FFEEDDCCBBAA99887766554433221100FFEEDDCCBBAA99887766554433221100";
+
+class HomeServiceSheet : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!qv::testing::VirtualDisplay::shared().ok()) return;
+        qv::testing::testApp("QuvindraDazuMain_cloud_sheet_tests");
+        qv::testing::useGoldenFont();
+        server = new qv::cloudsim::CloudServer({qv::testing::makeTempDir("cloud"), kClientId, kClientSecret});
+        std::string error;
+        ASSERT_TRUE(server->start(&error)) << error;
+    }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override {
+        if (!server) GTEST_SKIP() << qv::testing::VirtualDisplay::shared().error().toStdString();
+        ::setenv("XDG_CONFIG_HOME", qv::testing::makeTempDir("config").c_str(), 1);
+        qv::keychain::setDefaultStore(std::make_shared<qv::keychain::InMemoryStore>());
+        const QString dir =
+            QString::fromStdString(qv::testing::testRoot()) + "/xdg-data/Quelt/Quvindra/Zove/Config";
+        QDir().mkpath(dir);
+        ASSERT_TRUE(qv::plist::writePlist(
+            dir + "/CloudInfo.plist",
+            QVariantMap{{"CloudURL", QString::fromStdString(server->baseUrl())},
+                        {"UseTestCertificate", true},
+                        {"TestAuthority", QString::fromStdString(server->authorityPem())},
+                        {"ClientID", kClientId},
+                        {"ClientSecret", kClientSecret}},
+            qv::plist::Format::Xml));
+        QVDazuQCloudController::setQCloudShareManager(nullptr);
+        qv::dazu::installHomeCloud();
+        QVDazuQCloudController::qCloudShareManager()->setAppLocale("ja_JP");
+        QCoreApplication::processEvents();
+        const auto [access, refresh] = server->issueTokens();
+        const QString base = QString::fromStdString(server->baseUrl());
+        ASSERT_TRUE(QVDazuQCloudUtil::setQCloudInfoPlist(
+            QVariantMap{{c::QCLOUDINFO_KEY_ACCOUNTSIGNIN, true},
+                        {c::QCLOUDINFO_KEY_QCLOUDURL, base},
+                        {c::QCLOUDINFO_KEY_ACCESSTOKEN, QString::fromStdString(access)},
+                        {c::QCLOUDINFO_KEY_REFRESHTOKEN, QString::fromStdString(refresh)},
+                        {c::QCLOUDINFO_KEY_REGIONURL, base},
+                        {c::QCLOUDINFO_KEY_AUTHURL, base}}));
+        ASSERT_EQ(c::account::initRestFrmwk(1, {}), 0);
+    }
+    void TearDown() override {
+        if (!server) return;
+        std::atomic<bool> drained{false};
+        c::account::accountPageQueue().async([&] { drained = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return drained.load(); }, qv::testing::programBoundMs(30000)));
+        QVDazuQCloudController::setQCloudShareManager(nullptr);
+        qv::keychain::setDefaultStore(nullptr);
+    }
+    static Sheet* openSheet(QWidget* host) {
+        Sheet* sheet = nullptr;
+        QTest::qWaitFor(
+            [&] {
+                sheet = host->findChild<Sheet*>();
+                return sheet && sheet->isVisible();
+            },
+            qv::testing::programBoundMs(10000));
+        return sheet;
+    }
+    static qv::cloudsim::CloudServer* server;
+};
+
+qv::cloudsim::CloudServer* HomeServiceSheet::server = nullptr;
+
+TEST_F(HomeServiceSheet, TheButtonListsTheServicesForTheReceiptAndTheChoiceReachesThePane) {
+    // Services of the stand-in (their types as the service names them) for a receipt profile
+    // (document type 3, mask 4): the one that cannot
+    // be configured for receipts is left out, the ones for receipts come first by name, whatever
+    // the case of the letters, then the others by their first type.
+    server->setReply(
+        "GET", "/api/v11/externalservice", 200,
+        R"({"external_services":[)"
+        R"({"name":"Dropbox","type":"document,card,receipt","service_icon_id":"icon-dropbox","available_profile_type":0},)"
+        R"({"name":"box","type":"receipt","service_icon_id":"icon-gone","available_profile_type":2},)"
+        R"({"name":"Photos only","type":"photo","available_profile_type":0},)"
+        R"({"name":"Cards","type":"card","available_profile_type":0,"configurable_doctype":2},)"
+        R"({"name":"Cloud only","type":"receipt","available_profile_type":1},)"
+        R"({"name":"Anything","type":"","available_profile_type":0}]})");
+    // Dropbox's icon comes from the stand-in; box's is gone and gets a placeholder with its name.
+    QImage icon(32, 24, QImage::Format_ARGB32);
+    icon.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(icon.save(&buffer, "PNG"));
+    server->setReply("GET", "/api/v5/image/icon-dropbox", 200, png);
+    server->setReply("GET", "/api/v5/image/icon-gone", 404, "{}");
+    QWidget host;
+    host.resize(640, 480);
+    auto* pane = new QVDestinationForInternetController(&host);
+    auto display = QSharedPointer<qv::profiles::QVDisplayObject>::create();
+    display->Destination->value = 2; // a service profile
+    display->DocType->value = 3;     // receipts
+    pane->qvDisplayObject = display;
+    pane->selectDevice.DeviceType = 32;
+    pane->selectDevice.DeviceSerialNo = "SN-1";
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    std::optional<std::pair<int, QString>> answer;
+
+    for (const bool cancel : {true, false}) {
+        pane->btnServiceChange->setEnabled(true);
+        QTest::mouseClick(pane->btnServiceChange, Qt::LeftButton);
+        EXPECT_FALSE(pane->btnServiceChange->isEnabled()) << "the button waits for the sheet";
+        Sheet* sheet = openSheet(&host);
+        ASSERT_TRUE(sheet);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->exServiceTableView->rowCount() > 0; },
+                                    qv::testing::programBoundMs(10000)));
+        QStringList shown;
+        for (int row = 0; row < sheet->exServiceTableView->rowCount(); ++row)
+            shown << sheet->exServiceTableView->item(row, 0)->text();
+        EXPECT_EQ(shown, (QStringList{"box", "Dropbox", "Anything", "Photos only"}));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return !sheet->exServiceTableView->item(0, 0)->icon().isNull() &&
+                       !sheet->exServiceTableView->item(1, 0)->icon().isNull();
+            },
+            qv::testing::programBoundMs(10000)))
+            << "the icons did not come";
+        EXPECT_EQ(qv::cloud::account::GetExServiceIcon(QString("Dropbox")).value_or(QImage()).size(),
+                  QSize(32, 24));
+        if (cancel) {
+            EXPECT_EQ(qv::cloud::account::GetExServiceTempIcon(QString("box")).value_or(QImage()).size(),
+                      QSize(150, 56));
+            EXPECT_TRUE(sheet->exServiceTableView->item(2, 0)->icon().isNull()) << "Anything has no icon";
+        }
+        // The pane's own answer on a cancel: its buttons back as they were.
+        if (cancel) {
+            QTest::mouseClick(sheet->cancelButton, Qt::LeftButton);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return pane->btnServiceChange->isEnabled(); },
+                                        qv::testing::programBoundMs(10000)));
+            EXPECT_FALSE(host.findChild<Sheet*>() && host.findChild<Sheet*>()->isVisible());
+            continue;
+        }
+        sheet->selectExServiceItem("BOX");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->selectButton->isEnabled(); },
+                                    qv::testing::programBoundMs(10000)));
+        QTest::mouseClick(sheet->selectButton, Qt::LeftButton);
+        EXPECT_FALSE(sheet->isVisible());
+        // The pane goes on with the chosen service: it is not authorised, and no authorisation
+        // can be had here, so the pane gives its buttons back.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pane->btnServiceChange->isEnabled(); },
+                                    qv::testing::programBoundMs(10000)));
+    }
+    EXPECT_EQ(pane->arrExService.size(), 6) << "the pane keeps the list the cloud sent";
+    EXPECT_EQ(server->requests("/api/v11/externalservice").size(), 2u);
+    EXPECT_EQ(server->requests("/api/v5/image/icon-dropbox").size(), 1u)
+        << "a cached icon is not fetched again";
+    server->clearReply("GET", "/api/v11/externalservice");
+    server->clearReply("GET", "/api/v5/image/icon-dropbox");
+    server->clearReply("GET", "/api/v5/image/icon-gone");
+}
+
+} // namespace
