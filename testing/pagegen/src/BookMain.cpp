@@ -1,8 +1,9 @@
 // qvpagegen OUTDIR --book [--count N] [--dpi D] [--sag MM] [--tilt DEG] [--spline] [--mixed-profiles]
-//                         [--page-mm W H] [--seed S]
+//                         [--page-mm W H] [--seed S] [--stack MM]
 // writes OUTDIR/spread-NNN.jpg and OUTDIR/spread-NNN.json: opened books under an overhead camera with
 // their truth. With --count above 1 the sag runs evenly from 0 to MM and the tilt alternates between
-// +DEG and -DEG; --mixed-profiles alternates cylinder and spline pages.
+// +DEG and -DEG; --mixed-profiles alternates cylinder and spline pages. --stack lays the pages on a page
+// stack MM high, its edges seen in a band beyond the head and the outer edges.
 #include "BookMain.h"
 
 #include "qv/pagegen/BookSpread.h"

@@ -58,10 +58,18 @@ public:
         m_f = l.cameraMm * l.dpi / 25.4;
     }
 
+    static constexpr int kStack = -2;
+
     double reach() const { return m_reach; }
 
-    // Lift of the page at horizontal distance x from the spine (0 at the spine and the outer edge).
-    double height(double x) const { return profile(std::fabs(x) / m_reach); }
+    // Lift of the page above the table at horizontal distance x from the spine: the page falls from the
+    // top of the page stack into the binding at the spine, and is bent by its profile (0 at the spine and
+    // the outer edge) on top of that.
+    double height(double x) const { return lift(std::fabs(x), m_reach); }
+
+    double lift(double x, double reach) const {
+        return m_l.stackMm * (1 - std::exp(-x / kFoldMm)) + profile(x / reach);
+    }
 
     // Arc length of a page reaching `reach` horizontally, up to x.
     double arc(double x, double reach) const {
@@ -69,7 +77,7 @@ public:
         const int n = 2000;
         for (int i = 1; i <= n; ++i) {
             const double x0 = x * (i - 1) / n, x1 = x * i / n;
-            const double dz = profile(x1 / reach) - profile(x0 / reach);
+            const double dz = lift(x1, reach) - lift(x0, reach);
             s += std::sqrt((x1 - x0) * (x1 - x0) + dz * dz);
         }
         return s;
@@ -102,16 +110,31 @@ public:
         return {cx + m_f * r.x / zc, cy + m_f * dot(r, m_ey) / zc};
     }
 
-    // The world point a pixel sees: on a page when page >= 0.
+    bool onPage(V3 p) const { return std::fabs(p.x) <= m_reach && std::fabs(p.y) <= m_l.pageHeightMm / 2; }
+
+    // How far beyond the top page a point of the page stack lies, in millimetres; negative off the stack.
+    double stackDepth(V3 p, double slack = 0) const {
+        // The camera looks at the head of the book: the tail's band hides under the top pages.
+        const double band = p.y < 0 ? m_l.stackBandMm : 0;
+        const double dx = std::fabs(p.x) - m_reach, dy = std::fabs(p.y) - m_l.pageHeightMm / 2;
+        if (dx > m_l.foreEdgeMm + slack || dy > band + slack) return -1;
+        return std::max({dx, dy, 0.0});
+    }
+
+    // The world point a pixel sees: on a top page when page >= 0, on the stack below them when page is
+    // kStack.
     V3 cast(double u, double v, double cx, double cy, int* page) const {
         const V3 dir = V3{(u - cx) / m_f, 0, 0} + ((v - cy) / m_f) * m_ey + m_ez;
-        const double halfH = m_l.pageHeightMm / 2;
+        // The stack's pages lie bent as the top pages, a little lower.
         auto surface = [&](V3 p) {
-            return std::fabs(p.x) <= m_reach && std::fabs(p.y) <= halfH ? height(p.x) : 0.0;
+            if (onPage(p)) return height(p.x);
+            if (stackDepth(p) < 0) return 0.0;
+            return std::max(0.0, height(std::clamp(p.x, -m_reach, m_reach)) - 0.3);
         };
         // The first crossing of the surface: march down from above the highest page in small steps, then
         // halve the step that crossed (the ray may pass under a page's edge and meet the table later).
-        const double top = (m_camera.z - m_l.sagMm - 0.01) / -dir.z, table = m_camera.z / -dir.z;
+        const double top = (m_camera.z - m_l.sagMm - m_l.stackMm - 0.01) / -dir.z,
+                     table = m_camera.z / -dir.z;
         const double step = 0.25 / std::sqrt(dot(dir, dir));
         double t0 = top, t1 = table;
         for (double t = top; t < table; t += step) {
@@ -128,12 +151,15 @@ public:
             (p.z - surface(p) > 0 ? t0 : t1) = tm;
         }
         const V3 hit = m_camera + t1 * dir;
-        *page = std::fabs(hit.x) <= m_reach && std::fabs(hit.y) <= halfH ? (hit.x < 0 ? 0 : 1) : -1;
+        // A ray that meets the stack's outer face ends just beyond its band.
+        const bool stack = m_l.stackBandMm > 0 || m_l.foreEdgeMm > 0;
+        *page = onPage(hit) ? (hit.x < 0 ? 0 : 1) : stack && stackDepth(hit, 0.05) >= 0 ? kStack : -1;
         return hit;
     }
 
 private:
     static constexpr int kSteps = 4000;
+    static constexpr double kFoldMm = 8; // how far from the spine the fold into the binding reaches
     BookSpreadLayout m_l;
     double m_reach = 1;
     std::vector<double> m_table;
@@ -158,7 +184,8 @@ std::optional<BookSpread> renderBookSpread(const BookSpreadLayout& l, std::strin
         return std::nullopt;
     };
     if (l.dpi < 50 || l.dpi > 600 || l.sagMm < 0 || l.sagMm > 15 || std::fabs(l.tiltDeg) > 5 ||
-        l.pageWidthMm < 20 || l.pageHeightMm < 20 || l.cameraMm < 200)
+        l.pageWidthMm < 20 || l.pageHeightMm < 20 || l.cameraMm < 200 || l.stackMm < 0 || l.stackMm > 30 ||
+        l.stackBandMm < 0 || l.foreEdgeMm < 0 || std::max(l.stackBandMm, l.foreEdgeMm) > l.matMm / 2)
         return fail("book spread layout out of range");
     const double k = l.dpi / 25.4;
     BookSpread out;
@@ -195,6 +222,19 @@ std::optional<BookSpread> renderBookSpread(const BookSpreadLayout& l, std::strin
             int page = -1;
             const V3 hit = g.cast(u + 0.5, v + 0.5, cx, cy, &page);
             uint8_t* px = &out.rgb[(size_t(v) * out.width + u) * 3];
+            if (page == Geometry::kStack) {
+                // One edge after another, each page's paper a little different, in the gutter's shade.
+                const double d = std::max(0.0, g.stackDepth(hit));
+                const uint32_t layer = uint32_t(d / 0.2) * 2654435761u ^ (hit.x < 0 ? 0x9E37u : 0x79B9u);
+                const double paper = 110 + double((layer >> 7) % 71);
+                const double value =
+                    std::clamp(paper * (1 - 0.45 * std::exp(-std::fabs(hit.x) / gutterMm)) + grain(rng) * 0.5,
+                               0.0, 255.0);
+                px[0] = uint8_t(value);
+                px[1] = uint8_t(value * 0.97);
+                px[2] = uint8_t(value * 0.92);
+                continue;
+            }
             if (page < 0) {
                 const double mat = std::clamp(38 + grain(rng), 0.0, 255.0);
                 px[0] = uint8_t(mat);

@@ -81,9 +81,50 @@ TEST(BookSpreadTest, TheEdgesOfTheTruthAreWhereThePagesMeetTheMat) {
     }
 }
 
+TEST(BookSpreadTest, APageStackShowsItsEdgesBeyondTheHeadAndFoldsThePagesIntoTheSpine) {
+    BookSpreadLayout l = small(0, 3);
+    l.stackMm = 4;
+    l.stackBandMm = 3;
+    l.foreEdgeMm = 1;
+    std::string err;
+    const std::optional<BookSpread> s = renderBookSpread(l, &err);
+    ASSERT_TRUE(s) << err;
+    const BookSpread flat = *renderBookSpread(small(0, 3), &err);
+    const double k = l.dpi / 25.4;
+    // Above the head: the stack's page edges, lighter than the mat and darker than the page, varying
+    // from one page to the next; beyond them the mat.
+    int edges = 0, changes = 0, last = -1;
+    const size_t mid = s->curves[0].size() / 2;
+    const double x = s->curveStart[0] + double(mid) - 0.25 * (s->points[1][0] - s->points[0][0]);
+    const double top = s->curves[0][size_t(x - s->curveStart[0])];
+    for (double y = top - 2; y > top - 2 * k; y -= 1) {
+        const int v = grey(*s, x, y);
+        if (v > 90 && v < 200) ++edges;
+        if (last >= 0 && std::abs(v - last) > 10) ++changes;
+        last = v;
+    }
+    EXPECT_GE(edges, int(1.5 * k) - 2);
+    EXPECT_GE(changes, 2);
+    EXPECT_LT(grey(*s, x, top - 5 * k), 80);
+    EXPECT_GT(grey(*s, x, top + 3), 200);
+    // Below the tail: the mat at once.
+    const double bottom = s->curves[2][size_t(x - s->curveStart[2])];
+    EXPECT_LT(grey(*s, x, bottom + 3), 80);
+    // The pages fall into the binding: the spine's ends lie nearer the middle of the picture than the
+    // corners do, unlike the flat spread's, and the pages are as wide as ever.
+    const double cy = s->height / 2.0;
+    const double spineDip = std::fabs(s->points[0][1] - cy) - std::fabs(s->points[1][1] - cy);
+    const double flatDip = std::fabs(flat.points[0][1] - cy) - std::fabs(flat.points[1][1] - cy);
+    EXPECT_GT(spineDip, flatDip + 0.5);
+    EXPECT_EQ(s->pagePx, flat.pagePx);
+}
+
 TEST(BookSpreadTest, OutOfRangeLayoutsAreRefused) {
     std::string err;
     EXPECT_FALSE(renderBookSpread(small(16, 0), &err));
     EXPECT_FALSE(renderBookSpread(small(5, 6), &err));
+    BookSpreadLayout wide = small(5, 0);
+    wide.stackBandMm = 6; // beyond half the mat
+    EXPECT_FALSE(renderBookSpread(wide, &err));
     EXPECT_FALSE(err.empty());
 }
