@@ -11,7 +11,7 @@ constexpr int kImageTooSmall = -4102;
 
 // The fine model from the coarse corners: points and curves of `model`; kDone when a model was set.
 int get_shape_model(const unsigned char* image, int width, int height, bool colour, const tagPOINT corners[4],
-                    const int background[3], int workLimit, tagBOOK_MODEL* model, tagBOK_CRR_PRM* prm,
+                    const int background[3], int targetSize, tagBOOK_MODEL* model, tagBOK_CRR_PRM* prm,
                     int maskWidth);
 // The coarse paths on the image reduced to the working size, into `coarse` (8 x workSize points).
 int get_coarse_model(const unsigned char* image, int width, int height, bool colour,

@@ -16,8 +16,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -30,84 +28,7 @@ bool inside(const tagPOINT& p, int width, int height) {
     return p.x >= 0 && p.x <= width - 1 && p.y >= 0 && p.y <= height - 1;
 }
 
-void fullImage(int width, int height, tagBOOK_MODEL* model) {
-    const tagPOINT full[4] = {{0, 0}, {width - 1, 0}, {0, height - 1}, {width - 1, height - 1}};
-    init_book_model_from_4_corner(width, height, full, model);
-}
-
 } // namespace
-
-int get_shape_model(const unsigned char* image, int width, int height, bool colour, const tagPOINT corners[4],
-                    const int* background, int workLimit, tagBOOK_MODEL* model, tagBOK_CRR_PRM* prm,
-                    int maskWidth) {
-    LibdewarpProfile profile("get_shape_model");
-    if (image == nullptr || model == nullptr || prm == nullptr || background == nullptr || width < 1 ||
-        height < 1 || workLimit < 1)
-        DEWARP_PARAM_ERROR();
-    const int N = std::min(std::max(width, height), workLimit);
-    std::optional<LibDewarpHeapMemory> coarseMemory;
-    tagPOINT* coarse = nullptr;
-    int ranges[4][2] = {};
-    bool coarseDone = false;
-    int result = kDone;
-    std::optional<LibDewarpHeapMemory> painted;
-    try {
-        if (iniInt("AT_HS_BS") == 1) {
-            // The scanner's base and ruler are painted over on a copy: the caller's picture stays as it
-            // was given.
-            const int64_t bytes = int64_t(width) * height * (colour ? 3 : 1);
-            painted.emplace(bytes, __LINE__, __func__, __FILE__);
-            std::memcpy(painted->data(), image, size_t(bytes));
-            const unsigned char paint[3] = {static_cast<unsigned char>(background[0]),
-                                            static_cast<unsigned char>(background[1]),
-                                            static_cast<unsigned char>(background[2])};
-            base_removal_rgb(painted->data(), width, height, paint);
-            image = painted->data();
-        }
-        coarseMemory.emplace(int64_t(8) * N * int64_t(sizeof(tagPOINT)), __LINE__, __func__, __FILE__);
-        coarse = reinterpret_cast<tagPOINT*>(coarseMemory->data());
-        get_coarse_model(image, width, height, colour, corners, background, N, maskWidth, coarse, ranges);
-        coarseDone = true;
-        model->iPointX[0] = int(corners[0].x);
-        model->iPointY[0] = int(corners[0].y);
-        model->iPointX[2] = int(corners[1].x);
-        model->iPointY[2] = int(corners[1].y);
-        model->iPointX[3] = int(corners[2].x);
-        model->iPointY[3] = int(corners[2].y);
-        model->iPointX[5] = int(corners[3].x);
-        model->iPointY[5] = int(corners[3].y);
-        model->iPointX[1] = model->iPointX[0] + (model->iPointX[2] - model->iPointX[0]) / 2;
-        model->iPointX[4] = model->iPointX[3] + (model->iPointX[5] - model->iPointX[3]) / 2;
-        result =
-            get_fine_model(image, width, height, colour, N, corners, coarse, ranges, background, model, prm);
-        if (result != kDone)
-            init_book_model_from_coarse_model(image, width, height, corners, N, coarse, ranges, model, prm);
-    } catch (BookException* e) {
-        // The best model the completed stages allow, judged as the outer boundary, then the failure.
-        if (coarseDone && model->iCurveLen[0] == 0) {
-            try {
-                init_book_model_from_coarse_model(image, width, height, corners, N, coarse, ranges, model,
-                                                  prm);
-            } catch (BookException* inner) {
-                logException("WARNING ", *inner);
-                delete inner;
-            }
-        }
-        bool ok = true;
-        CheckOuterBoundary(model, &ok);
-        if (!ok) fullImage(width, height, model);
-        throw e;
-    }
-    coarseMemory.reset();
-    if (!prm->bInnerBoundaryOk) {
-        bool ok = true;
-        CheckOuterBoundary(model, &ok);
-        prm->bOuterBoundaryOk = ok;
-        if (!ok) fullImage(width, height, model);
-    }
-    if (model->iCurveLen[0] == 0) init_book_model_from_4_corner(width, height, corners, model);
-    return result;
-}
 
 int get_coarse_model(const unsigned char* image, int width, int height, bool colour,
                      const tagPOINT corners[4], const int* background, int workSize, int maskWidth,

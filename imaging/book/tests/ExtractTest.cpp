@@ -24,12 +24,6 @@ qv::pagegen::BookSpread spread(int n, int dpi) {
     l.cameraMm = 400;
     l.profile = n % 2 ? qv::pagegen::BookProfile::Spline : qv::pagegen::BookProfile::Cylinder;
     l.seed = 100 + n;
-    // At this low resolution the book lies clear of the scanner's base (the top rows of the picture's
-    // middle) only with a wider mat. The pages lie on their stack.
-    l.matMm = 20;
-    l.stackMm = 3;
-    l.stackBandMm = 3;
-    l.foreEdgeMm = 1;
     std::string err;
     auto s = qv::pagegen::renderBookSpread(l, &err);
     EXPECT_TRUE(s) << err;
