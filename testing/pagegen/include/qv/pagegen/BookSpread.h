@@ -29,6 +29,11 @@ struct BookSpreadLayout {
     double stackMm = 0;
     double stackBandMm = 0;
     double foreEdgeMm = 0;
+    // One sheet of pageWidthMm instead of two pages, curled by the profile across its width; its model
+    // points 1 and 4 are its right corners.
+    bool sheet = false;
+    // When above 0, the picture ends this far inside the pages' outer edges.
+    double outerCutMm = 0;
     double cameraMm = 500; // camera height above the table
     BookProfile profile = BookProfile::Cylinder;
     uint32_t seed = 1;
