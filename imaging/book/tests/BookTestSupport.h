@@ -88,6 +88,11 @@ public:
         std::filesystem::create_directories(folder);
         std::filesystem::copy_file(DEWARP_LIBRARY_PATH, folder / "libdewarp.so",
                                    std::filesystem::copy_options::overwrite_existing);
+        // The outline models go with the library, as they are installed.
+        const auto model = std::filesystem::path(DEWARP_LIBRARY_PATH).parent_path() / "book.model";
+        if (std::filesystem::exists(model))
+            std::filesystem::copy_file(model, folder / "book.model",
+                                       std::filesystem::copy_options::overwrite_existing);
         if (!settings.empty()) writeSettings((folder / "libdewarp.plist").string(), settings);
         handle = dlopen((folder / "libdewarp.so").c_str(), RTLD_NOW | RTLD_LOCAL);
         EXPECT_NE(handle, nullptr) << dlerror();

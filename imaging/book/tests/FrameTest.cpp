@@ -142,7 +142,8 @@ TEST_F(FrameTest, SwitchesDecideWhatIsWritten) {
         LoadedEngine off({});
         EXPECT_EQ(run(off, 24), 0);
         EXPECT_FALSE(fs::exists(engineLogFolder()));
-        EXPECT_EQ(filesIn(off.folder), 1u);
+        // The engine's folder holds the library and its outline models, nothing more.
+        EXPECT_EQ(filesIn(off.folder), 2u);
         // A switch in the wrong section does nothing either.
         LoadedEngine wrongSection({{"globals", {{"LOG_MSG", "1"}, {"LOG_API_FNC_PRM", "1"}}}});
         EXPECT_EQ(run(wrongSection, 24), 0);

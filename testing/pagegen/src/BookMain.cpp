@@ -1,8 +1,10 @@
 // qvpagegen OUTDIR --book [--count N] [--dpi D] [--sag MM] [--tilt DEG] [--spline] [--mixed-profiles]
-//                         [--page-mm W H] [--seed S]
+//                         [--page-mm W H] [--seed S] [--stack MM] [--sheet] [--cut-edges MM]
 // writes OUTDIR/spread-NNN.jpg and OUTDIR/spread-NNN.json: opened books under an overhead camera with
 // their truth. With --count above 1 the sag runs evenly from 0 to MM and the tilt alternates between
-// +DEG and -DEG; --mixed-profiles alternates cylinder and spline pages.
+// +DEG and -DEG; --mixed-profiles alternates cylinder and spline pages. --stack lays the pages on a page
+// stack MM high, its edges seen in a band beyond the head and the outer edges. --sheet renders one curled
+// sheet of the page width instead; --cut-edges ends the picture MM inside the outer edges.
 #include "BookMain.h"
 
 #include "qv/pagegen/BookSpread.h"
@@ -38,7 +40,11 @@ int bookMain(int argc, char** argv) {
         else if (a == "--page-mm") {
             layout.pageWidthMm = std::atof(next());
             layout.pageHeightMm = std::atof(next());
-        } else if (a == "--seed")
+        } else if (a == "--sheet")
+            layout.sheet = true;
+        else if (a == "--cut-edges")
+            layout.outerCutMm = std::atof(next());
+        else if (a == "--seed")
             layout.seed = static_cast<uint32_t>(std::strtoul(next(), nullptr, 10));
         else {
             std::fprintf(stderr, "unknown option %s\n", a.c_str());

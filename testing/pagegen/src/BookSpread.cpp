@@ -34,18 +34,18 @@ double dot(V3 a, V3 b) {
 class Geometry {
 public:
     explicit Geometry(const BookSpreadLayout& l) : m_l(l) {
-        // The horizontal reach X of a page whose bent width is the flat width.
-        double lo = l.pageWidthMm * 0.5, hi = l.pageWidthMm;
+        // The horizontal reach X of a page (half a sheet) whose bent width is the flat width.
+        double lo = l.pageWidthMm * (l.sheet ? 0.25 : 0.5), hi = l.pageWidthMm * (l.sheet ? 0.5 : 1);
         for (int i = 0; i < 60; ++i) {
             const double mid = 0.5 * (lo + hi);
-            (arc(mid, mid) < l.pageWidthMm ? lo : hi) = mid;
+            (arc(l.sheet ? 2 * mid : mid, mid) < l.pageWidthMm ? lo : hi) = mid;
         }
         m_reach = 0.5 * (lo + hi);
-        // Arc length from the spine, tabulated.
+        // Arc length from the spine (from a sheet's left edge), tabulated.
         m_table.resize(kSteps + 1);
         double s = 0;
         for (int i = 1; i <= kSteps; ++i) {
-            const double x0 = m_reach * (i - 1) / kSteps, x1 = m_reach * i / kSteps;
+            const double x0 = position(i - 1), x1 = position(i);
             const double dz = height(x1) - height(x0);
             s += std::sqrt((x1 - x0) * (x1 - x0) + dz * dz);
             m_table[i] = s;
@@ -58,18 +58,31 @@ public:
         m_f = l.cameraMm * l.dpi / 25.4;
     }
 
+    static constexpr int kStack = -2;
+
     double reach() const { return m_reach; }
 
-    // Lift of the page at horizontal distance x from the spine (0 at the spine and the outer edge).
-    double height(double x) const { return profile(std::fabs(x) / m_reach); }
+    // Lift of the page above the table at horizontal distance x from the spine: the page falls from the
+    // top of the page stack into the binding at the spine, and is bent by its profile (0 at the spine and
+    // the outer edge) on top of that.
+    // A sheet is bent by its profile across its whole width.
+    double height(double x) const {
+        if (m_l.sheet) return profile((x + m_reach) / (2 * m_reach));
+        return lift(std::fabs(x), m_reach);
+    }
 
-    // Arc length of a page reaching `reach` horizontally, up to x.
+    double lift(double x, double reach) const {
+        if (m_l.sheet) return profile(x / (2 * reach));
+        return m_l.stackMm * (1 - std::exp(-x / kFoldMm)) + profile(x / reach);
+    }
+
+    // Arc length of a page reaching `reach` horizontally (of the left half of a sheet), up to x.
     double arc(double x, double reach) const {
         double s = 0;
         const int n = 2000;
         for (int i = 1; i <= n; ++i) {
             const double x0 = x * (i - 1) / n, x1 = x * i / n;
-            const double dz = profile(x1 / reach) - profile(x0 / reach);
+            const double dz = lift(x1, reach) - lift(x0, reach);
             s += std::sqrt((x1 - x0) * (x1 - x0) + dz * dz);
         }
         return s;
@@ -81,9 +94,15 @@ public:
         return m_l.sagMm * std::sin(M_PI * t);
     }
 
-    // Arc length from the spine at horizontal distance x.
+    // The horizontal position of table step i.
+    double position(int i) const {
+        return m_l.sheet ? m_reach * (2.0 * i / kSteps - 1) : m_reach * i / kSteps;
+    }
+
+    // Arc length from the spine at horizontal distance x (from a sheet's left edge at x).
     double arcAt(double x) const {
-        const double p = std::clamp(std::fabs(x) / m_reach, 0.0, 1.0) * kSteps;
+        const double u = m_l.sheet ? (x + m_reach) / (2 * m_reach) : std::fabs(x) / m_reach;
+        const double p = std::clamp(u, 0.0, 1.0) * kSteps;
         const int i = std::min(int(p), kSteps - 1);
         return m_table[i] + (p - i) * (m_table[i + 1] - m_table[i]);
     }
@@ -93,7 +112,8 @@ public:
         const auto it = std::lower_bound(m_table.begin(), m_table.end(), s);
         const int i = std::clamp(int(it - m_table.begin()), 1, kSteps);
         const double f = (s - m_table[i - 1]) / std::max(1e-12, m_table[i] - m_table[i - 1]);
-        return m_reach * (i - 1 + std::clamp(f, 0.0, 1.0)) / kSteps;
+        const double u = (i - 1 + std::clamp(f, 0.0, 1.0)) / kSteps;
+        return m_l.sheet ? m_reach * (2 * u - 1) : m_reach * u;
     }
 
     std::array<double, 2> project(V3 p, double cx, double cy) const {
@@ -102,16 +122,31 @@ public:
         return {cx + m_f * r.x / zc, cy + m_f * dot(r, m_ey) / zc};
     }
 
-    // The world point a pixel sees: on a page when page >= 0.
+    bool onPage(V3 p) const { return std::fabs(p.x) <= m_reach && std::fabs(p.y) <= m_l.pageHeightMm / 2; }
+
+    // How far beyond the top page a point of the page stack lies, in millimetres; negative off the stack.
+    double stackDepth(V3 p, double slack = 0) const {
+        // The camera looks at the head of the book: the tail's band hides under the top pages.
+        const double band = p.y < 0 ? m_l.stackBandMm : 0;
+        const double dx = std::fabs(p.x) - m_reach, dy = std::fabs(p.y) - m_l.pageHeightMm / 2;
+        if (dx > m_l.foreEdgeMm + slack || dy > band + slack) return -1;
+        return std::max({dx, dy, 0.0});
+    }
+
+    // The world point a pixel sees: on a top page when page >= 0, on the stack below them when page is
+    // kStack.
     V3 cast(double u, double v, double cx, double cy, int* page) const {
         const V3 dir = V3{(u - cx) / m_f, 0, 0} + ((v - cy) / m_f) * m_ey + m_ez;
-        const double halfH = m_l.pageHeightMm / 2;
+        // The stack's pages lie bent as the top pages, a little lower.
         auto surface = [&](V3 p) {
-            return std::fabs(p.x) <= m_reach && std::fabs(p.y) <= halfH ? height(p.x) : 0.0;
+            if (onPage(p)) return height(p.x);
+            if (stackDepth(p) < 0) return 0.0;
+            return std::max(0.0, height(std::clamp(p.x, -m_reach, m_reach)) - 0.3);
         };
         // The first crossing of the surface: march down from above the highest page in small steps, then
         // halve the step that crossed (the ray may pass under a page's edge and meet the table later).
-        const double top = (m_camera.z - m_l.sagMm - 0.01) / -dir.z, table = m_camera.z / -dir.z;
+        const double top = (m_camera.z - m_l.sagMm - m_l.stackMm - 0.01) / -dir.z,
+                     table = m_camera.z / -dir.z;
         const double step = 0.25 / std::sqrt(dot(dir, dir));
         double t0 = top, t1 = table;
         for (double t = top; t < table; t += step) {
@@ -128,12 +163,15 @@ public:
             (p.z - surface(p) > 0 ? t0 : t1) = tm;
         }
         const V3 hit = m_camera + t1 * dir;
-        *page = std::fabs(hit.x) <= m_reach && std::fabs(hit.y) <= halfH ? (hit.x < 0 ? 0 : 1) : -1;
+        // A ray that meets the stack's outer face ends just beyond its band.
+        const bool stack = m_l.stackBandMm > 0 || m_l.foreEdgeMm > 0;
+        *page = onPage(hit) ? (hit.x < 0 ? 0 : 1) : stack && stackDepth(hit, 0.05) >= 0 ? kStack : -1;
         return hit;
     }
 
 private:
     static constexpr int kSteps = 4000;
+    static constexpr double kFoldMm = 8; // how far from the spine the fold into the binding reaches
     BookSpreadLayout m_l;
     double m_reach = 1;
     std::vector<double> m_table;
@@ -158,16 +196,20 @@ std::optional<BookSpread> renderBookSpread(const BookSpreadLayout& l, std::strin
         return std::nullopt;
     };
     if (l.dpi < 50 || l.dpi > 600 || l.sagMm < 0 || l.sagMm > 15 || std::fabs(l.tiltDeg) > 5 ||
-        l.pageWidthMm < 20 || l.pageHeightMm < 20 || l.cameraMm < 200)
+        l.pageWidthMm < 20 || l.pageHeightMm < 20 || l.cameraMm < 200 || l.stackMm < 0 || l.stackMm > 30 ||
+        l.stackBandMm < 0 || l.foreEdgeMm < 0 || std::max(l.stackBandMm, l.foreEdgeMm) > l.matMm / 2 ||
+        l.outerCutMm < 0 || l.outerCutMm > l.pageWidthMm / 4 ||
+        (l.sheet && (l.stackMm > 0 || l.stackBandMm > 0 || l.foreEdgeMm > 0)))
         return fail("book spread layout out of range");
     const double k = l.dpi / 25.4;
     BookSpread out;
     out.layout = l;
     out.dpi = l.dpi;
     out.pagePx = {int(l.pageWidthMm * k), int(l.pageHeightMm * k)};
-    // The two pages, flat.
+    // The two pages (the one sheet), flat.
+    const int pageCount = l.sheet ? 1 : 2;
     Page pages[2];
-    for (int p = 0; p < 2; ++p) {
+    for (int p = 0; p < pageCount; ++p) {
         PageLayout pl;
         pl.dpi = l.dpi;
         pl.widthPx = out.pagePx[0];
@@ -182,7 +224,8 @@ std::optional<BookSpread> renderBookSpread(const BookSpreadLayout& l, std::strin
     }
     Geometry g(l);
     const double X = g.reach(), halfH = l.pageHeightMm / 2;
-    out.width = int((2 * X + 2 * l.matMm) * k);
+    // A cut picture ends inside the outer edges, so that they leave it.
+    out.width = int((l.outerCutMm > 0 ? 2 * (X - l.outerCutMm) : 2 * (X + l.matMm)) * k);
     out.height = int((l.pageHeightMm + 2 * l.matMm) * k);
     const double cx = out.width / 2.0, cy = out.height / 2.0;
 
@@ -195,6 +238,19 @@ std::optional<BookSpread> renderBookSpread(const BookSpreadLayout& l, std::strin
             int page = -1;
             const V3 hit = g.cast(u + 0.5, v + 0.5, cx, cy, &page);
             uint8_t* px = &out.rgb[(size_t(v) * out.width + u) * 3];
+            if (page == Geometry::kStack) {
+                // One edge after another, each page's paper a little different, in the gutter's shade.
+                const double d = std::max(0.0, g.stackDepth(hit));
+                const uint32_t layer = uint32_t(d / 0.2) * 2654435761u ^ (hit.x < 0 ? 0x9E37u : 0x79B9u);
+                const double paper = 110 + double((layer >> 7) % 71);
+                const double value =
+                    std::clamp(paper * (1 - 0.45 * std::exp(-std::fabs(hit.x) / gutterMm)) + grain(rng) * 0.5,
+                               0.0, 255.0);
+                px[0] = uint8_t(value);
+                px[1] = uint8_t(value * 0.97);
+                px[2] = uint8_t(value * 0.92);
+                continue;
+            }
             if (page < 0) {
                 const double mat = std::clamp(38 + grain(rng), 0.0, 255.0);
                 px[0] = uint8_t(mat);
@@ -202,15 +258,16 @@ std::optional<BookSpread> renderBookSpread(const BookSpreadLayout& l, std::strin
                 px[2] = uint8_t(mat * 0.9);
                 continue;
             }
+            if (l.sheet) page = 0;
             const double s = g.arcAt(hit.x);
-            const double col = (page == 0 ? l.pageWidthMm - s : s) * k;
+            const double col = (l.sheet || page == 1 ? s : l.pageWidthMm - s) * k;
             const double row = (hit.y + halfH) * k;
             double value = bilinear(pages[page], col - 0.5, row - 0.5);
             // Light falls off into the gutter and on the slopes of the page.
-            const double dx = 0.01,
-                         slope = (g.height(std::fabs(hit.x) + dx) - g.height(std::fabs(hit.x))) / dx;
-            const double light = (0.78 + 0.22 / std::sqrt(1 + slope * slope)) *
-                                 (1 - 0.45 * std::exp(-std::fabs(hit.x) / gutterMm));
+            const double dx = 0.01, at = l.sheet ? hit.x : std::fabs(hit.x),
+                         slope = (g.height(at + dx) - g.height(at)) / dx;
+            const double gutter = l.sheet ? 1 : 1 - 0.45 * std::exp(-std::fabs(hit.x) / gutterMm);
+            const double light = (0.78 + 0.22 / std::sqrt(1 + slope * slope)) * gutter;
             value = std::clamp(value * light + grain(rng) * 0.5, 0.0, 255.0);
             px[0] = uint8_t(value);
             px[1] = uint8_t(value * 0.98);
@@ -218,7 +275,8 @@ std::optional<BookSpread> renderBookSpread(const BookSpreadLayout& l, std::strin
         }
 
     // Model points and edges as seen.
-    const double xs[3] = {-X, 0, X};
+    // A sheet's spine points are its right corners: the whole sheet is the left page.
+    const double xs[3] = {-X, l.sheet ? X : 0, X};
     for (int i = 0; i < 6; ++i) {
         const double x = xs[i % 3], y = i < 3 ? -halfH : halfH;
         out.points[i] = g.project({x, y, g.height(x)}, cx, cy);
@@ -246,7 +304,7 @@ std::optional<BookSpread> renderBookSpread(const BookSpreadLayout& l, std::strin
         }
     }
     // Text lines: their boxes on the flat page and their middles as seen.
-    for (int p = 0; p < 2; ++p)
+    for (int p = 0; p < pageCount; ++p)
         for (const LineTruth& t : pages[p].lines) {
             BookLineTruth line;
             line.text = t.text;
@@ -257,8 +315,9 @@ std::optional<BookSpread> renderBookSpread(const BookSpreadLayout& l, std::strin
             for (int i = 0; i <= 32; ++i) {
                 const double fx = t.corners[0][0] + (t.corners[1][0] - t.corners[0][0]) * i / 32;
                 const double fy = y0 + (y1 - y0) * i / 32;
-                const double s = (p == 0 ? out.pagePx[0] - fx : fx) / k;
-                const double x = (p == 0 ? -1 : 1) * g.xAtArc(s);
+                const double x = l.sheet  ? g.xAtArc(fx / k)
+                                 : p == 0 ? -g.xAtArc((out.pagePx[0] - fx) / k)
+                                          : g.xAtArc(fx / k);
                 line.image.push_back(g.project({x, fy / k - halfH, g.height(x)}, cx, cy));
             }
             out.lines.push_back(std::move(line));
@@ -272,8 +331,10 @@ std::string BookSpread::truthJson() const {
     o << "{\n  \"width\": " << width << ",\n  \"height\": " << height << ",\n  \"dpi\": " << dpi
       << ",\n  \"sag_mm\": " << layout.sagMm << ",\n  \"tilt_deg\": " << layout.tiltDeg
       << ",\n  \"profile\": \"" << (layout.profile == BookProfile::Spline ? "spline" : "cylinder")
-      << "\",\n  \"page_mm\": [" << layout.pageWidthMm << ", " << layout.pageHeightMm
-      << "],\n  \"page_px\": [" << pagePx[0] << ", " << pagePx[1] << "],\n  \"points\": [";
+      << "\",\n  \"sheet\": " << (layout.sheet ? "true" : "false")
+      << ",\n  \"outer_cut_mm\": " << layout.outerCutMm << ",\n  \"page_mm\": [" << layout.pageWidthMm << ", "
+      << layout.pageHeightMm << "],\n  \"page_px\": [" << pagePx[0] << ", " << pagePx[1]
+      << "],\n  \"points\": [";
     for (int i = 0; i < 6; ++i)
         o << (i ? ", " : "") << "[" << points[i][0] << ", " << points[i][1] << "]";
     o << "],\n  \"curves\": [";

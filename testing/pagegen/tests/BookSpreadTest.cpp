@@ -81,9 +81,118 @@ TEST(BookSpreadTest, TheEdgesOfTheTruthAreWhereThePagesMeetTheMat) {
     }
 }
 
+TEST(BookSpreadTest, APageStackShowsItsEdgesBeyondTheHeadAndFoldsThePagesIntoTheSpine) {
+    BookSpreadLayout l = small(0, 3);
+    l.stackMm = 4;
+    l.stackBandMm = 3;
+    l.foreEdgeMm = 1;
+    std::string err;
+    const std::optional<BookSpread> s = renderBookSpread(l, &err);
+    ASSERT_TRUE(s) << err;
+    const BookSpread flat = *renderBookSpread(small(0, 3), &err);
+    const double k = l.dpi / 25.4;
+    // Above the head: the stack's page edges, lighter than the mat and darker than the page, varying
+    // from one page to the next; beyond them the mat.
+    int edges = 0, changes = 0, last = -1;
+    const size_t mid = s->curves[0].size() / 2;
+    const double x = s->curveStart[0] + double(mid) - 0.25 * (s->points[1][0] - s->points[0][0]);
+    const double top = s->curves[0][size_t(x - s->curveStart[0])];
+    for (double y = top - 2; y > top - 2 * k; y -= 1) {
+        const int v = grey(*s, x, y);
+        if (v > 90 && v < 200) ++edges;
+        if (last >= 0 && std::abs(v - last) > 10) ++changes;
+        last = v;
+    }
+    EXPECT_GE(edges, int(1.5 * k) - 2);
+    EXPECT_GE(changes, 2);
+    EXPECT_LT(grey(*s, x, top - 5 * k), 80);
+    EXPECT_GT(grey(*s, x, top + 3), 200);
+    // Below the tail: the mat at once.
+    const double bottom = s->curves[2][size_t(x - s->curveStart[2])];
+    EXPECT_LT(grey(*s, x, bottom + 3), 80);
+    // The pages fall into the binding: the spine's ends lie nearer the middle of the picture than the
+    // corners do, unlike the flat spread's, and the pages are as wide as ever.
+    const double cy = s->height / 2.0;
+    const double spineDip = std::fabs(s->points[0][1] - cy) - std::fabs(s->points[1][1] - cy);
+    const double flatDip = std::fabs(flat.points[0][1] - cy) - std::fabs(flat.points[1][1] - cy);
+    EXPECT_GT(spineDip, flatDip + 0.5);
+    EXPECT_EQ(s->pagePx, flat.pagePx);
+}
+
+TEST(BookSpreadTest, ACurledSheetIsOnePageWithItsRightCornersAsItsSpine) {
+    for (const BookSpreadLayout& base : {small(0, 0), small(10, 3, BookProfile::Spline), small(6, -4)}) {
+        BookSpreadLayout l = base;
+        l.sheet = true;
+        l.pageWidthMm = 110;
+        std::string err;
+        const std::optional<BookSpread> s = renderBookSpread(l, &err);
+        ASSERT_TRUE(s) << err;
+        for (int i : {1, 4}) {
+            EXPECT_EQ(s->points[i], s->points[i + 1]);
+            EXPECT_EQ(s->curves[i == 1 ? 1 : 3].size(), 1u);
+        }
+        // The top and bottom edges lie between the sheet and the mat across the whole sheet.
+        for (int c : {0, 2}) {
+            ASSERT_GT(s->curves[c].size(), 200u);
+            for (size_t i = 5; i + 5 < s->curves[c].size(); i += 11) {
+                const double x = s->curveStart[c] + double(i), y = s->curves[c][i];
+                const double inward = c == 0 ? 3 : -3;
+                EXPECT_GT(grey(*s, x, y + inward), 90) << c << " " << i;
+                EXPECT_LT(grey(*s, x, y - inward), 80) << c << " " << i;
+            }
+        }
+        ASSERT_FALSE(s->lines.empty());
+        double most = 0;
+        for (const BookLineTruth& line : s->lines) {
+            EXPECT_EQ(line.page, 0);
+            most = std::max(most, bow(line.image));
+        }
+        const double sheetPx = l.pageWidthMm * l.dpi / 25.4;
+        if (l.sagMm == 0) {
+            EXPECT_NEAR(s->points[2][0] - s->points[0][0], sheetPx, 1.5);
+            EXPECT_LT(most, 0.3);
+        } else {
+            EXPECT_LT(s->points[2][0] - s->points[0][0], sheetPx - 1);
+            EXPECT_GT(most, 1.0);
+        }
+    }
+}
+
+TEST(BookSpreadTest, ACutPictureLosesTheOuterEdges) {
+    BookSpreadLayout l = small(8, 2);
+    l.outerCutMm = 6;
+    std::string err;
+    const std::optional<BookSpread> s = renderBookSpread(l, &err);
+    ASSERT_TRUE(s) << err;
+    const BookSpread whole = *renderBookSpread(small(8, 2), &err);
+    for (int i : {0, 3}) {
+        EXPECT_LT(s->points[i][0], 0);
+        EXPECT_GT(s->points[i + 2][0], s->width - 1);
+        EXPECT_GT(s->points[i + 1][0], 0);
+        EXPECT_LT(s->points[i + 1][0], s->width - 1);
+    }
+    EXPECT_EQ(s->height, whole.height);
+    EXPECT_NEAR(whole.width - s->width, 2 * (l.matMm + l.outerCutMm) * l.dpi / 25.4, 2);
+    // Every line keeps its flat truth, also where it runs out of the picture.
+    EXPECT_EQ(s->lines.size(), whole.lines.size());
+    // The picture's first and last columns are page, not mat.
+    EXPECT_GT(grey(*s, 0, s->height / 2.0), 90);
+    EXPECT_GT(grey(*s, s->width - 1, s->height / 2.0), 90);
+}
+
 TEST(BookSpreadTest, OutOfRangeLayoutsAreRefused) {
     std::string err;
     EXPECT_FALSE(renderBookSpread(small(16, 0), &err));
     EXPECT_FALSE(renderBookSpread(small(5, 6), &err));
+    BookSpreadLayout wide = small(5, 0);
+    wide.stackBandMm = 6; // beyond half the mat
+    EXPECT_FALSE(renderBookSpread(wide, &err));
+    BookSpreadLayout stackedSheet = small(5, 0);
+    stackedSheet.sheet = true;
+    stackedSheet.stackMm = 3;
+    EXPECT_FALSE(renderBookSpread(stackedSheet, &err));
+    BookSpreadLayout deepCut = small(5, 0);
+    deepCut.outerCutMm = 20; // beyond a quarter of the page
+    EXPECT_FALSE(renderBookSpread(deepCut, &err));
     EXPECT_FALSE(err.empty());
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 // An opened book under an overhead camera: two generated pages bound at a spine, each bent over a
-// known profile, seen through a slightly tilted pinhole camera over a dark mat, with the truth of its
-// outline, its edges and its text lines.
+// known profile and lying on the stack of the pages below, seen through a slightly tilted pinhole camera
+// over a dark mat, with the truth of the top pages' outline, their edges and their text lines.
 
 #include "qv/pagegen/PageGen.h"
 
@@ -20,9 +20,20 @@ struct BookSpreadLayout {
     int dpi = 300;
     double pageWidthMm = 148; // each page, flat
     double pageHeightMm = 210;
-    double sagMm = 8;      // highest lift of a page above the table, 0..15
-    double tiltDeg = 3;    // camera tilt about the horizontal axis, up to 5
-    double matMm = 15;     // mat visible around the spread (at the table)
+    double sagMm = 8;   // highest lift of a page above the table, 0..15
+    double tiltDeg = 3; // camera tilt about the horizontal axis, up to 5
+    double matMm = 15;  // mat visible around the spread (at the table)
+    // The page stack under the top pages (none by default): its height at the outer edges, from which
+    // the pages fall into the binding at the spine, and the bands of page edges seen beyond the top
+    // pages' head and, narrower, beyond their outer edges (the tail's is hidden under the top pages).
+    double stackMm = 0;
+    double stackBandMm = 0;
+    double foreEdgeMm = 0;
+    // One sheet of pageWidthMm instead of two pages, curled by the profile across its width; its model
+    // points 1 and 4 are its right corners.
+    bool sheet = false;
+    // When above 0, the picture ends this far inside the pages' outer edges.
+    double outerCutMm = 0;
     double cameraMm = 500; // camera height above the table
     BookProfile profile = BookProfile::Cylinder;
     uint32_t seed = 1;
