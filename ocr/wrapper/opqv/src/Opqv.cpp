@@ -1,6 +1,7 @@
 // The outside OCR runtime of the wrapper, over Tesseract 5: page and zone recognition into the
-// runtime's output records, and their release. Cards, receipts, dates and document conversion are
-// answered as not supported.
+// runtime's output records, and their release; business cards read field by field from the page's
+// lines. Receipts, dates and document conversion are answered as not supported.
+#include "CardRules.h"
 #include "ocrhub/OutsideRuntime.h"
 #include "qv/TestSwitches.h"
 
@@ -18,6 +19,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -1003,6 +1005,61 @@ OPQV_Status Recognise(const _KELVAIMG* image, const int32_t* languages, int32_t 
     return CopyImage(image, output, outputImage);
 }
 
+void FreeCard(_CBusinessCard* card) {
+    if (card == nullptr) return;
+    for (_CBusinessCardField& field : card->entries)
+        std::free(field.text);
+    *card = _CBusinessCard{};
+}
+
+// A card's recognition locale: its language code and whether it is written in a CJK script.
+struct CardLocale {
+    int32_t code;
+    bool cjk;
+};
+
+std::optional<CardLocale> CardLocaleOf(const wchar_t* locale) {
+    if (locale == nullptr) return std::nullopt;
+    static const struct {
+        const wchar_t* name;
+        CardLocale locale;
+    } kLocales[] = {{L"ENG", {0, false}},   {L"FRA", {2, false}},  {L"DEU", {1, false}},   {L"ITA", {13, false}},
+                    {L"ESP", {10, false}},  {L"PRT", {45, false}}, {L"RUS", {36, false}},  {L"JPN", {119, true}},
+                    {L"CHT", {121, true}},  {L"CHS", {120, true}}, {L"KOR", {122, true}}};
+    for (const auto& l : kLocales)
+        if (std::wcsncmp(locale, l.name, 4) == 0) return l.locale;
+    return std::nullopt;
+}
+
+bool IsCjkChar(wchar_t c) {
+    return (c >= 0x3040 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) ||
+           (c >= 0xF900 && c <= 0xFF5E);
+}
+
+// The page's lines in reading order. Between two CJK characters the engine sets a space at every
+// word it makes out, which the text does not have: none is kept.
+std::vector<opqv::CardLine> CardLinesOf(const _COCROutput& output, bool cjk) {
+    std::vector<opqv::CardLine> lines;
+    for (int32_t z = 0; output.zones != nullptr && z < output.zoneCount; ++z) {
+        const _COCRZone& zone = output.zones[z];
+        for (int32_t i = 0; zone.lines != nullptr && i < zone.lineCount; ++i) {
+            const _COCRLine& line = zone.lines[i];
+            opqv::CardLine out{{}, line.rect};
+            for (int32_t c = 0; line.chars != nullptr && c < line.charCount; ++c) {
+                const _COCRChar& ch = line.chars[c];
+                const wchar_t code = ch.candidates[0];
+                if (cjk && code == L' ' && c > 0 && c + 1 < line.charCount &&
+                    IsCjkChar(line.chars[c - 1].candidates[0]) && IsCjkChar(line.chars[c + 1].candidates[0]))
+                    continue;
+                out.text += code;
+            }
+            if (line.chars == nullptr && line.text != nullptr) out.text = line.text;
+            lines.push_back(std::move(out));
+        }
+    }
+    return lines;
+}
+
 } // namespace
 
 OPQV_EXPORT OPQV_Status OPQV_InitEngine(const char* /*runtimeFolder*/) {
@@ -1068,11 +1125,41 @@ OPQV_EXPORT OPQV_Status OPQV_ProcessZones(const _KELVAIMG* image, const int32_t*
     return Recognise(image, languages, languageCount, zones, zoneCount, output, outputImage);
 }
 
-OPQV_EXPORT OPQV_Status OPQV_ProcessCard(const _KELVAIMG*, int32_t, _COCRCard*, _KELVAIMG*) {
-    return Status(kNotSupported, L"card recognition is not supported");
+OPQV_EXPORT OPQV_Status OPQV_ProcessCard(const _KELVAIMG* image, const wchar_t* locale, _CBusinessCard* card,
+                                         _KELVAIMG* outputImage) {
+    if (card == nullptr || outputImage == nullptr) return Status(kBadImage, L"no card record");
+    *card = _CBusinessCard{};
+    const std::optional<CardLocale> language = CardLocaleOf(locale);
+    if (!language) return Status(kNotSupported, L"the card's language is not supported");
+    // Latin text on a card of another script (mail and web addresses, numbers) is read with English.
+    std::vector<int32_t> codes{language->code};
+    if (language->cjk) codes.push_back(0);
+    _COCROutput output{};
+    const OPQV_Status read =
+        Recognise(image, codes.data(), int32_t(codes.size()), nullptr, 0, &output, outputImage);
+    if (read.code != kOk) return read;
+    const opqv::CardValues values = opqv::ReadCardLines(CardLinesOf(output, language->cjk), language->cjk);
+    FreeOutput(&output);
+    for (size_t entry = 0; entry < values.size(); ++entry) {
+        if (!values[entry]) continue;
+        _CBusinessCardField& field = card->entries[entry];
+        field.text = CopyText(values[entry]->text);
+        if (field.text == nullptr) {
+            FreeCard(card);
+            return Status(kFailed, L"out of memory");
+        }
+        const _OcrRect& r = values[entry]->rect;
+        field.top = r.top;
+        field.left = r.left;
+        field.right = r.right;
+        field.bottom = r.bottom;
+    }
+    return Status(kOk, nullptr);
 }
 
-OPQV_EXPORT void OPQV_FreeCard(_COCRCard*) {}
+OPQV_EXPORT void OPQV_FreeCard(_CBusinessCard* card) {
+    FreeCard(card);
+}
 
 OPQV_EXPORT OPQV_Status OPQV_ProcessReceipt(const _KELVAIMG*, int32_t, _COCRReceipt*, _KELVAIMG*) {
     return Status(kNotSupported, L"receipt recognition is not supported");

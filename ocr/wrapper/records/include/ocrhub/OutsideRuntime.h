@@ -59,10 +59,33 @@ typedef struct _COCROutput {
     wchar_t* fullText;
 } _COCROutput;
 
-// Opaque to the wrapper's text recognition: the card and receipt records of the runtime.
-typedef struct _COCRCard {
-    uint8_t bytes[336];
-} _COCRCard;
+// One field of a business card: its text (owned by the runtime, null or empty when the field was not
+// found) and its rectangle, top first.
+typedef struct _CBusinessCardField {
+    wchar_t* text;
+    int32_t top, left, right, bottom;
+} _CBusinessCardField;
+
+// The fields of a business card, by entry.
+enum {
+    kCardEntryName = 0,
+    kCardEntryCompany = 2,
+    kCardEntryDepartment = 4,
+    kCardEntryTitle = 5,
+    kCardEntryAddress = 6,
+    kCardEntryTelephone = 7,
+    kCardEntryFax = 8,
+    kCardEntryMobile = 9,
+    kCardEntryMail = 10,
+    kCardEntryPostalCode = 11,
+    kCardEntryWeb = 12,
+    kCardEntryCount = 14,
+};
+typedef struct _CBusinessCard {
+    _CBusinessCardField entries[kCardEntryCount];
+} _CBusinessCard;
+
+// Opaque to the wrapper's text recognition: the receipt record of the runtime.
 typedef struct _COCRReceipt {
     uint8_t bytes[432];
 } _COCRReceipt;
@@ -81,9 +104,10 @@ typedef OPQV_Status (*OPQV_ProcessZones_t)(const _KELVAIMG* image, const int32_t
                                            const char* const* optionNames, const char* const* optionValues,
                                            int32_t optionCount, const _OcrRect* zones, int32_t zoneCount,
                                            _COCROutput* output, _KELVAIMG* outputImage);
-typedef OPQV_Status (*OPQV_ProcessCard_t)(const _KELVAIMG* image, int32_t language, _COCRCard* card,
+// `locale`: the card's recognition locale, three letters ("ENG", "JPN", ...).
+typedef OPQV_Status (*OPQV_ProcessCard_t)(const _KELVAIMG* image, const wchar_t* locale, _CBusinessCard* card,
                                           _KELVAIMG* outputImage);
-typedef void (*OPQV_FreeCard_t)(_COCRCard* card);
+typedef void (*OPQV_FreeCard_t)(_CBusinessCard* card);
 typedef OPQV_Status (*OPQV_ProcessReceipt_t)(const _KELVAIMG* image, int32_t country, _COCRReceipt* receipt,
                                              _KELVAIMG* outputImage);
 typedef void (*OPQV_FreeReceipt_t)(_COCRReceipt* receipt);
@@ -95,6 +119,8 @@ typedef OPQV_Status (*OPQV_ConvertDocument_t)(const char* source, const char* de
 #ifdef __cplusplus
 } // extern "C"
 
+static_assert(sizeof(_CBusinessCard) == 336 && sizeof(_CBusinessCardField) == 24);
+static_assert(offsetof(_CBusinessCardField, top) == 8 && offsetof(_CBusinessCardField, bottom) == 20);
 static_assert(sizeof(OPQV_Status) == 16 && offsetof(OPQV_Status, message) == 8);
 static_assert(sizeof(_COCROutput) == 48 && offsetof(_COCROutput, pageOrientation) == 12);
 static_assert(offsetof(_COCROutput, zoneCount) == 28 && offsetof(_COCROutput, zones) == 32);
