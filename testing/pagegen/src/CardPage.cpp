@@ -22,26 +22,31 @@ std::string Digits(uint32_t seed, uint32_t salt, int count) {
 }
 
 CardTruth Japanese(uint32_t s) {
-    static const char* const kFamily[] = {"山田", "佐藤", "鈴木", "高橋", "田中", "伊藤", "渡辺", "中村", "小林", "加藤"};
-    static const char* const kGiven[] = {"太郎", "花子", "一郎", "美咲", "健太", "直子", "大輔", "由美", "翔太", "陽子"};
+    static const char* const kFamily[] = {"山田", "佐藤", "鈴木", "高橋", "田中",
+                                          "伊藤", "渡辺", "中村", "小林", "加藤"};
+    static const char* const kGiven[] = {"太郎", "花子", "一郎", "美咲", "健太",
+                                         "直子", "大輔", "由美", "翔太", "陽子"};
     static const char* const kCompany[] = {"青葉", "若葉", "朝日野", "星川", "緑丘", "白浜", "東雲", "桜台"};
     static const char* const kTrade[] = {"商事", "工業", "物産", "電機", "印刷", "精機"};
     static const char* const kDepartment[] = {"営業部", "総務部", "開発部", "経理部", "企画部"};
     static const char* const kTitle[] = {"部長", "課長", "主任", "係長"};
-    static const char* const kPlace[] = {"東京都千代田区丸の内", "大阪府大阪市北区梅田", "神奈川県横浜市西区高島",
-                                         "愛知県名古屋市中区栄", "福岡県福岡市博多区博多駅前"};
-    static const char* const kRomanFamily[] = {"yamada", "sato", "suzuki", "takahashi", "tanaka", "ito", "watanabe", "nakamura", "kobayashi", "kato"};
-    static const char* const kRoman[] = {"aoba", "wakaba", "asahino", "hoshikawa", "midorioka", "shirahama",
-                                         "shinonome", "sakuradai"};
+    static const char* const kPlace[] = {"東京都千代田区丸の内", "大阪府大阪市北区梅田",
+                                         "神奈川県横浜市西区高島", "愛知県名古屋市中区栄",
+                                         "福岡県福岡市博多区博多駅前"};
+    static const char* const kRomanFamily[] = {"yamada", "sato",     "suzuki",   "takahashi", "tanaka",
+                                               "ito",    "watanabe", "nakamura", "kobayashi", "kato"};
+    static const char* const kRoman[] = {"aoba",      "wakaba",    "asahino",   "hoshikawa",
+                                         "midorioka", "shirahama", "shinonome", "sakuradai"};
     const uint32_t c = (s * 2654435761u + 7 * 40503u) % 8;
     CardTruth t;
-    t.company = std::string(s % 2 == 0 ? "株式会社" : "") + kCompany[c] + Pick(kTrade, s, 8) + (s % 2 == 0 ? "" : "株式会社");
+    t.company = std::string(s % 2 == 0 ? "株式会社" : "") + kCompany[c] + Pick(kTrade, s, 8) +
+                (s % 2 == 0 ? "" : "株式会社");
     t.department = Pick(kDepartment, s, 3);
     t.title = Pick(kTitle, s, 4);
     t.name = std::string(Pick(kFamily, s, 1)) + " " + Pick(kGiven, s, 2);
     t.postalCode = Digits(s, 5, 3) + "-" + Digits(s, 6, 4);
-    t.address = std::string(Pick(kPlace, s, 9)) + std::to_string(1 + s % 5) + "-" + std::to_string(2 + s % 7) + "-" +
-                std::to_string(1 + s % 9);
+    t.address = std::string(Pick(kPlace, s, 9)) + std::to_string(1 + s % 5) + "-" +
+                std::to_string(2 + s % 7) + "-" + std::to_string(1 + s % 9);
     t.telephone = "03-" + Digits(s, 10, 4) + "-" + Digits(s, 11, 4);
     t.fax = "03-" + Digits(s, 12, 4) + "-" + Digits(s, 13, 4);
     t.mail = std::string(Pick(kRomanFamily, s, 1)) + "@" + kRoman[c] + "-corp.co.jp";
@@ -51,8 +56,10 @@ CardTruth Japanese(uint32_t s) {
 CardTruth Chinese(uint32_t s) {
     static const char* const kFamily[] = {"王", "李", "张", "刘", "陈", "杨", "赵", "黄"};
     static const char* const kGiven[] = {"伟", "芳", "娜", "敏", "静", "磊", "洋", "勇"};
-    static const char* const kCompany[] = {"星河科技有限公司", "远山贸易有限公司", "青云电子有限公司", "明湖印刷有限公司"};
-    static const char* const kPlace[] = {"北京市朝阳区建国路", "上海市浦东新区世纪大道", "广州市天河区体育西路"};
+    static const char* const kCompany[] = {"星河科技有限公司", "远山贸易有限公司", "青云电子有限公司",
+                                           "明湖印刷有限公司"};
+    static const char* const kPlace[] = {"北京市朝阳区建国路", "上海市浦东新区世纪大道",
+                                         "广州市天河区体育西路"};
     CardTruth t;
     t.company = Pick(kCompany, s, 7);
     t.title = "经理";
@@ -65,10 +72,14 @@ CardTruth Chinese(uint32_t s) {
 }
 
 CardTruth Western(CardLanguage language, uint32_t s) {
-    static const char* const kGiven[] = {"Anna", "Peter", "Laura", "Marc", "Julia", "Thomas", "Clara", "David", "Emma", "Lukas"};
-    static const char* const kFamily[] = {"Brenner", "Hollis", "Marlow", "Fenwick", "Dorsey", "Kessler", "Lambert", "Moreau", "Vogel", "Whitlock"};
-    static const char* const kCompany[] = {"Kelmora", "Vantrel", "Ostrava Pine", "Brightwell", "Northam", "Calloway"};
-    static const char* const kDomain[] = {"kelmora", "vantrel", "ostravapine", "brightwell", "northam", "calloway"};
+    static const char* const kGiven[] = {"Anna",   "Peter", "Laura", "Marc", "Julia",
+                                         "Thomas", "Clara", "David", "Emma", "Lukas"};
+    static const char* const kFamily[] = {"Brenner", "Hollis",  "Marlow", "Fenwick", "Dorsey",
+                                          "Kessler", "Lambert", "Moreau", "Vogel",   "Whitlock"};
+    static const char* const kCompany[] = {"Kelmora",    "Vantrel", "Ostrava Pine",
+                                           "Brightwell", "Northam", "Calloway"};
+    static const char* const kDomain[] = {"kelmora",    "vantrel", "ostravapine",
+                                          "brightwell", "northam", "calloway"};
     const uint32_t c = (s * 2654435761u + 7 * 40503u) % 6;
     const std::string given = Pick(kGiven, s, 1), family = Pick(kFamily, s, 2);
     CardTruth t;
@@ -85,7 +96,8 @@ CardTruth Western(CardLanguage language, uint32_t s) {
         t.title = "Directeur commercial";
         t.address = number + " rue des Lilas, 69002 Lyon";
         t.postalCode = "69002";
-        t.telephone = "+33 4 " + Digits(s, 10, 2) + " " + Digits(s, 11, 2) + " " + Digits(s, 12, 2) + " " + Digits(s, 13, 2);
+        t.telephone = "+33 4 " + Digits(s, 10, 2) + " " + Digits(s, 11, 2) + " " + Digits(s, 12, 2) + " " +
+                      Digits(s, 13, 2);
         t.mail = lowerGiven + "." + lowerFamily + "@" + kDomain[c] + ".fr";
         t.web = std::string("www.") + kDomain[c] + ".fr";
         break;
@@ -136,8 +148,7 @@ std::vector<std::string> cardLines(const CardTruth& card, CardLanguage language)
     add("", card.department);
     add("", card.title);
     add("", card.name);
-    if (japanese)
-        add("〒", card.postalCode);
+    if (japanese) add("〒", card.postalCode);
     add("", card.address);
     add(cjk ? "TEL " : "Tel ", card.telephone);
     add(cjk ? "FAX " : "Fax ", card.fax);
@@ -151,11 +162,12 @@ std::optional<Page> renderCard(const CardTruth& card, CardLanguage language, int
     layout.dpi = dpi;
     layout.widthPx = int(std::lround(kCard.widthMm / 25.4 * dpi));
     layout.heightPx = int(std::lround(kCard.heightMm / 25.4 * dpi));
-    layout.script = language == CardLanguage::Japanese || language == CardLanguage::Chinese ? Script::Cjk : Script::Latin;
+    layout.script =
+        language == CardLanguage::Japanese || language == CardLanguage::Chinese ? Script::Cjk : Script::Latin;
     layout.givenLines = cardLines(card, language);
-    layout.fontPt = 7.0;
-    layout.lineSpacing = 1.45;
-    layout.marginInch = 0.2;
+    layout.fontPt = 9.0;
+    layout.lineSpacing = 1.35;
+    layout.marginInch = 0.15;
     return render(layout, error);
 }
 

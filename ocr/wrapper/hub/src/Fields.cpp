@@ -1,8 +1,7 @@
-// Business cards and receipts read as fields: the whole page is read as text by the engine of the
-// current language (the own engine for Japanese, the outside one for the others), and the field lines
-// are taken from its lines: on a card the company, the name, the telephone and the mail address; on a
-// receipt the vendor, the date, the total and its currency. The fields are block 0 of the page, one
-// line each, typed with the wrapper's card or receipt field types.
+// Receipts read as fields: the whole page is read as text by the engine of the current language (the
+// own engine for Japanese, the outside one for the others), and the field lines are taken from its
+// lines: the vendor, the date, the total and its currency. The fields are block 0 of the page, one
+// line each, typed with the wrapper's receipt field types.
 #include "Internal.h"
 
 #include <algorithm>
@@ -19,8 +18,6 @@ namespace ocrhub {
 
 namespace {
 
-// Card field types.
-constexpr int32_t kCardCompany = 1, kCardName = 4, kCardTelephone = 7, kCardMail = 11;
 // Receipt field types.
 constexpr int32_t kReceiptVendor = 1, kReceiptYear = 2, kReceiptMonth = 3, kReceiptDay = 4, kReceiptTotal = 9,
                   kReceiptCurrency = 10, kReceiptCountry = 14;
@@ -64,34 +61,6 @@ int Letters(const std::wstring& s) {
     for (wchar_t c : s)
         n += std::iswalpha(wint_t(c)) != 0 || c >= 0x3040;
     return n;
-}
-
-bool HasDigit(const std::wstring& s) {
-    for (wchar_t c : s)
-        if (std::iswdigit(wint_t(c)) != 0) return true;
-    return false;
-}
-
-// A department or a job title, which stands near the name on a card.
-bool IsRoleLine(const std::wstring& line) {
-    static const wchar_t* const kMarks[] = {L"部", L"課", L"室", L"長", L"担当", L"係"};
-    for (const wchar_t* m : kMarks)
-        if (Contains(line, m)) return true;
-    static const std::wregex latin(
-        L"\\b(department|dept|division|manager|director|officer|engineer|president|head|sales|team)\\b",
-        std::regex::icase);
-    return std::regex_search(line, latin);
-}
-
-// Words that name a company's legal form, in the languages the cards are read in.
-bool IsCompanyLine(const std::wstring& line) {
-    static const wchar_t* const kMarks[] = {L"株式会社", L"有限会社", L"合同会社",
-                                            L"(株)",     L"（株）",   L"公司"};
-    for (const wchar_t* m : kMarks)
-        if (Contains(line, m)) return true;
-    static const std::wregex latin(
-        L"\\b(inc|ltd|llc|corp|corporation|co|company|gmbh|plc|limited|s\\.?a)\\b\\.?", std::regex::icase);
-    return std::regex_search(line, latin);
 }
 
 // The line as dates and amounts are read in: full-width letters, digits and signs as their ASCII
@@ -164,42 +133,6 @@ std::optional<std::wstring> CurrencyOf(const std::wstring& given) {
 
 } // namespace
 
-std::vector<Field> CardFields(const std::vector<std::wstring>& lines) {
-    std::vector<Field> fields;
-    std::optional<size_t> company;
-    for (size_t i = 0; i < lines.size() && !company; ++i)
-        if (IsCompanyLine(lines[i])) company = i;
-    if (company) fields.push_back({kCardCompany, lines[*company]});
-    // The name: the first line of words only, that is neither the company, a department or title,
-    // nor an address.
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const std::wstring& l = lines[i];
-        if ((company && i == *company) || IsRoleLine(l) || HasDigit(l) || Contains(l, L"@") ||
-            Contains(Lower(l), L"www") || Letters(l) < 2 || l.size() > 40)
-            continue;
-        fields.push_back({kCardName, l});
-        break;
-    }
-    static const std::wregex phone(L"\\+?\\d[\\d\\s().-]{6,}\\d");
-    static const std::wregex mail(L"[\\w.+-]+@[\\w-]+(\\.[\\w-]+)+");
-    std::wsmatch m;
-    // A telephone number has at least nine digits, so a postal code is none.
-    const auto digits = [](const std::wstring& s) {
-        return std::count_if(s.begin(), s.end(), [](wchar_t c) { return std::iswdigit(wint_t(c)) != 0; });
-    };
-    for (const std::wstring& l : lines)
-        if (std::regex_search(l, m, phone) && digits(m.str()) >= 9 && !DateOf(l)) {
-            fields.push_back({kCardTelephone, m.str()});
-            break;
-        }
-    for (const std::wstring& l : lines)
-        if (std::regex_search(l, m, mail)) {
-            fields.push_back({kCardMail, m.str()});
-            break;
-        }
-    return fields;
-}
-
 std::vector<Field> ReceiptFields(const std::vector<std::wstring>& lines, int32_t country) {
     std::vector<Field> fields;
     for (const std::wstring& l : lines)
@@ -268,8 +201,7 @@ int32_t PutFields(const std::vector<Field>& fields, const _OcrPageResults& text,
     return WRP_OK;
 }
 
-int32_t ReadFields(const char* name, const _KELVAIMG* image, int32_t device, _OcrPageResults* page,
-                   bool card) {
+int32_t ReadFields(const char* name, const _KELVAIMG* image, int32_t device, _OcrPageResults* page) {
     TraceLog(name, 0);
     TraceIFParam(image, device);
     SetCurrentDate();
@@ -294,8 +226,8 @@ int32_t ReadFields(const char* name, const _KELVAIMG* image, int32_t device, _Oc
         return WRP_ERR_OUTSIDE_ENGINE;
     }
     const std::vector<std::wstring> lines = LinesOf(text);
-    const std::vector<Field> fields = card ? CardFields(lines) : ReceiptFields(lines, g_recognizeCountry);
-    const int32_t rc = PutFields(fields, text, card ? 2 : 3, page);
+    const std::vector<Field> fields = ReceiptFields(lines, g_recognizeCountry);
+    const int32_t rc = PutFields(fields, text, 3, page);
     wrpDelResLayout(&text);
     if (rc != WRP_OK) ErrorLog(name, rc, "Memory Alloc Error");
     return rc;
@@ -309,15 +241,10 @@ using namespace ocrhub;
 
 extern "C" {
 
-WRP_EXPORT int32_t wrpGetCardInfo(const _KELVAIMG* image, int32_t device, _OcrPageResults* page, uint8_t) {
-    CallScope scope;
-    return ReadFields("wrpGetCardInfo", image, device, page, true);
-}
-
 WRP_EXPORT int32_t wrpGetReceiptInfo(const _KELVAIMG* image, int32_t device, int32_t, _OcrPageResults* page,
                                      uint8_t) {
     CallScope scope;
-    return ReadFields("wrpGetReceiptInfo", image, device, page, false);
+    return ReadFields("wrpGetReceiptInfo", image, device, page);
 }
 
 } // extern "C"

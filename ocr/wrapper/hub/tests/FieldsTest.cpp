@@ -10,28 +10,6 @@ struct Case {
     std::vector<Field> fields;
 };
 
-// The card fields taken from a card's lines: the company by its legal form, the name as the first
-// line of words only that is no department or title, a telephone of at least nine digits (a postal code is
-// none), the mail address.
-TEST(Fields, CardLines) {
-    const std::vector<Case> cases = {
-        {"latin card",
-         {L"Jane Roe", L"Example Trading Ltd", L"Tel 0312 345 678", L"jane.roe@example.com"},
-         {{1, L"Example Trading Ltd"},
-          {4, L"Jane Roe"},
-          {7, L"0312 345 678"},
-          {11, L"jane.roe@example.com"}}},
-        {"japanese card",
-         {L"株式会社青葉商事", L"営業部", L"山田 太郎", L"〒100-0001 東京都千代田区"},
-         {{1, L"株式会社青葉商事"}, {4, L"山田 太郎"}}},
-        {"title before the name", {L"Sales Manager", L"John Smith"}, {{4, L"John Smith"}}},
-        {"no legal form", {L"Jane Roe", L"Example Works"}, {{4, L"Jane Roe"}}},
-        {"nothing readable", {L"12345", L"@@"}, {}},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(CardFields(c.lines), c.fields) << c.name;
-}
-
 // The receipt fields: the vendor as the first line of words without an amount, the first date
 // (year first, or day first with "/" or "."), the total of the total line or the line after it,
 // never the subtotal, with its currency, and the country.
@@ -70,19 +48,17 @@ TEST(Fields, ReceiptLines) {
 
 namespace {
 
-// The entries' checks before any reading: an unsupported language gives 34, a missing image or page
-// or a device kind other than 0 or 1 gives 1.
+// The receipt entry's checks before any reading: an unsupported language gives 34, a missing image or
+// page or a device kind other than 0 or 1 gives 1.
 TEST(Fields, EntriesCheckTheirLanguageAndArguments) {
     ocrhubtest::ResetWrapper();
     _KELVAIMG image{};
     _OcrPageResults page{};
-    EXPECT_EQ(wrpGetCardInfo(&image, 0, &page, 1), WRP_ERR_OUTSIDE_ENGINE);
     EXPECT_EQ(wrpGetReceiptInfo(&image, 0, 0, &page, 1), WRP_ERR_OUTSIDE_ENGINE);
     g_recogLangID[0] = 1;
     g_recogLangIDNum = 1;
     OwnLanguageState();
-    EXPECT_EQ(wrpGetCardInfo(nullptr, 0, &page, 1), WRP_ERR_ARGUMENT);
-    EXPECT_EQ(wrpGetCardInfo(&image, 0, nullptr, 1), WRP_ERR_ARGUMENT);
+    EXPECT_EQ(wrpGetReceiptInfo(nullptr, 0, 0, &page, 1), WRP_ERR_ARGUMENT);
     EXPECT_EQ(wrpGetReceiptInfo(&image, 2, 0, &page, 1), WRP_ERR_ARGUMENT);
     EXPECT_EQ(page.blockCount, 0u);
     ocrhubtest::ResetWrapper();

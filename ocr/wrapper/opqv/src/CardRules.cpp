@@ -68,8 +68,7 @@ bool IsCompanyLine(const std::wstring& line) {
 
 bool IsTitleLine(const std::wstring& line) {
     if (AnyOf(line, {L"部長", L"課長", L"社長", L"室長", L"係長", L"主任", L"取締役", L"担当", L"代表",
-                     L"経理", L"總經理", L"经理", L"經理", L"主管", L"总监", L"이사", L"과장", L"부장",
-                     L"대표"}))
+                     L"總經理", L"经理", L"經理", L"主管", L"总监", L"이사", L"과장", L"부장", L"대표"}))
         return true;
     static const std::wregex latin(
         L"\\b(manager|director|officer|engineer|president|head|chief|consultant|specialist|analyst|"
@@ -89,18 +88,32 @@ bool IsDepartmentLine(const std::wstring& line) {
     return std::regex_search(line, latin);
 }
 
-// Place words of an address line.
+// The place words of a CJK address.
+bool HasPlaceWord(const std::wstring& line) {
+    return AnyOf(line, {L"都", L"道", L"府", L"県", L"市", L"区", L"町", L"村", L"丁目", L"番地", L"省",
+                        L"路", L"号", L"시", L"구", L"동", L"로"});
+}
+
+// A CJK line of two place words or more and no number: the first line of an address set on two.
+bool IsPlaceLine(const std::wstring& line) {
+    int places = 0;
+    for (const wchar_t* w : {L"都", L"道", L"府", L"県", L"省", L"市", L"区", L"町", L"村", L"시", L"구"})
+        places += line.find(w) != std::wstring::npos;
+    return places >= 2 && Digits(line) == 0 && !IsCompanyLine(line);
+}
+
+// Place words of an address line, and its house number: a name may hold a place word too.
 bool IsAddressLine(const std::wstring& line, bool cjk) {
-    if (cjk)
-        return AnyOf(line, {L"〒", L"都", L"道", L"府", L"県", L"市", L"区", L"町", L"村", L"丁目", L"番地",
-                            L"省", L"路", L"号", L"시", L"구", L"동", L"로"}) &&
-               !IsCompanyLine(line);
+    if (cjk) return Digits(line) > 0 && HasPlaceWord(line) && !IsCompanyLine(line);
     static const std::wregex street(
         L"\\b(street|st|road|rd|avenue|ave|boulevard|blvd|lane|ln|drive|dr|way|court|place|square|suite|"
-        L"floor|rue|allée|chemin|quai|place|straße|strasse|str|weg|platz|allee|gasse|ring|via|viale|"
-        L"piazza|corso|calle|avenida|plaza|rua|travessa|улица|ул)\\b\\.?",
+        L"floor|rue|allée|chemin|quai|place|via|viale|piazza|corso|calle|avenida|plaza|rua|travessa|улица|"
+        L"ул)\\b\\.?",
         std::regex::icase);
-    return Digits(line) > 0 && std::regex_search(line, street);
+    // German street names end in their street word.
+    static const std::wregex germanStreet(L"(straße|strasse|str\\.|weg|platz|allee|gasse|ring|damm)(\\s|,|$)",
+                                          std::regex::icase);
+    return Digits(line) > 0 && (std::regex_search(line, street) || std::regex_search(line, germanStreet));
 }
 
 // The postal code of an address line, with where it stands, or nothing.
@@ -162,7 +175,8 @@ CardValues ReadCardLines(const std::vector<CardLine>& given, bool cjk) {
         if (std::wstring t = Trimmed(l.text); !t.empty()) lines.push_back({std::move(t), l.rect});
     std::vector<bool> used(lines.size(), false);
     auto put = [&](int entry, std::wstring text, const _OcrRect& rect) {
-        if (!out[size_t(entry)] && !(text = Trimmed(text)).empty()) out[size_t(entry)] = CardValue{text, rect};
+        if (!out[size_t(entry)] && !(text = Trimmed(text)).empty())
+            out[size_t(entry)] = CardValue{text, rect};
     };
 
     static const std::wregex mail(L"[A-Za-z0-9._%+-]+@[A-Za-z0-9-]+(\\.[A-Za-z0-9-]+)+");
@@ -212,12 +226,17 @@ CardValues ReadCardLines(const std::vector<CardLine>& given, bool cjk) {
             std::wstring rest = f;
             if (code) {
                 put(kCardEntryPostalCode, (*code).str(), lines[i].rect);
-                rest = f.substr(0, size_t((*code).position())) + f.substr(size_t((*code).position() + (*code).length()));
+                rest = f.substr(0, size_t((*code).position())) +
+                       f.substr(size_t((*code).position() + (*code).length()));
             }
             if (Letters(Trimmed(rest)) == 0 && i + 1 < lines.size() && !used[i + 1] &&
-                IsAddressLine(lines[i + 1].text, true)) {
+                IsAddressLine(Folded(lines[i + 1].text), true)) {
                 used[i + 1] = true;
                 put(kCardEntryAddress, lines[i + 1].text, lines[i + 1].rect);
+            } else if (!code && i > 0 && !used[i - 1] && IsPlaceLine(lines[i - 1].text)) {
+                // An address set on two lines: the first names the places, the second the house.
+                used[i - 1] = true;
+                put(kCardEntryAddress, lines[i - 1].text + rest, Union(lines[i - 1].rect, lines[i].rect));
             } else {
                 put(kCardEntryAddress, rest, lines[i].rect);
             }
@@ -236,7 +255,8 @@ CardValues ReadCardLines(const std::vector<CardLine>& given, bool cjk) {
             cityLine = Folded(lines[i + 1].text);
         }
         if (!cityLine.empty())
-            if (const auto code = PostalCodeOf(cityLine, false)) put(kCardEntryPostalCode, (*code).str(), rect);
+            if (const auto code = PostalCodeOf(cityLine, false))
+                put(kCardEntryPostalCode, (*code).str(), rect);
         put(kCardEntryAddress, text, rect);
     }
     for (size_t i = 0; i < lines.size(); ++i)

@@ -1023,9 +1023,10 @@ std::optional<CardLocale> CardLocaleOf(const wchar_t* locale) {
     static const struct {
         const wchar_t* name;
         CardLocale locale;
-    } kLocales[] = {{L"ENG", {0, false}},   {L"FRA", {2, false}},  {L"DEU", {1, false}},   {L"ITA", {13, false}},
-                    {L"ESP", {10, false}},  {L"PRT", {45, false}}, {L"RUS", {36, false}},  {L"JPN", {119, true}},
-                    {L"CHT", {121, true}},  {L"CHS", {120, true}}, {L"KOR", {122, true}}};
+    } kLocales[] = {{L"ENG", {0, false}},  {L"FRA", {2, false}},  {L"DEU", {1, false}},
+                    {L"ITA", {13, false}}, {L"ESP", {10, false}}, {L"PRT", {45, false}},
+                    {L"RUS", {36, false}}, {L"JPN", {119, true}}, {L"CHT", {121, true}},
+                    {L"CHS", {120, true}}, {L"KOR", {122, true}}};
     for (const auto& l : kLocales)
         if (std::wcsncmp(locale, l.name, 4) == 0) return l.locale;
     return std::nullopt;
@@ -1125,21 +1126,53 @@ OPQV_EXPORT OPQV_Status OPQV_ProcessZones(const _KELVAIMG* image, const int32_t*
     return Recognise(image, languages, languageCount, zones, zoneCount, output, outputImage);
 }
 
+namespace {
+
+// Lines of a CJK card written mostly in Latin letters and digits (mail and web addresses, numbers)
+// read again, each on its own, in English, which the CJK recognition data reads them poorly with.
+void ReadLatinLinesAgain(const _KELVAIMG* image, std::vector<opqv::CardLine>& lines) {
+    constexpr int kPad = 4;
+    const int32_t english = 0;
+    for (opqv::CardLine& line : lines) {
+        size_t latin = 0, other = 0;
+        for (wchar_t c : line.text)
+            if (c != L' ') (c < 0x80 ? latin : other) += 1;
+        if (latin < 4 || latin < 2 * other) continue;
+        const _OcrRect r{std::max(0, line.rect.left - kPad), std::max(0, line.rect.top - kPad),
+                         std::min(image->nWidth, line.rect.right + kPad),
+                         std::min(image->nHeight, line.rect.bottom + kPad)};
+        if (r.right <= r.left || r.bottom <= r.top) continue;
+        _COCROutput output{};
+        _KELVAIMG copy{};
+        if (Recognise(image, &english, 1, &r, 1, &output, &copy).code != kOk) continue;
+        std::wstring text;
+        for (const opqv::CardLine& l : CardLinesOf(output, false)) {
+            if (!text.empty() && !l.text.empty()) text += L' ';
+            text += l.text;
+        }
+        FreeOutput(&output);
+        std::free(copy.pData);
+        if (!text.empty()) line.text = text;
+    }
+}
+
+} // namespace
+
 OPQV_EXPORT OPQV_Status OPQV_ProcessCard(const _KELVAIMG* image, const wchar_t* locale, _CBusinessCard* card,
                                          _KELVAIMG* outputImage) {
     if (card == nullptr || outputImage == nullptr) return Status(kBadImage, L"no card record");
     *card = _CBusinessCard{};
     const std::optional<CardLocale> language = CardLocaleOf(locale);
     if (!language) return Status(kNotSupported, L"the card's language is not supported");
-    // Latin text on a card of another script (mail and web addresses, numbers) is read with English.
     std::vector<int32_t> codes{language->code};
-    if (language->cjk) codes.push_back(0);
     _COCROutput output{};
     const OPQV_Status read =
         Recognise(image, codes.data(), int32_t(codes.size()), nullptr, 0, &output, outputImage);
     if (read.code != kOk) return read;
-    const opqv::CardValues values = opqv::ReadCardLines(CardLinesOf(output, language->cjk), language->cjk);
+    std::vector<opqv::CardLine> lines = CardLinesOf(output, language->cjk);
     FreeOutput(&output);
+    if (language->cjk) ReadLatinLinesAgain(image, lines);
+    const opqv::CardValues values = opqv::ReadCardLines(lines, language->cjk);
     for (size_t entry = 0; entry < values.size(); ++entry) {
         if (!values[entry]) continue;
         _CBusinessCardField& field = card->entries[entry];

@@ -1,12 +1,11 @@
 // Business cards read field by field: the runtime's card record from a generated card's lines, and
 // the wrapper's card page over it.
 #include "CardRules.h"
+#include "Cards.h"
 #include "HubTestSupport.h"
 
 #include "ocrhub/OutsideRuntime.h"
 #include "qv/pagegen/CardPage.h"
-
-#include <dlfcn.h>
 
 #include <clocale>
 #include <cstdlib>
@@ -17,15 +16,6 @@ using namespace ocrhub;
 using qv::pagegen::CardLanguage;
 
 namespace {
-
-struct Runtime {
-    void* handle = dlopen(OPQV_LIB, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-    template <typename F> F get(const char* name) const { return reinterpret_cast<F>(dlsym(handle, name)); }
-};
-const Runtime& runtime() {
-    static Runtime r;
-    return r;
-}
 
 std::wstring Wide(const std::string& utf8) {
     std::wstring out;
@@ -59,53 +49,524 @@ CardImage MakeCard(const qv::pagegen::CardTruth& truth, CardLanguage language) {
     c.pixels.assign(size_t(row) * size_t(h), 255);
     for (int y = 0; y < h; ++y)
         std::copy_n(&c.page.grey[size_t(y) * size_t(w)], w, &c.pixels[size_t(y) * size_t(row)]);
-    c.image = _KELVAIMG{c.pixels.data(), 8, 0, w, h, row, int32_t(c.pixels.size()), 300, 300, 0, 0, w - 1, h - 1};
+    c.image =
+        _KELVAIMG{c.pixels.data(), 8, 0, w, h, row, int32_t(c.pixels.size()), 300, 300, 0, 0, w - 1, h - 1};
     return c;
 }
 
-const wchar_t* LocaleOf(CardLanguage language) {
-    switch (language) {
-    case CardLanguage::Japanese:
-        return L"JPN";
-    case CardLanguage::French:
-        return L"FRA";
-    case CardLanguage::German:
-        return L"DEU";
-    case CardLanguage::Chinese:
-        return L"CHS";
-    default:
-        return L"ENG";
+} // namespace
+
+namespace {
+
+// ---- The runtime's line rules ----
+
+std::vector<opqv::CardLine> Lines(std::initializer_list<const wchar_t*> texts) {
+    std::vector<opqv::CardLine> lines;
+    int32_t top = 10;
+    for (const wchar_t* t : texts) {
+        lines.push_back({t, {10, top, 600, top + 30}});
+        top += 40;
+    }
+    return lines;
+}
+
+// Each line gives one field, the numbers by their labels, the address with its city line, the
+// company by its legal form, the department and title by their words, the name as the line of words
+// left; a postal code or a date is no telephone.
+TEST(CardRules, LinesBecomeFields) {
+    const struct {
+        const char* name;
+        std::vector<opqv::CardLine> lines;
+        bool cjk;
+        std::map<int, std::wstring> fields;
+    } cases[] = {
+        {"english",
+         Lines({L"Northam Ltd", L"Sales Department", L"Account Manager", L"Julia Moreau",
+                L"12 Harbour Street", L"Springfield SW1A 1AA", L"Tel +1 555 730 5797 Fax +1 555 753 5325",
+                L"julia.moreau@northam.com", L"www.northam.com"}),
+         false,
+         {{kCardEntryCompany, L"Northam Ltd"},
+          {kCardEntryDepartment, L"Sales Department"},
+          {kCardEntryTitle, L"Account Manager"},
+          {kCardEntryName, L"Julia Moreau"},
+          {kCardEntryAddress, L"12 Harbour Street, Springfield SW1A 1AA"},
+          {kCardEntryPostalCode, L"SW1A 1AA"},
+          {kCardEntryTelephone, L"+1 555 730 5797"},
+          {kCardEntryFax, L"+1 555 753 5325"},
+          {kCardEntryMail, L"julia.moreau@northam.com"},
+          {kCardEntryWeb, L"www.northam.com"}}},
+        {"japanese",
+         Lines({L"株式会社青葉商事", L"営業部", L"課長", L"山田太郎", L"〒100-0001",
+                L"東京都千代田区丸の内1-2-3", L"TEL 03-1234-5678", L"携帯 090-1234-5678",
+                L"yamada@aoba-corp.co.jp"}),
+         true,
+         {{kCardEntryCompany, L"株式会社青葉商事"},
+          {kCardEntryDepartment, L"営業部"},
+          {kCardEntryTitle, L"課長"},
+          {kCardEntryName, L"山田太郎"},
+          {kCardEntryPostalCode, L"〒100-0001"},
+          {kCardEntryAddress, L"東京都千代田区丸の内1-2-3"},
+          {kCardEntryTelephone, L"03-1234-5678"},
+          {kCardEntryMobile, L"090-1234-5678"},
+          {kCardEntryMail, L"yamada@aoba-corp.co.jp"}}},
+        {"german, a date and a short number",
+         Lines({L"Vantrel GmbH", L"Lukas Marlow", L"Lindenstraße 12", L"10115 Berlin", L"Stand 2026-03-14",
+                L"Tel 1234 567"}),
+         false,
+         {{kCardEntryCompany, L"Vantrel GmbH"},
+          {kCardEntryName, L"Lukas Marlow"},
+          {kCardEntryAddress, L"Lindenstraße 12, 10115 Berlin"},
+          {kCardEntryPostalCode, L"10115"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const opqv::CardValues values = opqv::ReadCardLines(c.lines, c.cjk);
+        std::map<int, std::wstring> fields;
+        for (size_t e = 0; e < values.size(); ++e)
+            if (values[e]) fields[int(e)] = values[e]->text;
+        EXPECT_EQ(fields, c.fields);
     }
 }
 
-std::wstring Text(const _CBusinessCard& card, int entry) {
-    const wchar_t* t = card.entries[entry].text;
-    return t != nullptr ? t : L"";
+// ---- The wrapper's card page over a stand-in runtime ----
+
+// What the stand-in runtime hands out and what it was asked.
+struct StandIn {
+    std::vector<std::pair<int, std::wstring>> card; // entry, text
+    std::vector<opqv::CardLine> pageLines;          // the plain-text page of the field repair
+    int recognitions = 0;
+    std::vector<std::wstring> texts; // storage of the card texts
+    std::vector<_COCRLine> lines;
+    _COCRZone zone{};
+};
+StandIn* g_standIn = nullptr;
+
+OPQV_Status StandInCard(const _KELVAIMG*, const wchar_t*, _CBusinessCard* card, _KELVAIMG*) {
+    *card = _CBusinessCard{};
+    g_standIn->texts.clear();
+    g_standIn->texts.reserve(g_standIn->card.size());
+    int32_t top = 10;
+    for (const auto& [entry, text] : g_standIn->card) {
+        g_standIn->texts.push_back(text);
+        _CBusinessCardField& f = card->entries[entry];
+        f.text = g_standIn->texts.back().data();
+        f.top = top;
+        f.left = 20;
+        f.right = 300;
+        f.bottom = top + 30;
+        top += 40;
+    }
+    return OPQV_Status{0, 0, nullptr};
 }
 
-TEST(CardProbe, Print) {
-    std::setlocale(LC_ALL, "C.UTF-8");
-    ASSERT_NE(runtime().handle, nullptr) << dlerror();
-    ASSERT_EQ(runtime().get<OPQV_InitEngine_t>("OPQV_InitEngine")("").code, 0);
-    auto process = runtime().get<OPQV_ProcessCard_t>("OPQV_ProcessCard");
-    auto freeCard = runtime().get<OPQV_FreeCard_t>("OPQV_FreeCard");
-    auto freeImage = runtime().get<OPQV_FreeImage_t>("OPQV_FreeImage");
-    for (CardLanguage language : {CardLanguage::English, CardLanguage::Japanese, CardLanguage::French,
-                                  CardLanguage::German, CardLanguage::Chinese})
-        for (uint32_t seed = 1; seed <= 3; ++seed) {
-            const auto truth = qv::pagegen::cardTruth(language, seed);
-            CardImage c = MakeCard(truth, language);
-            _CBusinessCard card{};
-            _KELVAIMG out{};
-            const OPQV_Status s = process(&c.image, LocaleOf(language), &card, &out);
-            EXPECT_EQ(s.code, 0);
-            for (int e : {0, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12})
-                std::printf("%d [%ls]\n", e, Text(card, e).c_str());
-            std::printf("truth %s | %s | %s | %s\n", truth.company.c_str(), truth.name.c_str(),
-                        truth.telephone.c_str(), truth.mail.c_str());
-            freeCard(&card);
-            freeImage(&out);
+OPQV_Status StandInRecognise(const _KELVAIMG*, const int32_t*, int32_t, int32_t, const char* const*,
+                             const char* const*, int32_t, _COCROutput* output, _KELVAIMG*) {
+    ++g_standIn->recognitions;
+    g_standIn->lines.clear();
+    for (opqv::CardLine& l : g_standIn->pageLines) {
+        _COCRLine line{};
+        line.rect = l.rect;
+        line.text = l.text.data();
+        g_standIn->lines.push_back(line);
+    }
+    g_standIn->zone = _COCRZone{};
+    g_standIn->zone.lineCount = int32_t(g_standIn->lines.size());
+    g_standIn->zone.lines = g_standIn->lines.data();
+    *output = _COCROutput{};
+    output->zoneCount = 1;
+    output->zones = &g_standIn->zone;
+    return OPQV_Status{0, 0, nullptr};
+}
+
+void Nothing(void*) {}
+
+class CardPage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ocrhubtest::ResetWrapper();
+        g_standIn = &standIn;
+        auto& fn = libraries().outside.fn;
+        fn[kProcessCard] = reinterpret_cast<void*>(&StandInCard);
+        fn[kRecognizePage] = reinterpret_cast<void*>(&StandInRecognise);
+        fn[kFreeCard] = reinterpret_cast<void*>(&Nothing);
+        fn[kFreeOCROutput] = reinterpret_cast<void*>(&Nothing);
+        fn[kFreeImage] = reinterpret_cast<void*>(&Nothing);
+        SetOutsideEngineInitialised(true);
+        pixels.assign(size_t(kW) * kH, 255);
+        image = _KELVAIMG{pixels.data(), 8,   0, kW, kH,     kW,    int32_t(pixels.size()),
+                          300,           300, 0, 0,  kW - 1, kH - 1};
+    }
+    void TearDown() override {
+        g_standIn = nullptr;
+        ocrhubtest::ResetWrapper();
+    }
+    void language(int32_t id) {
+        g_recogLangID[0] = id;
+        g_recogLangID[1] = -1;
+        g_recogLangIDNum = 1;
+        OwnLanguageState();
+    }
+    // The lines of the card page, type and text.
+    std::vector<std::pair<int32_t, std::wstring>> read(int32_t id) {
+        language(id);
+        _OcrPageResults page{};
+        EXPECT_EQ(wrpGetCardInfo(&image, 0, &page, 1), WRP_OK);
+        std::vector<std::pair<int32_t, std::wstring>> out;
+        for (uint32_t b = 0; b < page.blockCount; ++b)
+            for (int32_t i = 0; i < page.arrayBlockResults[b].lineCount; ++i) {
+                const _OcrLineResults& l = page.arrayBlockResults[b].arrayLineResults[i];
+                out.emplace_back(l.type, l.text != nullptr ? l.text : L"");
+            }
+        EXPECT_EQ(page.engineKind, 2);
+        EXPECT_NE(page.analyzeImage, nullptr);
+        wrpDelResLayout(&page);
+        return out;
+    }
+    static constexpr int kW = 1000, kH = 600;
+    StandIn standIn;
+    std::vector<uint8_t> pixels;
+    _KELVAIMG image{};
+};
+
+using Lines_ = std::vector<std::pair<int32_t, std::wstring>>;
+
+// A language outside the eleven gives 1 before the runtime is asked.
+TEST_F(CardPage, ALanguageOutsideTheCardLanguagesIsRefusedWithoutTheRuntime) {
+    standIn.card = {{kCardEntryName, L"Jane Roe"}};
+    for (int32_t id : {0, 12}) {
+        ocrhubtest::LogCapture log;
+        language(id);
+        _OcrPageResults page{};
+        EXPECT_EQ(wrpGetCardInfo(&image, 0, &page, 1), WRP_ERR_ARGUMENT) << id;
+        EXPECT_TRUE(log.contains("not supported language!")) << id;
+        EXPECT_EQ(page.blockCount, 0u);
+    }
+    EXPECT_EQ(standIn.recognitions, 0);
+}
+
+// The fields in ascending type, the name's parts after the name, the country last; numbers lose
+// their spaces, a company is cut to 128 characters and a Western name to 64.
+TEST_F(CardPage, FieldsComeInTypeOrderWithNamePartsAndCountry) {
+    const std::wstring longCompany = std::wstring(200, L'C') + L" Ltd";
+    const std::wstring longName = L"Anna " + std::wstring(60, L'M') + L" Brenner";
+    standIn.card = {{kCardEntryName, longName},
+                    {kCardEntryCompany, longCompany},
+                    {kCardEntryTelephone, L"+1 555\u3000730 5797"},
+                    {kCardEntryFax, L"+1 555 753 5325"},
+                    {kCardEntryMail, L"anna@northam.co.uk"}};
+    const Lines_ lines = read(1);
+    ASSERT_EQ(lines.size(), 9u);
+    EXPECT_EQ(lines[0], (std::pair<int32_t, std::wstring>{kCardCompany, longCompany.substr(0, 128)}));
+    EXPECT_EQ(lines[1].first, kCardName);
+    EXPECT_EQ(lines[1].second, longName.substr(0, 64));
+    EXPECT_EQ(lines[2], (std::pair<int32_t, std::wstring>{kCardFamilyName, L"Brenner"}));
+    EXPECT_EQ(lines[3], (std::pair<int32_t, std::wstring>{kCardGivenName, L"Anna"}));
+    EXPECT_EQ(lines[4], (std::pair<int32_t, std::wstring>{kCardMiddleName, std::wstring(60, L'M')}));
+    EXPECT_EQ(lines[5], (std::pair<int32_t, std::wstring>{kCardTelephone, L"+15557305797"}));
+    EXPECT_EQ(lines[6], (std::pair<int32_t, std::wstring>{kCardFax, L"+15557535325"}));
+    EXPECT_EQ(lines[7], (std::pair<int32_t, std::wstring>{kCardMail, L"anna@northam.co.uk"}));
+    EXPECT_EQ(lines[8], (std::pair<int32_t, std::wstring>{kCardCountry, L"0x0809"}));
+    EXPECT_EQ(standIn.recognitions, 0);
+}
+
+// The field repair: only Japanese cards without a postal code and the two English companies' cards
+// read the page again; the Japanese code comes from the first page line holding one, without the mark.
+TEST_F(CardPage, OnlyCardsThatNeedItAreReadAgain) {
+    standIn.pageLines = Lines({L"株式会社青葉商事", L"〒123-4567 東京都千代田区", L"TEL 03-1234-5678"});
+    const struct {
+        int32_t language;
+        std::vector<std::pair<int, std::wstring>> card;
+        int recognitions;
+        std::wstring postalCode;
+    } cases[] = {
+        {3, {{kCardEntryName, L"Lukas Marlow"}}, 0, L""},
+        {2, {{kCardEntryName, L"Julia Moreau"}}, 0, L""},
+        {11, {{kCardEntryName, L"김민수"}}, 0, L""},
+        {1, {{kCardEntryCompany, L"Northam Ltd"}}, 0, L""},
+        {8, {{kCardEntryName, L"山田 太郎"}, {kCardEntryPostalCode, L"〒100-0001"}}, 0, L"100-0001"},
+        {8, {{kCardEntryName, L"山田 太郎"}}, 1, L"123-4567"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        standIn.card = c.card;
+        standIn.recognitions = 0;
+        language(c.language);
+        CardFieldMap map;
+        std::deque<std::wstring> repaired;
+        _CBusinessCard card{};
+        _KELVAIMG none{};
+        StandInCard(&image, nullptr, &card, &none);
+        ASSERT_EQ(AddCardResultToMap(&card, &map, c.language, &image, &repaired), WRP_OK);
+        EXPECT_EQ(standIn.recognitions, c.recognitions);
+        const auto postal = map.find(kCardPostalCode);
+        EXPECT_EQ(postal != map.end() ? std::wstring(postal->second.lineValue) : L"", c.postalCode);
+        if (c.recognitions == 1 && postal != map.end()) {
+            EXPECT_EQ(postal->second.rect.top, 50);
         }
+    }
+    CardFieldMap map;
+    EXPECT_EQ(AddCardResultToMap(nullptr, &map, 8, &image, nullptr), WRP_OK);
+    EXPECT_TRUE(map.empty());
+}
+
+// The English companies' rules: a QUELT card with every field and no name is not read again, one with
+// a name and no title is; a DORVEX address whose postal code stands on the next line takes both lines,
+// a line with "TEL" and "@" is no telephone, and the web address without "PAPER" has no text.
+TEST_F(CardPage, TheTwoCompaniesCardsAreRepairedByTheirRules) {
+    auto map = [&](const std::vector<std::pair<int, std::wstring>>& fields) {
+        standIn.card = fields;
+        standIn.recognitions = 0;
+        _CBusinessCard card{};
+        _KELVAIMG none{};
+        StandInCard(&image, nullptr, &card, &none);
+        CardFieldMap m;
+        auto repaired = std::make_shared<std::deque<std::wstring>>();
+        EXPECT_EQ(AddCardResultToMap(&card, &m, 1, &image, repaired.get()), WRP_OK);
+        std::map<int32_t, std::wstring> out;
+        for (const auto& [type, e] : m)
+            out[type] = e.lineValue != nullptr ? e.lineValue : L"";
+        return out;
+    };
+    map({{kCardEntryCompany, L"Quelt Limited"},
+         {kCardEntryDepartment, L"Sales"},
+         {kCardEntryAddress, L"1 Road"},
+         {kCardEntryTelephone, L"+44 1"},
+         {kCardEntryPostalCode, L"AB1"}});
+    EXPECT_EQ(standIn.recognitions, 0);
+    map({{kCardEntryName, L"Jane Roe"},
+         {kCardEntryCompany, L"Quelt Limited"},
+         {kCardEntryDepartment, L"Sales"},
+         {kCardEntryAddress, L"1 Road"},
+         {kCardEntryTelephone, L"+44 1"},
+         {kCardEntryPostalCode, L"AB1"}});
+    EXPECT_EQ(standIn.recognitions, 1);
+
+    // The company's bottom is 40 + 30: the page lines below it are the address, its next line, a
+    // telephone-looking mail line and the mail address.
+    standIn.pageLines = Lines({L"x", L"y", L"Head Office", L"Forest Lane 123-4567", L"TEL x@y",
+                               L"mail a@b.example", L"www.example"});
+    standIn.pageLines[2].text = L"2-1 Aoba Street";
+    standIn.pageLines[3].text = L"Tokyo 123-4567";
+    const auto dorvex = map({{kCardEntryCompany, L"x"}, {kCardEntryName, L"y"}});
+    EXPECT_EQ(standIn.recognitions, 0) << "no DORVEX company yet";
+    const auto fields = map({{kCardEntryName, L"Ann Lee"}, {kCardEntryCompany, L"Dorvex Company"}});
+    EXPECT_EQ(standIn.recognitions, 1);
+    ASSERT_TRUE(fields.count(kCardAddress));
+    EXPECT_EQ(fields.at(kCardAddress), L"2-1 Aoba StreetTokyo 123-4567");
+    EXPECT_EQ(fields.at(kCardPostalCode), L"123-4567");
+    EXPECT_FALSE(fields.count(kCardTelephone));
+    EXPECT_EQ(fields.count(kCardMail), 1u);
+    ASSERT_EQ(fields.count(kCardWeb), 1u);
+    EXPECT_EQ(fields.at(kCardWeb), L"");
+    (void)dorvex;
+}
+
+// A Japanese name without a space is the family name whole, with no given name; the country is Japan's.
+TEST_F(CardPage, AJapaneseNameWithoutASpaceIsTheFamilyNameWhole) {
+    standIn.card = {{kCardEntryName, L"山田太郎"}, {kCardEntryPostalCode, L"〒100-0001"}};
+    EXPECT_EQ(read(8), (Lines_{{kCardName, L"山田太郎"},
+                               {kCardFamilyName, L"山田太郎"},
+                               {kCardPostalCode, L"100-0001"},
+                               {kCardCountry, L"0x0411"}}));
+}
+
+// The company name loses its legal-form words, each wherever it stands and in the table's order; an
+// empty reading adds no line and gives 2.
+TEST(CardReadings, LegalFormsGoAndAnEmptyReadingAddsNoLine) {
+    CallScope scope;
+    EXPECT_STREQ(filterCompanyNameForKana(L"青葉商事"), L"青葉商事");
+    EXPECT_STREQ(filterCompanyNameForKana(L"株式会社青葉株式会社"), L"青葉");
+    EXPECT_STREQ(filterCompanyNameForKana(L"社団医療法人緑会"), L"社団緑会");
+    BLOCK_INFO block;
+    EXPECT_EQ(AddYomiToBlock(L"", kCardNameReading, &block), WRP_ERR_MEMORY);
+    EXPECT_EQ(AddYomiToBlock(nullptr, kCardNameReading, &block), WRP_ERR_ARGUMENT);
+    EXPECT_TRUE(block.lines.empty());
+    EXPECT_EQ(getCNYomi(L"王", 2), nullptr);
+}
+
+// A name's parts: Western names first name first, CJK names family name first; an ideographic space
+// separates like a space.
+TEST(CardNames, NamesSplitIntoTheirParts) {
+    using Parts = std::map<std::string, std::wstring>;
+    const struct {
+        const wchar_t* name;
+        Parts parts;
+    } cases[] = {
+        {L"Ada Byron King", {{"firstName", L"Ada"}, {"middleName", L"Byron"}, {"familyName", L"King"}}},
+        {L"Jane Roe", {{"firstName", L"Jane"}, {"familyName", L"Roe"}}},
+        {L"Plato", {{"firstName", L"Plato"}}},
+        {L"山田\u3000太郎", {{"familyName", L"山田"}, {"firstName", L"太郎"}}},
+        {L"山田太郎", {{"familyName", L"山田太郎"}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(separateName(c.name), c.parts) << WideToUtf8Text(c.name);
+    EXPECT_FALSE(separateName(nullptr));
+}
+
+// The country: languages of one country need no evidence; the others go by the mail's ending, compared
+// case-sensitively, and fall back to the language's own country.
+TEST(CardCountry, TheCountryFollowsTheLanguageAndTheMailEnding) {
+    const struct {
+        int32_t language;
+        const wchar_t* mail;
+        const wchar_t* country;
+    } cases[] = {
+        {3, L"a@b.fr", L"0x0407"},  {4, L"", L"0x0410"},          {5, L"", L"0x0C0A"},
+        {7, L"", L"0x0419"},        {1, L"a@b.co.uk", L"0x0809"}, {1, L"a@b.ca", L"0x0C0C"},
+        {1, L"a@b.com", L"0x0409"}, {1, L"a@b.US", L"0x0409"},    {2, L"a@b.ca", L"0x0C0C"},
+        {2, L"a@b.fr", L"0x040C"},  {2, L"", L"0x040C"},          {6, L"a@b.pt", L"0x0816"},
+        {6, L"a@b.br", L"0x0416"},  {6, L"", L"0x0416"},
+    };
+    for (const auto& c : cases) {
+        CardFieldMap map;
+        if (c.mail[0] != 0) map.emplace(kCardMail, _lineInfo{{}, c.mail});
+        AddressPart address[2];
+        TelPart tel[3];
+        MailPart mail[3];
+        SetAddressParts(map, address, 2);
+        SetTelParts(map, tel, 3);
+        SetMailParts(map, mail, 3);
+        EXPECT_STREQ(cnv_CntrW_fromrtnAdrz(JudgeCountry(address, 2, tel, 3, mail, 3, c.language)), c.country)
+            << c.language << " " << WideToUtf8Text(c.mail);
+    }
+    const int32_t hongKong[] = {3076}, other[] = {4100}, tie[] = {1028, 2052};
+    EXPECT_EQ(dec_country_entryCN(hongKong, 1), 3076);
+    EXPECT_EQ(dec_country_entryCN(other, 1), 0);
+    EXPECT_EQ(dec_country_entryCN(tie, 2), 0);
+}
+
+} // namespace
+
+namespace {
+
+// ---- Generated cards through the wrapper over the runtime and the name-card libraries ----
+
+std::wstring Without(std::wstring s, bool (*drop)(wchar_t)) {
+    s.erase(std::remove_if(s.begin(), s.end(), drop), s.end());
+    return s;
+}
+bool IsSpace(wchar_t c) {
+    return c == L' ' || c == 0x3000;
+}
+bool IsNoDigit(wchar_t c) {
+    return c < L'0' || c > L'9';
+}
+
+class GeneratedCards : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ocrhubtest::ResetWrapper();
+        for (const char* lib : {OPQV_LIB, OCRHANDLER_LIB, JPNAM_LIB, JPCOM_LIB, CNOPER_LIB, CNPINYIN_LIB})
+            folder.addLibrary(lib);
+        folder.add("libbillfields.so");
+        const std::string lib = std::filesystem::path(OCRHANDLER_LIB).parent_path();
+        ASSERT_EQ(::symlink((lib + "/PlugIns").c_str(), (folder.path + "/PlugIns").c_str()), 0);
+        ASSERT_EQ(wrpInitialize(), WRP_OK);
+    }
+    void TearDown() override {
+        wrpFinalize();
+        ocrhubtest::ResetWrapper();
+    }
+    static int32_t LanguageOf(CardLanguage l) {
+        switch (l) {
+        case CardLanguage::Japanese:
+            return 8;
+        case CardLanguage::French:
+            return 2;
+        case CardLanguage::German:
+            return 3;
+        case CardLanguage::Chinese:
+            return 10;
+        default:
+            return 1;
+        }
+    }
+    // The card's lines by type (the first of each).
+    std::map<int32_t, std::wstring> read(const qv::pagegen::CardTruth& truth, CardLanguage language) {
+        CardImage c = MakeCard(truth, language);
+        const int32_t id = LanguageOf(language);
+        g_recogLangID[0] = id;
+        g_recogLangID[1] = -1;
+        g_recogLangIDNum = 1;
+        OwnLanguageState();
+        _OcrPageResults page{};
+        EXPECT_EQ(wrpGetCardInfo(&c.image, 0, &page, 1), WRP_OK);
+        std::map<int32_t, std::wstring> out;
+        for (uint32_t b = 0; b < page.blockCount; ++b)
+            for (int32_t i = 0; i < page.arrayBlockResults[b].lineCount; ++i) {
+                const _OcrLineResults& l = page.arrayBlockResults[b].arrayLineResults[i];
+                out.emplace(l.type, l.text != nullptr ? l.text : L"");
+            }
+        wrpDelResLayout(&page);
+        return out;
+    }
+    ocrhubtest::LibraryFolder folder;
+};
+
+// Cards of five languages: nine in ten of their companies, names, telephones and mail addresses read as
+// printed (names and companies without regard to spaces, numbers by their digits); each card has its
+// country, and Japanese and Chinese names their readings.
+TEST_F(GeneratedCards, NineInTenFieldsAreReadAsPrinted) {
+    struct Count {
+        int fields = 0, matched = 0;
+    };
+    std::map<std::string, Count> counts;
+    std::string misses;
+    int readings = 0, readable = 0;
+    const struct {
+        CardLanguage language;
+        int cards;
+        const wchar_t* country;
+    } kinds[] = {{CardLanguage::English, 20, L"0x0409"},
+                 {CardLanguage::Japanese, 20, L"0x0411"},
+                 {CardLanguage::French, 3, L"0x040C"},
+                 {CardLanguage::German, 3, L"0x0407"},
+                 {CardLanguage::Chinese, 3, nullptr}};
+    for (const auto& kind : kinds)
+        for (int n = 1; n <= kind.cards; ++n) {
+            const auto truth = qv::pagegen::cardTruth(kind.language, uint32_t(n));
+            const auto lines = read(truth, kind.language);
+            const auto got = [&](int32_t type) {
+                const auto it = lines.find(type);
+                return it != lines.end() ? it->second : std::wstring();
+            };
+            const struct {
+                const char* name;
+                std::wstring want, have;
+            } fields[] = {
+                {"company", Without(Wide(truth.company), IsSpace), Without(got(kCardCompany), IsSpace)},
+                {"name", Without(Wide(truth.name), IsSpace), Without(got(kCardName), IsSpace)},
+                {"telephone", Without(Wide(truth.telephone), IsNoDigit),
+                 Without(got(kCardTelephone), IsNoDigit)},
+                {"mail", Wide(truth.mail), got(kCardMail)},
+            };
+            for (const auto& f : fields) {
+                ++counts[f.name].fields;
+                if (f.want == f.have)
+                    ++counts[f.name].matched;
+                else
+                    misses += std::string(f.name) + ": " + WideToUtf8Text(f.have.c_str()) + " for " +
+                              WideToUtf8Text(f.want.c_str()) + "\n";
+            }
+            if (kind.country != nullptr) {
+                EXPECT_EQ(got(kCardCountry), kind.country) << truth.name;
+            } else {
+                EXPECT_EQ(got(kCardCountry).rfind(L"0x", 0), 0u) << truth.name;
+            }
+            if (kind.language == CardLanguage::Japanese || kind.language == CardLanguage::Chinese) {
+                ++readable;
+                readings += !got(kCardNameReading).empty() && !got(kCardCompanyReading).empty();
+            }
+        }
+    Count all;
+    std::string summary;
+    for (const auto& [name, c] : counts) {
+        all.fields += c.fields;
+        all.matched += c.matched;
+        summary += name + ": " + std::to_string(c.matched) + " of " + std::to_string(c.fields) + "\n";
+    }
+    EXPECT_GE(all.matched * 10, all.fields * 9) << summary << misses;
+    EXPECT_GE(readings * 10, readable * 9) << readings << " of " << readable;
 }
 
 } // namespace

@@ -1,0 +1,98 @@
+// Business cards read field by field (internal): the runtime's card record as a map of fields, the
+// field lines of the card's block, the name readings of the name-card libraries and the card's
+// country.
+#pragma once
+
+#include "Outside.h"
+
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace ocrhub {
+
+// Card field types of the lines.
+enum CardFieldType : int32_t {
+    kCardCompany = 1,
+    kCardCompanyReading = 2,
+    kCardDepartment = 3,
+    kCardName = 4,
+    kCardNameReading = 5,
+    kCardTitle = 6,
+    kCardTelephone = 7,
+    kCardFax = 8,
+    kCardPostalCode = 9,
+    kCardAddress = 10,
+    kCardMail = 11,
+    kCardWeb = 12,
+    kCardMobile = 13,
+    kCardCountry = 15,
+    kCardFamilyName = 51,
+    kCardGivenName = 52,
+    kCardMiddleName = 53,
+    kCardFamilyReading = 61,
+    kCardGivenReading = 62,
+};
+
+// One field of the card before it becomes a line; the text is not owned.
+struct _lineInfo {
+    _OcrRect rect{};
+    const wchar_t* lineValue = nullptr;
+};
+// Field type to field, ascending; an insertion under a present type leaves the present entry.
+using CardFieldMap = std::map<int32_t, _lineInfo>;
+
+// The runtime's card record into the map, with the field repair of the cards that need it (its
+// texts kept in `repaired`, which must outlive the map). 0, or -1 when a repair failed.
+int32_t AddCardResultToMap(const _CBusinessCard* card, CardFieldMap* map, int32_t language,
+                           const _KELVAIMG* work, std::deque<std::wstring>* repaired);
+int32_t AddCardResultToBlock(const _lineInfo* entry, int32_t type, BLOCK_INFO* block);
+int32_t GetCardResult(int32_t type, const _lineInfo* entry, const _COCROutput* zone, BLOCK_INFO* block,
+                      int32_t language);
+int32_t GetCardInfo_Execute(const _KELVAIMG* image, int32_t ignored, int32_t language, _OcrPageResults* page,
+                            bool ignoredFlag);
+
+// The parts of a person's name: "familyName", "firstName", "middleName", each only when found.
+std::optional<std::map<std::string, std::wstring>> separateName(const wchar_t* name);
+// 1 when the text is empty or holds no character above U+3000, else 0.
+int languageTypeOfaString(const std::wstring& text);
+// The runtime's locale of a wrapper language ("ENG" ... "KOR"), or null.
+const wchar_t* createRecogLocal(int32_t language);
+
+// ---- Name readings, from the name-card libraries beside the wrapper ----
+const wchar_t* getJPComYomi(const wchar_t* name);
+const wchar_t* getJPNameYomi(const wchar_t* name, const wchar_t** family, const wchar_t** given);
+// One static buffer shared by every call.
+const wchar_t* getCNYomi(const wchar_t* name, int variant);
+int32_t GetCHCountry(const wchar_t* address);
+const wchar_t* filterCompanyNameForKana(const wchar_t* name);
+int32_t AddYomiToBlock(const wchar_t* reading, int32_t type, BLOCK_INFO* block);
+
+// ---- Country of a card ----
+inline constexpr int kPartChars = 128;
+struct AddressPart {
+    wchar_t country[kPartChars], postalCode[kPartChars], state[kPartChars], city[kPartChars],
+        address[kPartChars];
+};
+struct TelPart {
+    wchar_t prefix[kPartChars], callingCode[kPartChars], number[kPartChars], extra1[kPartChars],
+        extra2[kPartChars];
+};
+struct MailPart {
+    wchar_t mail[kPartChars];
+};
+void SetAddressParts(const CardFieldMap& map, AddressPart* parts, int count);
+void SetTelParts(const CardFieldMap& map, TelPart* parts, int count);
+void SetMailParts(const CardFieldMap& map, MailPart* parts, int count);
+int32_t JudgeCountry(const AddressPart* address, int addressCount, const TelPart* tel, int telCount,
+                     const MailPart* mail, int mailCount, int32_t language);
+const wchar_t* cnv_CntrW_fromrtnAdrz(int32_t country);
+int32_t dec_country_entry(const uint32_t* masks, int count);
+int32_t dec_country_entryCN(const int32_t* ids, int count);
+uint32_t chk_mail_tail(const wchar_t* mail, uint32_t mask);
+uint32_t dec_country_tel_sub(const wchar_t* prefix, const wchar_t* callingCode, uint32_t mask);
+// 1 when the address matches the country's dictionaries, 0 when not, negative without them.
+int addr_match(const AddressPart* address, int32_t country);
+
+} // namespace ocrhub
