@@ -171,4 +171,116 @@ std::optional<Page> renderCard(const CardTruth& card, CardLanguage language, int
     return render(layout, error);
 }
 
+namespace {
+
+std::string Amount(int cents, bool yen) {
+    if (yen) {
+        const int v = cents;
+        return v >= 1000
+                   ? std::to_string(v / 1000) + "," + std::string(3 - std::to_string(v % 1000).size(), '0') +
+                         std::to_string(v % 1000)
+                   : std::to_string(v);
+    }
+    const std::string c = std::to_string(cents % 100);
+    return std::to_string(cents / 100) + "." + (c.size() < 2 ? "0" : "") + c;
+}
+
+} // namespace
+
+ReceiptTruth receiptTruth(ReceiptCountry country, uint32_t s) {
+    static const char* const kJapanese[] = {"青葉マート", "若葉書店", "星川ベーカリー",
+                                            "緑丘ストア", "白浜食堂", "東雲薬局"};
+    static const char* const kWestern[] = {"Harbour Grocer",   "Corner Bakery",    "Maple Books",
+                                           "Riverside Market", "Oakwood Pharmacy", "Lantern Cafe"};
+    ReceiptTruth t;
+    const bool japan = country == ReceiptCountry::Japan;
+    t.vendor = japan ? Pick(kJapanese, s, 1) : Pick(kWestern, s, 1);
+    t.year = 2020 + int(s % 7);
+    t.month = 1 + int(s * 7 % 12);
+    t.day = 1 + int(s * 11 % 28);
+    const auto two = [](int v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const int net = japan ? 300 + int(s * 137 % 4000) : 250 + int(s * 1379 % 9000);
+    const int tax = japan ? net / 10 : net * 8 / 100;
+    switch (country) {
+    case ReceiptCountry::Japan:
+        t.date =
+            std::to_string(t.year) + "年" + std::to_string(t.month) + "月" + std::to_string(t.day) + "日";
+        t.phone = "03-" + Digits(s, 10, 4) + "-" + Digits(s, 11, 4);
+        t.currency = "JPY";
+        break;
+    case ReceiptCountry::UnitedStates:
+        t.date = two(t.month) + "/" + two(t.day) + "/" + std::to_string(t.year);
+        t.phone = "(555) " + Digits(s, 10, 3) + "-" + Digits(s, 11, 4);
+        t.currency = "USD";
+        break;
+    case ReceiptCountry::UnitedKingdom:
+        t.date = two(t.day) + "/" + two(t.month) + "/" + std::to_string(t.year);
+        t.phone = "020 " + Digits(s, 10, 4) + " " + Digits(s, 11, 4);
+        t.currency = "GBP";
+        break;
+    case ReceiptCountry::Germany:
+        t.date = two(t.day) + "." + two(t.month) + "." + std::to_string(t.year);
+        t.phone = "030 " + Digits(s, 10, 4) + " " + Digits(s, 11, 4);
+        t.currency = "EUR";
+        break;
+    case ReceiptCountry::France:
+        t.date = two(t.day) + "/" + two(t.month) + "/" + std::to_string(t.year);
+        t.phone = "01 " + Digits(s, 10, 2) + " " + Digits(s, 11, 2) + " " + Digits(s, 12, 2) + " " +
+                  Digits(s, 13, 2);
+        t.currency = "EUR";
+        break;
+    case ReceiptCountry::Australia:
+        t.date = std::to_string(t.day) + " " + kMonths[t.month - 1] + " " + std::to_string(t.year);
+        t.phone = "(02) " + Digits(s, 10, 4) + " " + Digits(s, 11, 4);
+        t.currency = "AUD";
+        break;
+    }
+    t.tax = Amount(tax, japan);
+    t.total = Amount(net + tax, japan);
+    t.cash = s % 2 == 0;
+    return t;
+}
+
+std::vector<std::string> receiptLines(const ReceiptTruth& r, ReceiptCountry country) {
+    const bool japan = country == ReceiptCountry::Japan;
+    const std::string sign = japan                                                                     ? "¥"
+                             : country == ReceiptCountry::UnitedKingdom                                ? "£"
+                             : country == ReceiptCountry::Germany || country == ReceiptCountry::France ? "€"
+                                                                                                       : "$";
+    std::vector<std::string> lines{r.vendor, (japan ? "TEL " : "Tel ") + r.phone, r.date + " 10:42"};
+    if (japan) {
+        lines.insert(lines.end(), {"パン " + sign + "300", "牛乳 " + sign + "200", "消費税 " + sign + r.tax,
+                                   "合計 " + sign + r.total, r.cash ? "現金" : "クレジット"});
+    } else {
+        const char* taxWord =
+            country == ReceiptCountry::Germany                                                 ? "MwSt"
+            : country == ReceiptCountry::France                                                ? "TVA"
+            : country == ReceiptCountry::UnitedKingdom || country == ReceiptCountry::Australia ? "VAT"
+                                                                                               : "Tax";
+        lines.insert(lines.end(), {"Bread " + sign + "2.50", "Milk " + sign + "1.20",
+                                   std::string(taxWord) + " " + sign + r.tax, "TOTAL " + sign + r.total,
+                                   r.cash ? "CASH" : "CARD"});
+    }
+    return lines;
+}
+
+std::optional<Page> renderReceipt(const ReceiptTruth& receipt, ReceiptCountry country, int dpi,
+                                  std::string* error) {
+    PageLayout layout;
+    layout.dpi = dpi;
+    layout.givenLines = receiptLines(receipt, country);
+    layout.fontPt = 9.0;
+    layout.lineSpacing = 1.6;
+    layout.marginInch = 0.2;
+    layout.widthPx = int(std::lround(kReceipt.widthMm / 25.4 * dpi));
+    layout.heightPx =
+        int(std::lround((2 * layout.marginInch +
+                         double(layout.givenLines.size() + 1) * layout.fontPt * layout.lineSpacing / 72.0) *
+                        dpi));
+    layout.script = country == ReceiptCountry::Japan ? Script::Cjk : Script::Latin;
+    return render(layout, error);
+}
+
 } // namespace qv::pagegen

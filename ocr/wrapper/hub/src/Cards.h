@@ -96,3 +96,47 @@ uint32_t dec_country_tel_sub(const wchar_t* prefix, const wchar_t* callingCode, 
 int addr_match(const AddressPart* address, int32_t country);
 
 } // namespace ocrhub
+
+// ---- Receipts ----
+
+namespace ocrhub {
+
+enum ReceiptFieldType : int32_t {
+    kReceiptPlain = 0,
+    kReceiptVendor = 1,
+    kReceiptYear = 2,
+    kReceiptMonth = 3,
+    kReceiptDay = 4,
+    kReceiptPayment = 5,
+    kReceiptCardType = 6,
+    kReceiptCardNumber = 7,
+    kReceiptTax = 8,
+    kReceiptTotal = 9,
+    kReceiptCurrency = 10,
+    kReceiptVendorReading = 11,
+    kReceiptPhone = 12,
+    kReceiptAddress = 13,
+    kReceiptCountry = 14,
+    kReceiptSubTax = 15,
+    kReceiptInvoiceNo = 18,
+    kReceiptDueYear = 21,
+    kReceiptDueMonth = 22,
+    kReceiptDueDay = 23,
+    kReceiptTerms = 24,
+};
+
+// The runtime's receipt locale of a receipt country (1 to 15) read in `language`, or null.
+const wchar_t* createRecogLocal(int32_t language, int32_t country);
+// Appends a line of `type` owning `text`; its rectangle from the field, else from `rect`.
+int32_t AddReciptResultToBlock(const _CBusinessCardField* field, wchar_t* text, const _OcrRect* rect,
+                               int32_t type, BLOCK_INFO* block);
+int32_t GetReceiptInfo_Execute(const _KELVAIMG* image, int32_t reserved, int32_t documentKind,
+                               _OcrPageResults* page, bool useSuggestion);
+int32_t GetCurrencyResult(const _CBusinessCardField* field, BLOCK_INFO* block, bool* needsRevision);
+int32_t GetPaymentTypeResult(const _CBusinessCardField* field, BLOCK_INFO* block, bool* isCash);
+int32_t ReviseCurrencyResult(BLOCK_INFO* block);
+int32_t RevisePaymentTypeResult(BLOCK_INFO* block);
+// The printed date's year, month and day (the outputs preset to 0 by the caller).
+void formatReceiptDateToInt(std::wstring text, int32_t country, int32_t* year, int32_t* month, int32_t* day);
+
+} // namespace ocrhub

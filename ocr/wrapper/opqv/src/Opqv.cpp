@@ -1,7 +1,8 @@
 // The outside OCR runtime of the wrapper, over Tesseract 5: page and zone recognition into the
 // runtime's output records, and their release; business cards read field by field from the page's
-// lines. Receipts, dates and document conversion are answered as not supported.
+// lines, and receipts and printed dates likewise. Document conversion is answered as not supported.
 #include "CardRules.h"
+#include "ReceiptRules.h"
 #include "ocrhub/OutsideRuntime.h"
 #include "qv/TestSwitches.h"
 
@@ -1012,6 +1013,40 @@ void FreeCard(_CBusinessCard* card) {
     *card = _CBusinessCard{};
 }
 
+void FreeReceipt(_CReceipt* receipt) {
+    if (receipt == nullptr) return;
+    for (_CBusinessCardField& field : receipt->entries)
+        std::free(field.text);
+    *receipt = _CReceipt{};
+}
+
+// A receipt country's locale: its language code, its script, whether it writes dates day first, and
+// the currency its receipts need not print.
+struct ReceiptLocale {
+    int32_t code;
+    bool cjk;
+    bool dayFirst;
+    const wchar_t* currency = L"";
+};
+
+std::optional<ReceiptLocale> ReceiptLocaleOf(const wchar_t* locale) {
+    if (locale == nullptr) return std::nullopt;
+    static const struct {
+        const wchar_t* name;
+        ReceiptLocale locale;
+    } kLocales[] = {{L"AUS", {0, false, true}},   {L"CANE", {0, false, false}},
+                    {L"CANF", {2, false, false}}, {L"CHN", {120, true, true, L"CNY"}},
+                    {L"FRA", {2, false, true}},   {L"DEU", {1, false, true}},
+                    {L"ITA", {13, false, true}},  {L"JPN", {119, true, false, L"JPY"}},
+                    {L"PTB", {45, false, true}},  {L"RUS", {36, false, true}},
+                    {L"SIN", {0, false, true}},   {L"KOR", {122, true, false, L"KRW"}},
+                    {L"ESP", {10, false, true}},  {L"TWN", {121, true, false, L"TWD"}},
+                    {L"GBR", {0, false, true}},   {L"USA", {0, false, false}}};
+    for (const auto& l : kLocales)
+        if (std::wcsncmp(locale, l.name, 5) == 0) return l.locale;
+    return std::nullopt;
+}
+
 // A card's recognition locale: its language code and whether it is written in a CJK script.
 struct CardLocale {
     int32_t code;
@@ -1128,8 +1163,20 @@ OPQV_EXPORT OPQV_Status OPQV_ProcessZones(const _KELVAIMG* image, const int32_t*
 
 namespace {
 
-// Lines of a CJK card written mostly in Latin letters and digits (mail and web addresses, numbers)
-// read again, each on its own, in English, which the CJK recognition data reads them poorly with.
+// A field of a card or receipt record: a copy of the text and the rectangle, top first.
+bool FillField(_CBusinessCardField& field, const opqv::CardValue& value) {
+    field.text = CopyText(value.text);
+    if (field.text == nullptr) return false;
+    field.top = value.rect.top;
+    field.left = value.rect.left;
+    field.right = value.rect.right;
+    field.bottom = value.rect.bottom;
+    return true;
+}
+
+// Lines of a CJK card or receipt read as Latin letters and digits only (mail and web addresses,
+// numbers) read again, each on its own, in English, which the CJK recognition data reads them poorly
+// with.
 void ReadLatinLinesAgain(const _KELVAIMG* image, std::vector<opqv::CardLine>& lines) {
     constexpr int kPad = 4;
     const int32_t english = 0;
@@ -1137,7 +1184,7 @@ void ReadLatinLinesAgain(const _KELVAIMG* image, std::vector<opqv::CardLine>& li
         size_t latin = 0, other = 0;
         for (wchar_t c : line.text)
             if (c != L' ') (c < 0x80 ? latin : other) += 1;
-        if (latin < 4 || latin < 2 * other) continue;
+        if (latin < 4 || other > 0) continue;
         const _OcrRect r{std::max(0, line.rect.left - kPad), std::max(0, line.rect.top - kPad),
                          std::min(image->nWidth, line.rect.right + kPad),
                          std::min(image->nHeight, line.rect.bottom + kPad)};
@@ -1175,17 +1222,10 @@ OPQV_EXPORT OPQV_Status OPQV_ProcessCard(const _KELVAIMG* image, const wchar_t* 
     const opqv::CardValues values = opqv::ReadCardLines(lines, language->cjk);
     for (size_t entry = 0; entry < values.size(); ++entry) {
         if (!values[entry]) continue;
-        _CBusinessCardField& field = card->entries[entry];
-        field.text = CopyText(values[entry]->text);
-        if (field.text == nullptr) {
+        if (!FillField(card->entries[entry], *values[entry])) {
             FreeCard(card);
             return Status(kFailed, L"out of memory");
         }
-        const _OcrRect& r = values[entry]->rect;
-        field.top = r.top;
-        field.left = r.left;
-        field.right = r.right;
-        field.bottom = r.bottom;
     }
     return Status(kOk, nullptr);
 }
@@ -1194,14 +1234,46 @@ OPQV_EXPORT void OPQV_FreeCard(_CBusinessCard* card) {
     FreeCard(card);
 }
 
-OPQV_EXPORT OPQV_Status OPQV_ProcessReceipt(const _KELVAIMG*, int32_t, _COCRReceipt*, _KELVAIMG*) {
-    return Status(kNotSupported, L"receipt recognition is not supported");
+OPQV_EXPORT OPQV_Status OPQV_ProcessReceipt(const _KELVAIMG* image, const wchar_t* locale, _CReceipt* receipt,
+                                            _KELVAIMG* outputImage) {
+    if (receipt == nullptr || outputImage == nullptr) return Status(kBadImage, L"no receipt record");
+    *receipt = _CReceipt{};
+    const std::optional<ReceiptLocale> country = ReceiptLocaleOf(locale);
+    if (!country) return Status(kNotSupported, L"the receipt's country is not supported");
+    _COCROutput output{};
+    const OPQV_Status read = Recognise(image, &country->code, 1, nullptr, 0, &output, outputImage);
+    if (read.code != kOk) return read;
+    std::vector<opqv::CardLine> lines = CardLinesOf(output, country->cjk);
+    FreeOutput(&output);
+    if (country->cjk) ReadLatinLinesAgain(image, lines);
+    const opqv::ReceiptValues values = opqv::ReadReceiptLines(lines, country->dayFirst, country->currency);
+    for (size_t entry = 0; entry < values.size(); ++entry) {
+        if (!values[entry]) continue;
+        _CBusinessCardField& field = receipt->entries[entry];
+        if (!FillField(field, *values[entry])) {
+            FreeReceipt(receipt);
+            return Status(kFailed, L"out of memory");
+        }
+    }
+    return Status(kOk, nullptr);
 }
 
-OPQV_EXPORT void OPQV_FreeReceipt(_COCRReceipt*) {}
+OPQV_EXPORT void OPQV_FreeReceipt(_CReceipt* receipt) {
+    FreeReceipt(receipt);
+}
 
-OPQV_EXPORT OPQV_Status OPQV_ConvertToDate(const wchar_t*, int32_t, int32_t*, int32_t*, int32_t*) {
-    return Status(kNotSupported, L"date conversion is not supported");
+OPQV_EXPORT OPQV_Status OPQV_ConvertToDate(const wchar_t* text, const wchar_t* locale, wchar_t* year,
+                                           wchar_t* month, wchar_t* day) {
+    if (text == nullptr || year == nullptr || month == nullptr || day == nullptr)
+        return Status(kBadImage, L"no date text or buffer");
+    const std::optional<ReceiptLocale> country = ReceiptLocaleOf(locale);
+    if (!country) return Status(kNotSupported, L"the country is not supported");
+    const auto date = opqv::DateIn(text, country->dayFirst);
+    if (!date) return Status(kFailed, L"the text holds no date");
+    std::swprintf(year, kDateTextChars, L"%d", date->year);
+    std::swprintf(month, kDateTextChars, L"%d", date->month);
+    std::swprintf(day, kDateTextChars, L"%d", date->day);
+    return Status(kOk, nullptr);
 }
 
 OPQV_EXPORT OPQV_Status OPQV_ConvertDocument(const char*, const char*, int32_t, const int32_t*, int32_t,

@@ -570,3 +570,257 @@ TEST_F(GeneratedCards, NineInTenFieldsAreReadAsPrinted) {
 }
 
 } // namespace
+
+namespace {
+
+// ---- Receipts ----
+
+using qv::pagegen::ReceiptCountry;
+
+// Printed dates: year first, day or month first by the country or because the first number cannot be
+// a month, and months by name in either place.
+TEST(ReceiptDates, PrintedDatesSplitIntoYearMonthAndDay) {
+    const struct {
+        const wchar_t* text;
+        int32_t country;
+        std::array<int32_t, 3> ymd;
+    } cases[] = {
+        {L"2023-12-05", 1, {2023, 12, 5}},  {L"05/12/2023", 1, {2023, 12, 5}},
+        {L"05/12/2023", 15, {2023, 5, 12}}, {L"25/12/2023", 15, {2023, 12, 25}},
+        {L"12 Mar 2023", 1, {2023, 3, 12}}, {L"Mar 12, 2023", 1, {2023, 3, 12}},
+        {L"2023 12 MAR", 1, {2023, 3, 12}}, {L"12/2023", 1, {0, 0, 0}},
+        {L"5/3/23", 1, {23, 3, 5}},
+    };
+    for (const auto& c : cases) {
+        int32_t y = 0, m = 0, d = 0;
+        formatReceiptDateToInt(c.text, c.country, &y, &m, &d);
+        EXPECT_EQ((std::array<int32_t, 3>{y, m, d}), c.ymd) << WideToUtf8Text(c.text) << " " << c.country;
+    }
+}
+
+// The currency by the receipt country and the currency mode: codes the country does not use are refused
+// in mode 1, "$" becomes the country's dollar, and a revision writes the country's own currency.
+TEST(ReceiptCurrency, CurrenciesFollowTheCountryAndTheMode) {
+    const struct {
+        int32_t mode, country;
+        const wchar_t* read;
+        std::optional<std::wstring> line; // after the revision; nothing when refused
+    } cases[] = {
+        {1, 7, L"USD", std::nullopt}, {1, 3, L"JPY", L"CNY"}, {2, 5, L"USD", L"EUR"},
+        {1, 5, L"USD", std::nullopt}, {1, 14, L"$", L""},     {2, 14, L"$", L"GBP"},
+        {1, 15, L"$", L"USD"},        {1, 7, L"JPY", L"JPY"}, {3, 7, L"JPY", L"JPY"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.country) + " " + WideToUtf8Text(c.read));
+        ocrhubtest::ResetWrapper();
+        settings().currencyMode = c.mode;
+        g_recognizeCountry = c.country;
+        OwnLanguageState();
+        std::wstring text = c.read;
+        _CBusinessCardField field{text.data(), 0, 0, 0, 0};
+        BLOCK_INFO block;
+        bool revise = false;
+        const int32_t rc = GetCurrencyResult(&field, &block, &revise);
+        if (!c.line) {
+            EXPECT_EQ(rc, WRP_ERR_LINE_TEXT);
+            EXPECT_TRUE(block.lines.empty());
+            continue;
+        }
+        ASSERT_EQ(rc, WRP_OK);
+        _OcrLineResults country{};
+        const std::wstring number = std::to_wstring(c.country);
+        country.type = kReceiptCountry;
+        country.text = const_cast<wchar_t*>(number.c_str());
+        block.lines.push_back(country);
+        if (revise) {
+            EXPECT_EQ(ReviseCurrencyResult(&block), WRP_OK);
+        }
+        EXPECT_EQ(std::wstring(block.lines[0].text), *c.line);
+        block.lines.pop_back();
+        std::vector<BLOCK_INFO> blocks{block};
+        FreeBlockInfos(blocks);
+    }
+    ocrhubtest::ResetWrapper();
+}
+
+// The receipt page over a stand-in runtime.
+struct ReceiptStandIn {
+    std::vector<std::pair<int, std::wstring>> fields;
+    std::vector<std::wstring> texts;
+};
+ReceiptStandIn* g_receipt = nullptr;
+
+OPQV_Status StandInReceipt(const _KELVAIMG*, const wchar_t*, _CReceipt* receipt, _KELVAIMG*) {
+    *receipt = _CReceipt{};
+    g_receipt->texts.clear();
+    g_receipt->texts.reserve(g_receipt->fields.size());
+    int32_t top = 10;
+    for (const auto& [entry, text] : g_receipt->fields) {
+        g_receipt->texts.push_back(text);
+        receipt->entries[entry] = _CBusinessCardField{g_receipt->texts.back().data(), top, 20, 300, top + 30};
+        top += 40;
+    }
+    return OPQV_Status{0, 0, nullptr};
+}
+
+class ReceiptPage : public CardPage {
+protected:
+    void SetUp() override {
+        CardPage::SetUp();
+        g_receipt = &receipt;
+        libraries().outside.fn[kProcessReceipt] = reinterpret_cast<void*>(&StandInReceipt);
+        libraries().outside.fn[kFreeReceipt] = reinterpret_cast<void*>(&Nothing);
+    }
+    void TearDown() override {
+        g_receipt = nullptr;
+        CardPage::TearDown();
+    }
+    // The page's blocks as lines of type and text.
+    std::vector<Lines_> readReceipt(int32_t id, int32_t country, _OcrPageResults* keep = nullptr) {
+        language(id);
+        g_recognizeCountry = country;
+        OwnLanguageState();
+        _OcrPageResults page{};
+        EXPECT_EQ(wrpGetReceiptInfo(&image, 0, 0, &page, 1), WRP_OK);
+        std::vector<Lines_> out;
+        for (uint32_t b = 0; b < page.blockCount; ++b) {
+            out.emplace_back();
+            for (int32_t i = 0; i < page.arrayBlockResults[b].lineCount; ++i) {
+                const _OcrLineResults& l = page.arrayBlockResults[b].arrayLineResults[i];
+                out.back().emplace_back(l.type, l.text != nullptr ? l.text : L"");
+            }
+        }
+        if (keep != nullptr)
+            *keep = page;
+        else
+            wrpDelResLayout(&page);
+        return out;
+    }
+    ReceiptStandIn receipt;
+};
+
+// Without any field outside Japan the page has no block but its frame and image; a Japanese receipt
+// without fields still has the page's layout blocks, the first of which takes the country line.
+TEST_F(ReceiptPage, AReceiptWithoutFieldsHasOnlyItsLayoutInJapan) {
+    _OcrPageResults page{};
+    EXPECT_TRUE(readReceipt(1, 15, &page).empty());
+    EXPECT_EQ(page.blockCount, 0u);
+    EXPECT_EQ(page.rect.right, kW);
+    EXPECT_NE(page.analyzeImage, nullptr);
+    wrpDelResLayout(&page);
+    standIn.pageLines = Lines({L"青葉マート", L"合計 ¥1,200"});
+    const auto blocks = readReceipt(8, 7);
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(blocks[0], (Lines_{{0, L"青葉マート"}, {0, L"合計 ¥1,200"}, {kReceiptCountry, L"7"}}));
+}
+
+// Paid in cash: no card type or number; a vendor of 81 characters is cut to 80, one of 80 kept; the
+// fields come in the builders' order with the country last.
+TEST_F(ReceiptPage, CashDropsTheCardLinesAndTheVendorIsCutAt80) {
+    for (size_t length : {80u, 81u}) {
+        receipt.fields = {{kReceiptEntryVendor, std::wstring(length, L'V')},
+                          {kReceiptEntryYear, L"2026"},
+                          {kReceiptEntryMonth, L"3"},
+                          {kReceiptEntryDay, L"14"},
+                          {kReceiptEntryTotal, L"12.50"},
+                          {kReceiptEntryPayment, L"Cash"},
+                          {kReceiptEntryCardType, L"Visa"},
+                          {kReceiptEntryCardNumber, L"**** **** **** 1234"},
+                          {kReceiptEntryCurrency, L"USD"}};
+        const auto blocks = readReceipt(1, 15);
+        ASSERT_EQ(blocks.size(), 1u);
+        EXPECT_EQ(blocks[0], (Lines_{{kReceiptVendor, std::wstring(80, L'V')},
+                                     {kReceiptYear, L"2026"},
+                                     {kReceiptMonth, L"3"},
+                                     {kReceiptDay, L"14"},
+                                     {kReceiptTotal, L"12.50"},
+                                     {kReceiptPayment, L"Cash"},
+                                     {kReceiptCurrency, L"USD"},
+                                     {kReceiptCountry, L"15"}}))
+            << length;
+    }
+    receipt.fields = {{kReceiptEntryPayment, L"CARD"}, {kReceiptEntryCardNumber, L"**** **** **** 1234"}};
+    EXPECT_EQ(readReceipt(1, 15)[0],
+              (Lines_{{kReceiptPayment, L""}, {kReceiptCardNumber, L"1234"}, {kReceiptCountry, L"15"}}));
+}
+
+// An Australian printed date is read day first and its two-digit year completed.
+TEST_F(ReceiptPage, AnAustralianDateIsReadDayFirst) {
+    receipt.fields = {{kReceiptEntryDate, L"5/3/23"}, {kReceiptEntryYear, L"1900"}};
+    EXPECT_EQ(
+        readReceipt(1, 1)[0],
+        (Lines_{
+            {kReceiptYear, L"2023"}, {kReceiptMonth, L"3"}, {kReceiptDay, L"5"}, {kReceiptCountry, L"1"}}));
+}
+
+// Generated receipts of six countries through the runtime: nine in ten of their vendors, dates and
+// totals read as printed, with the country's currency.
+TEST_F(GeneratedCards, ReceiptsGiveTheirVendorDateAndTotal) {
+    const struct {
+        ReceiptCountry country;
+        int32_t number, language, receipts;
+    } kinds[] = {{ReceiptCountry::Japan, 7, 8, 20},         {ReceiptCountry::UnitedStates, 15, 1, 20},
+                 {ReceiptCountry::UnitedKingdom, 14, 1, 3}, {ReceiptCountry::Germany, 5, 3, 3},
+                 {ReceiptCountry::France, 4, 2, 3},         {ReceiptCountry::Australia, 1, 1, 3}};
+    int fields = 0, matched = 0;
+    std::string misses;
+    for (const auto& kind : kinds)
+        for (int n = 1; n <= kind.receipts; ++n) {
+            const auto truth = qv::pagegen::receiptTruth(kind.country, uint32_t(n));
+            std::string error;
+            const auto rendered = qv::pagegen::renderReceipt(truth, kind.country, 300, &error);
+            ASSERT_TRUE(rendered) << error;
+            std::vector<uint8_t> grey = rendered->grey;
+            _KELVAIMG img{grey.data(),
+                          8,
+                          0,
+                          rendered->width,
+                          rendered->height,
+                          rendered->width,
+                          int32_t(grey.size()),
+                          300,
+                          300,
+                          0,
+                          0,
+                          rendered->width - 1,
+                          rendered->height - 1};
+            g_recogLangID[0] = kind.language;
+            g_recogLangID[1] = -1;
+            g_recogLangIDNum = 1;
+            g_recognizeCountry = kind.number;
+            OwnLanguageState();
+            _OcrPageResults page{};
+            ASSERT_EQ(wrpGetReceiptInfo(&img, 0, 0, &page, 1), WRP_OK);
+            std::map<int32_t, std::wstring> got;
+            if (page.blockCount > 0)
+                for (int32_t i = 0; i < page.arrayBlockResults[0].lineCount; ++i) {
+                    const _OcrLineResults& l = page.arrayBlockResults[0].arrayLineResults[i];
+                    got.emplace(l.type, l.text != nullptr ? l.text : L"");
+                }
+            wrpDelResLayout(&page);
+            const struct {
+                const char* name;
+                std::wstring want;
+                int32_t type;
+            } checks[] = {{"vendor", Wide(truth.vendor), kReceiptVendor},
+                          {"year", std::to_wstring(truth.year), kReceiptYear},
+                          {"month", std::to_wstring(truth.month), kReceiptMonth},
+                          {"day", std::to_wstring(truth.day), kReceiptDay},
+                          {"total", Wide(truth.total), kReceiptTotal},
+                          {"currency", Wide(truth.currency), kReceiptCurrency},
+                          {"payment", truth.cash ? L"Cash" : L"Card", kReceiptPayment}};
+            for (const auto& c : checks) {
+                ++fields;
+                const std::wstring have = got.count(c.type) ? got[c.type] : L"<none>";
+                if (Without(have, IsSpace) == Without(c.want, IsSpace))
+                    ++matched;
+                else
+                    misses += std::string(c.name) + ": " + WideToUtf8Text(have.c_str()) + " for " +
+                              WideToUtf8Text(c.want.c_str()) + " (" + std::to_string(kind.number) + ")\n";
+            }
+            EXPECT_EQ(got[kReceiptCountry], std::to_wstring(kind.number));
+        }
+    EXPECT_GE(matched * 10, fields * 9) << matched << " of " << fields << "\n" << misses;
+}
+
+} // namespace

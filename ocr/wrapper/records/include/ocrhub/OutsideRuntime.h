@@ -85,10 +85,26 @@ typedef struct _CBusinessCard {
     _CBusinessCardField entries[kCardEntryCount];
 } _CBusinessCard;
 
-// Opaque to the wrapper's text recognition: the receipt record of the runtime.
-typedef struct _COCRReceipt {
-    uint8_t bytes[432];
-} _COCRReceipt;
+// The fields of a receipt, by entry; each as a card field.
+enum {
+    kReceiptEntryVendor = 0,
+    kReceiptEntryDate = 1, // as printed
+    kReceiptEntryYear = 2,
+    kReceiptEntryMonth = 3,
+    kReceiptEntryDay = 4,
+    kReceiptEntryTotal = 6,
+    kReceiptEntryTax = 7,
+    kReceiptEntryPayment = 8, // "Card" or "Cash"
+    kReceiptEntryCardType = 9,
+    kReceiptEntryCardNumber = 10,
+    kReceiptEntryPhone = 11,
+    kReceiptEntryCurrency = 12, // a currency code, or "$" for a dollar of the country
+    kReceiptEntryAddress = 13,
+    kReceiptEntryCount = 18,
+};
+typedef struct _CReceipt {
+    _CBusinessCardField entries[kReceiptEntryCount];
+} _CReceipt;
 
 typedef OPQV_Status (*OPQV_InitEngine_t)(const char* runtimeFolder);
 typedef OPQV_Status (*OPQV_RecognizePage_t)(const _KELVAIMG* image, const int32_t* languages,
@@ -108,17 +124,22 @@ typedef OPQV_Status (*OPQV_ProcessZones_t)(const _KELVAIMG* image, const int32_t
 typedef OPQV_Status (*OPQV_ProcessCard_t)(const _KELVAIMG* image, const wchar_t* locale, _CBusinessCard* card,
                                           _KELVAIMG* outputImage);
 typedef void (*OPQV_FreeCard_t)(_CBusinessCard* card);
-typedef OPQV_Status (*OPQV_ProcessReceipt_t)(const _KELVAIMG* image, int32_t country, _COCRReceipt* receipt,
-                                             _KELVAIMG* outputImage);
-typedef void (*OPQV_FreeReceipt_t)(_COCRReceipt* receipt);
-typedef OPQV_Status (*OPQV_ConvertToDate_t)(const wchar_t* text, int32_t country, int32_t* year,
-                                            int32_t* month, int32_t* day);
+// `locale`: the receipt's country locale ("AUS", "JPN", "USA", ...).
+typedef OPQV_Status (*OPQV_ProcessReceipt_t)(const _KELVAIMG* image, const wchar_t* locale,
+                                             _CReceipt* receipt, _KELVAIMG* outputImage);
+typedef void (*OPQV_FreeReceipt_t)(_CReceipt* receipt);
+// The date of `text` as the country writes its dates, into three buffers of kDateTextChars wide
+// characters; a failure status when the text holds no date.
+enum { kDateTextChars = 16 };
+typedef OPQV_Status (*OPQV_ConvertToDate_t)(const wchar_t* text, const wchar_t* locale, wchar_t* year,
+                                            wchar_t* month, wchar_t* day);
 typedef OPQV_Status (*OPQV_ConvertDocument_t)(const char* source, const char* destination, int32_t format,
                                               const int32_t* languages, int32_t languageCount, int32_t mode);
 
 #ifdef __cplusplus
 } // extern "C"
 
+static_assert(sizeof(_CReceipt) == 432);
 static_assert(sizeof(_CBusinessCard) == 336 && sizeof(_CBusinessCardField) == 24);
 static_assert(offsetof(_CBusinessCardField, top) == 8 && offsetof(_CBusinessCardField, bottom) == 20);
 static_assert(sizeof(OPQV_Status) == 16 && offsetof(OPQV_Status, message) == 8);
