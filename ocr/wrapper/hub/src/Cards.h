@@ -136,6 +136,11 @@ int32_t GetCurrencyResult(const _CBusinessCardField* field, BLOCK_INFO* block, b
 int32_t GetPaymentTypeResult(const _CBusinessCardField* field, BLOCK_INFO* block, bool* isCash);
 int32_t ReviseCurrencyResult(BLOCK_INFO* block);
 int32_t RevisePaymentTypeResult(BLOCK_INFO* block);
+// The currency code a free text names ("" for none); `range` receives where it stands.
+std::wstring GetCurrency(const std::wstring& text, int32_t country, std::pair<size_t, size_t>* range);
+int32_t GetReceiptAreaResult_Execute(const _KELVAIMG* image, int32_t reserved, const _OcrRect* area,
+                                     int32_t type, bool reservedFlag, int32_t reservedValue,
+                                     _OcrPageResults* page);
 // The printed date's year, month and day (the outputs preset to 0 by the caller).
 void formatReceiptDateToInt(std::wstring text, int32_t country, int32_t* year, int32_t* month, int32_t* day);
 

@@ -824,3 +824,121 @@ TEST_F(GeneratedCards, ReceiptsGiveTheirVendorDateAndTotal) {
 }
 
 } // namespace
+
+namespace {
+
+// ---- Receipt field areas ----
+
+// The currency a text names: a dollar by the letters before it or the country, other signs, an ISO code
+// anywhere, and a misread code by two of its letters.
+TEST(ReceiptAreas, CurrenciesAreReadOutOfFreeText) {
+    const struct {
+        const wchar_t* text;
+        int32_t country;
+        const wchar_t* code;
+        std::pair<size_t, size_t> range;
+    } cases[] = {
+        {L"CA$ 12.00", 15, L"CAD", {0, 3}}, {L"A$5", 15, L"AUD", {0, 2}},      {L"$5", 1, L"AUD", {0, 1}},
+        {L"$5", 15, L"USD", {0, 1}},        {L"12.00 EUR", 5, L"EUR", {6, 3}}, {L"USO", 15, L"USD", {0, 3}},
+        {L"¥500", 3, L"CNY", {0, 1}},       {L"¥500", 7, L"JPY", {0, 1}},      {L"1234567", 15, L"", {9, 9}},
+    };
+    for (const auto& c : cases) {
+        std::pair<size_t, size_t> range{9, 9};
+        EXPECT_EQ(GetCurrency(c.text, c.country, &range), c.code) << WideToUtf8Text(c.text);
+        EXPECT_EQ(range, c.range) << WideToUtf8Text(c.text);
+    }
+}
+
+std::wstring g_zoneText;
+_COCRLine g_zoneLine{};
+_COCRZone g_zone{};
+std::vector<_COCRChar> g_zoneChars;
+
+OPQV_Status StandInZones(const _KELVAIMG*, const int32_t*, int32_t, int32_t, const char* const*,
+                         const char* const*, int32_t, const _OcrRect* rects, int32_t, _COCROutput* output,
+                         _KELVAIMG*) {
+    g_zoneChars.clear();
+    for (size_t i = 0; i < g_zoneText.size(); ++i) {
+        _COCRChar c{};
+        c.candidates[0] = g_zoneText[i];
+        c.x = rects[0].left + int32_t(i) * 10;
+        c.y = rects[0].top;
+        c.width = 9;
+        c.height = 20;
+        g_zoneChars.push_back(c);
+    }
+    g_zoneLine = _COCRLine{};
+    g_zoneLine.rect = rects[0];
+    g_zoneLine.text = g_zoneText.data();
+    g_zoneLine.charCount = int32_t(g_zoneChars.size());
+    g_zoneLine.chars = g_zoneChars.data();
+    g_zone = _COCRZone{};
+    g_zone.rect = rects[0];
+    g_zone.lineCount = 1;
+    g_zone.lines = &g_zoneLine;
+    *output = _COCROutput{};
+    output->zoneCount = 1;
+    output->zones = &g_zone;
+    return OPQV_Status{0, 0, nullptr};
+}
+
+OPQV_Status StandInDate(const wchar_t* text, const wchar_t*, wchar_t* y, wchar_t* m, wchar_t* d) {
+    int a = 0, b = 0, c = 0;
+    if (std::swscanf(text, L"%d-%d-%d", &a, &b, &c) != 3) return OPQV_Status{5, 0, L"no date"};
+    std::swprintf(y, kDateTextChars, L"%d", a);
+    std::swprintf(m, kDateTextChars, L"%d", b);
+    std::swprintf(d, kDateTextChars, L"%d", c);
+    return OPQV_Status{0, 0, nullptr};
+}
+
+class ReceiptAreaPage : public CardPage {
+protected:
+    void SetUp() override {
+        CardPage::SetUp();
+        libraries().outside.fn[kProcessZones] = reinterpret_cast<void*>(&StandInZones);
+        libraries().outside.fn[kConvertToDate] = reinterpret_cast<void*>(&StandInDate);
+    }
+    std::optional<Lines_> area(int32_t country, int32_t type, const std::wstring& text,
+                               _OcrRect rect = {100, 100, 400, 140}, int32_t device = 0,
+                               int32_t* code = nullptr) {
+        language(1);
+        g_recognizeCountry = country;
+        OwnLanguageState();
+        g_zoneText = text;
+        _OcrPageResults page{};
+        const int32_t rc = wrpGetReceiptAreaResult(&image, device, &rect, type, 0, 2, &page);
+        if (code != nullptr) *code = rc;
+        if (rc != WRP_OK) return std::nullopt;
+        Lines_ out;
+        for (int32_t i = 0; page.blockCount > 0 && i < page.arrayBlockResults[0].lineCount; ++i) {
+            const _OcrLineResults& l = page.arrayBlockResults[0].arrayLineResults[i];
+            out.emplace_back(l.type, l.text != nullptr ? l.text : L"");
+        }
+        wrpDelResLayout(&page);
+        return out;
+    }
+};
+
+// An area reaching the image's right edge is valid, one a pixel beyond is not, nor is a camera image;
+// a date area gives all three parts, day first in Australia; a due-date area its three lines; a type
+// recognition never makes gives one empty line of its type; an amount keeps its digits and point.
+TEST_F(ReceiptAreaPage, AreasGiveTheLinesOfTheirField) {
+    int32_t code = 0;
+    EXPECT_TRUE(area(15, kReceiptTotal, L"12,345.67", {0, 0, kW, 40}));
+    EXPECT_FALSE(area(15, kReceiptTotal, L"1", {0, 0, kW + 1, 40}, 0, &code));
+    EXPECT_EQ(code, WRP_ERR_ARGUMENT);
+    EXPECT_FALSE(area(15, kReceiptTotal, L"1", {0, 0, 100, 40}, 1, &code));
+    EXPECT_EQ(code, WRP_ERR_ARGUMENT);
+    EXPECT_FALSE(area(15, kReceiptVendorReading, L"1", {0, 0, 100, 40}, 0, &code));
+    EXPECT_EQ(code, WRP_ERR_ARGUMENT);
+    EXPECT_EQ(area(1, kReceiptMonth, L"3/4/2023"),
+              (Lines_{{kReceiptYear, L"2023"}, {kReceiptMonth, L"4"}, {kReceiptDay, L"3"}}));
+    EXPECT_EQ(area(15, kReceiptDueMonth, L"2026-04-30"),
+              (Lines_{{kReceiptDueYear, L"2026"}, {kReceiptDueMonth, L"4"}, {kReceiptDueDay, L"30"}}));
+    EXPECT_EQ(area(15, 20, L"anything"), (Lines_{{20, L""}}));
+    EXPECT_EQ(area(15, kReceiptTotal, L"12,345.67"), (Lines_{{kReceiptTotal, L"12345.67"}}));
+    EXPECT_EQ(area(15, kReceiptCurrency, L"1234567"), (Lines_{{kReceiptCurrency, L""}}));
+    EXPECT_EQ(area(15, kReceiptCurrency, L"CA$ 12.00"), (Lines_{{kReceiptCurrency, L"CAD"}}));
+}
+
+} // namespace
