@@ -141,6 +141,15 @@ std::wstring GetCurrency(const std::wstring& text, int32_t country, std::pair<si
 int32_t GetReceiptAreaResult_Execute(const _KELVAIMG* image, int32_t reserved, const _OcrRect* area,
                                      int32_t type, bool reservedFlag, int32_t reservedValue,
                                      _OcrPageResults* page);
+// The date of a recognised line by the date formats of `selector` (8: Japanese; another value keeps
+// the set of the last call): 0 when the search ran (the outputs 0 without a date), -1 without memory.
+// The line's characters keep their first candidate only.
+int32_t MatchDateForCJK(_OcrLineResults* line, int32_t selector, int32_t* year, int32_t* month, int32_t* day);
+// The Japanese receipt's date read again from the page line over it: 1 when the page is missing or
+// the receipt is not Japanese, 0 when done or nothing to do, -1 when it could not be read.
+int RerecognieDate(_OcrPageResults* page);
+// The year, month and day lines of block 0 stop being a date when they read 1900-1-1.
+int RevertDate(_OcrPageResults* page, int year, int month, int day);
 // The printed date's year, month and day (the outputs preset to 0 by the caller).
 void formatReceiptDateToInt(std::wstring text, int32_t country, int32_t* year, int32_t* month, int32_t* day);
 

@@ -503,6 +503,74 @@ void formatReceiptDateToInt(std::wstring text, int32_t country, int32_t* year, i
     }
 }
 
+int RevertDate(_OcrPageResults* page, int year, int month, int day) {
+    if (page == nullptr || page->blockCount == 0 || year < 0 || month < 0 || day < 0) return 0;
+    _OcrBlockResults& block = page->arrayBlockResults[0];
+    if (year >= block.lineCount || month >= block.lineCount || day >= block.lineCount) return 0;
+    _OcrLineResults& y = block.arrayLineResults[year];
+    _OcrLineResults& m = block.arrayLineResults[month];
+    _OcrLineResults& d = block.arrayLineResults[day];
+    const auto is = [](const _OcrLineResults& l, const wchar_t* text) {
+        return l.text != nullptr && std::wcscmp(l.text, text) == 0;
+    };
+    if (is(y, L"1900") && is(m, L"1") && is(d, L"1")) y.type = m.type = d.type = kReceiptPlain;
+    return 0;
+}
+
+int RerecognieDate(_OcrPageResults* page) {
+    const char* fn = "RerecognieDate";
+    if (page == nullptr || g_recognizeCountry != 7) return 1;
+    if (page->arrayBlockResults == nullptr || page->blockCount == 0) {
+        ErrorLog(fn, 0, "There is no Receipt OCR Result in receiptResult argument.");
+        return 0;
+    }
+    _OcrBlockResults& first = page->arrayBlockResults[0];
+    int year = -1, month = -1, day = -1;
+    for (int32_t i = 0; i < first.lineCount && (year < 0 || month < 0 || day < 0); ++i) {
+        const int32_t t = first.arrayLineResults[i].type;
+        if (t == kReceiptYear && year < 0) year = i;
+        if (t == kReceiptMonth && month < 0) month = i;
+        if (t == kReceiptDay && day < 0) day = i;
+    }
+    if (year < 0) return 0;
+    const _OcrRect y = first.arrayLineResults[year].rect;
+    const auto holds = [&y](const _OcrRect& r) {
+        return y.left >= r.left - 5 && y.top >= r.top - 5 && y.right <= r.right + 5 &&
+               y.bottom <= r.bottom + 5;
+    };
+    for (uint32_t b = 1; b < page->blockCount; ++b) {
+        _OcrBlockResults& block = page->arrayBlockResults[b];
+        if (!holds(block.rect)) continue;
+        for (int32_t i = 0; i < block.lineCount; ++i) {
+            _OcrLineResults& line = block.arrayLineResults[i];
+            if (!holds(line.rect)) continue;
+            int32_t yy = 0, mm = 0, dd = 0;
+            if (MatchDateForCJK(&line, 8, &yy, &mm, &dd) == -1) {
+                RevertDate(page, year, month, day);
+                ErrorLog(fn, 0, "MatchDateForCJK is failed in RerecognieDate.");
+                return -1;
+            }
+            const auto put = [&](int index, int32_t value) {
+                if (index < 0 || value == 0) return;
+                wchar_t text[16];
+                std::swprintf(text, 16, L"%d", value);
+                if (wchar_t* copy = CopyWide(text)) {
+                    std::free(first.arrayLineResults[index].text);
+                    first.arrayLineResults[index].text = copy;
+                }
+            };
+            put(year, yy);
+            put(month, mm);
+            put(day, dd);
+            if (yy == 0 || mm == 0 || dd == 0) RevertDate(page, year, month, day);
+            return 0;
+        }
+    }
+    RevertDate(page, year, month, day);
+    ErrorLog(fn, 0, "Can not find dataText in other Bolcks(Block0以外)");
+    return -1;
+}
+
 int32_t GetReceiptInfo_Execute(const _KELVAIMG* image, int32_t /*reserved*/, int32_t documentKind,
                                _OcrPageResults* page, bool /*useSuggestion*/) {
     *page = _OcrPageResults{};
@@ -710,6 +778,10 @@ WRP_EXPORT int32_t wrpGetReceiptInfo(const _KELVAIMG* image, int32_t device, int
             }
         }
     }
+    if (const int rerecognised = RerecognieDate(results); rerecognised == 1)
+        TraceText("This Country setting doesn't rerecognize the ReceiptDate.");
+    else if (rerecognised != 0)
+        ErrorLog(kReceiptEntry, rerecognised, "RerecognizeDate is failed in wrpGetReceiptInfo.");
     results->rect = _OcrRect{0, 0, work.nWidth, work.nHeight};
     results->resolution = work.nXReso;
     results->extraData = nullptr;

@@ -522,6 +522,10 @@ WRP_EXPORT int32_t wrpGetReceiptAreaResult(const _KELVAIMG* image, int32_t devic
             }
         }
     }
+    if (const int rerecognised = RerecognieDate(results); rerecognised == 1)
+        TraceText("This Country setting doesn't rerecognize the ReceiptDate.");
+    else if (rerecognised != 0)
+        ErrorLog(kAreaEntry, rerecognised, "RerecognizeDate is failed in wrpGetReceiptInfo.");
     if (type == kReceiptTerms) GetTermsAreaResult(results);
     results->rect = *area;
     results->resolution = work.nXReso;

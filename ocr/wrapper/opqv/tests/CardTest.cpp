@@ -137,6 +137,7 @@ struct StandIn {
     int recognitions = 0;
     std::vector<std::wstring> texts; // storage of the card texts
     std::vector<_COCRLine> lines;
+    std::vector<std::vector<_COCRChar>> chars;
     _COCRZone zone{};
 };
 StandIn* g_standIn = nullptr;
@@ -163,13 +164,29 @@ OPQV_Status StandInRecognise(const _KELVAIMG*, const int32_t*, int32_t, int32_t,
                              const char* const*, int32_t, _COCROutput* output, _KELVAIMG*) {
     ++g_standIn->recognitions;
     g_standIn->lines.clear();
-    for (opqv::CardLine& l : g_standIn->pageLines) {
+    g_standIn->chars.assign(g_standIn->pageLines.size(), {});
+    g_standIn->zone = _COCRZone{};
+    for (size_t i = 0; i < g_standIn->pageLines.size(); ++i) {
+        opqv::CardLine& l = g_standIn->pageLines[i];
+        for (size_t c = 0; c < l.text.size(); ++c) {
+            _COCRChar ch{};
+            ch.candidates[0] = l.text[c];
+            ch.x = l.rect.left + int32_t(c);
+            ch.y = l.rect.top;
+            ch.width = ch.height = 1;
+            g_standIn->chars[i].push_back(ch);
+        }
         _COCRLine line{};
         line.rect = l.rect;
         line.text = l.text.data();
+        line.charCount = int32_t(g_standIn->chars[i].size());
+        line.chars = g_standIn->chars[i].data();
         g_standIn->lines.push_back(line);
+        _OcrRect& z = g_standIn->zone.rect;
+        z = i == 0 ? l.rect
+                   : _OcrRect{std::min(z.left, l.rect.left), std::min(z.top, l.rect.top),
+                              std::max(z.right, l.rect.right), std::max(z.bottom, l.rect.bottom)};
     }
-    g_standIn->zone = _COCRZone{};
     g_standIn->zone.lineCount = int32_t(g_standIn->lines.size());
     g_standIn->zone.lines = g_standIn->lines.data();
     *output = _COCROutput{};
@@ -939,6 +956,68 @@ TEST_F(ReceiptAreaPage, AreasGiveTheLinesOfTheirField) {
     EXPECT_EQ(area(15, kReceiptTotal, L"12,345.67"), (Lines_{{kReceiptTotal, L"12345.67"}}));
     EXPECT_EQ(area(15, kReceiptCurrency, L"1234567"), (Lines_{{kReceiptCurrency, L""}}));
     EXPECT_EQ(area(15, kReceiptCurrency, L"CA$ 12.00"), (Lines_{{kReceiptCurrency, L"CAD"}}));
+}
+
+} // namespace
+
+namespace {
+
+// ---- Dates of CJK lines ----
+
+// A line as recognition gives it: one character record a character, its code the first candidate.
+struct TextLine {
+    explicit TextLine(const std::wstring& text) : chars(text.size()) {
+        for (size_t i = 0; i < text.size(); ++i) {
+            chars[i].code = int32_t(text[i]);
+            chars[i].candidates[0] = int32_t(text[i]);
+        }
+        line.charCount = int32_t(chars.size());
+        line.arrayCharResults = chars.data();
+    }
+    std::vector<_OcrCharResults> chars;
+    _OcrLineResults line{};
+};
+
+// Era years by the era table, the first year 元, 吉日 as day 1, a day beyond its month as day 0 with the
+// year kept, a month and day without a year, full-width digits.
+TEST(DateMatcher, JapaneseDatesAreReadWithTheirEras) {
+    const struct {
+        const wchar_t* text;
+        std::array<int32_t, 3> ymd;
+    } cases[] = {
+        {L"令和5年3月10日", {2023, 3, 10}},
+        {L"令和元年5月1日", {2019, 5, 1}},
+        {L"平成31年4月吉日", {2019, 4, 1}},
+        {L"2024/2/30", {2024, 2, 0}},
+        {L"12月25日", {0, 12, 25}},
+        {L"２０２３年３月１日", {2023, 3, 1}},
+        {L"昭和50年1月1日 10:42", {1975, 1, 1}},
+        {L"合計 ¥1,200", {0, 0, 0}},
+        {L"", {0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        TextLine t(c.text);
+        std::array<int32_t, 3> ymd{-1, -1, -1};
+        EXPECT_EQ(MatchDateForCJK(&t.line, 8, &ymd[0], &ymd[1], &ymd[2]), 0) << WideToUtf8Text(c.text);
+        EXPECT_EQ(ymd, c.ymd) << WideToUtf8Text(c.text);
+    }
+}
+
+// A Japanese receipt's date is read again from the page line over it: a runtime without era names
+// gives 1900-1-1, which the page line corrects; without a page line over it the placeholder goes.
+TEST_F(ReceiptPage, AJapaneseDateIsReadAgainFromThePageLine) {
+    receipt.fields = {{kReceiptEntryYear, L"1900"}, {kReceiptEntryMonth, L"1"}, {kReceiptEntryDay, L"1"}};
+    // The stand-in's fields stand at tops 10, 50 and 90 from left 20 to 300: the page line lies over them.
+    standIn.pageLines = {{L"令和5年3月吉日", {10, 5, 320, 45}}};
+    auto blocks = readReceipt(8, 7);
+    ASSERT_FALSE(blocks.empty());
+    EXPECT_EQ(Lines_(blocks[0].begin(), blocks[0].begin() + 3),
+              (Lines_{{kReceiptYear, L"2023"}, {kReceiptMonth, L"3"}, {kReceiptDay, L"1"}}));
+    standIn.pageLines = {{L"青葉マート", {10, 400, 320, 440}}};
+    blocks = readReceipt(8, 7);
+    ASSERT_FALSE(blocks.empty());
+    EXPECT_EQ(Lines_(blocks[0].begin(), blocks[0].begin() + 3),
+              (Lines_{{kReceiptPlain, L"1900"}, {kReceiptPlain, L"1"}, {kReceiptPlain, L"1"}}));
 }
 
 } // namespace
