@@ -205,8 +205,10 @@ ReceiptTruth receiptTruth(ReceiptCountry country, uint32_t s) {
     const int tax = japan ? net / 10 : net * 8 / 100;
     switch (country) {
     case ReceiptCountry::Japan:
+        // Every third receipt gives its year in the era.
         t.date =
-            std::to_string(t.year) + "年" + std::to_string(t.month) + "月" + std::to_string(t.day) + "日";
+            (s % 3 == 0 && t.year >= 2020 ? "令和" + std::to_string(t.year - 2018) : std::to_string(t.year)) +
+            "年" + std::to_string(t.month) + "月" + std::to_string(t.day) + "日";
         t.phone = "03-" + Digits(s, 10, 4) + "-" + Digits(s, 11, 4);
         t.currency = "JPY";
         break;

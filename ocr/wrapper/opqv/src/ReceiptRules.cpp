@@ -187,6 +187,18 @@ ReceiptValues ReadReceiptLines(const std::vector<CardLine>& given, bool dayFirst
                            L"カード", L"信用卡"}))
             put(kReceiptEntryPayment, L"Card", line.rect);
     }
+    // A date line this reading cannot make out (an era year) gives the placeholder date 1900-1-1 over
+    // it, for the caller to read again.
+    if (!out[kReceiptEntryYear])
+        for (const CardLine& line : lines) {
+            const std::wstring f = Folded(line.text);
+            if (Digits(f) > 0 && Contains(f, L"月") && (Contains(f, L"年") || Contains(f, L"日"))) {
+                put(kReceiptEntryYear, L"1900", line.rect);
+                put(kReceiptEntryMonth, L"1", line.rect);
+                put(kReceiptEntryDay, L"1", line.rect);
+                break;
+            }
+        }
     for (const CardLine& line : lines) {
         const std::wstring f = Folded(line.text);
         if (Letters(f) >= 2 && !DateIn(f, dayFirst) && !IsTotalLine(f) && !AmountOf(f)) {
