@@ -897,7 +897,7 @@ using namespace ocrhub;
 extern "C" {
 
 WRP_EXPORT int32_t wrpGetCardInfo(const _KELVAIMG* image, int32_t device, _OcrPageResults* results,
-                                  uint8_t /*useSuggestion*/) {
+                                  uint8_t useSuggestion) {
     CallScope scope;
     TraceLog(kCardEntry, 0);
     TraceIFParam(image, device);
@@ -973,7 +973,17 @@ WRP_EXPORT int32_t wrpGetCardInfo(const _KELVAIMG* image, int32_t device, _OcrPa
     if (results->blockCount > 0) {
         _OcrBlockResults& first = results->arrayBlockResults[0];
         if (const int32_t kept = KeepOneLinePerType(first); kept != WRP_OK) return end(kept);
-        PostProcess(first, language);
+        int32_t countryId = 0;
+        if (const _OcrLineResults* country = LastOfType(first, kCardCountry);
+            country != nullptr && country->text != nullptr)
+            countryId = int32_t(std::wcstol(country->text, nullptr, 0));
+        bool suggested = true;
+        if (useSuggestion != 0 && useAIModule(false) &&
+            !MetaInfo().GetCardCardReceiptHints(results, countryId)) {
+            ErrorLog(kCardEntry, 0, "error - GetCardCardReceiptHints failed");
+            suggested = false;
+        }
+        if (suggested) PostProcess(results->arrayBlockResults[0], language);
     }
     TimeLog1(kCardEntry, "Function", 1);
     ImageLog(kCardEntry, results->analyzeImage, 1);

@@ -150,6 +150,14 @@ int32_t MatchDateForCJK(_OcrLineResults* line, int32_t selector, int32_t* year, 
 int RerecognieDate(_OcrPageResults* page);
 // The year, month and day lines of block 0 stop being a date when they read 1900-1-1.
 int RevertDate(_OcrPageResults* page, int year, int month, int day);
+// The bridge to the card and receipt hints; no state of its own. False only for a page without blocks;
+// a failure of the hints leaves the page as it was.
+class MetaInfo {
+public:
+    bool GetCardCardReceiptHints(_OcrPageResults* page, int32_t countryId);
+    bool GetReceiptCardReceiptHints(_OcrPageResults* page, int32_t countryId);
+};
+
 // The printed date's year, month and day (the outputs preset to 0 by the caller).
 void formatReceiptDateToInt(std::wstring text, int32_t country, int32_t* year, int32_t* month, int32_t* day);
 

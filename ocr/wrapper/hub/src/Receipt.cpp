@@ -572,7 +572,7 @@ int RerecognieDate(_OcrPageResults* page) {
 }
 
 int32_t GetReceiptInfo_Execute(const _KELVAIMG* image, int32_t /*reserved*/, int32_t documentKind,
-                               _OcrPageResults* page, bool /*useSuggestion*/) {
+                               _OcrPageResults* page, bool useSuggestion) {
     *page = _OcrPageResults{};
     TimeLog2(kReceiptExecute, "OCR", 0);
     if (image == nullptr) {
@@ -702,6 +702,13 @@ int32_t GetReceiptInfo_Execute(const _KELVAIMG* image, int32_t /*reserved*/, int
         if (rc != WRP_OK) return fail(rc);
         if (!StoreReceiptBlocks(blocks, page)) return fail(WRP_ERR_MEMORY);
         FreeBlockInfos(blocks);
+        if (useSuggestion && useAIModule(true) &&
+            !MetaInfo().GetReceiptCardReceiptHints(page, g_receiptCountryForAI)) {
+            ErrorLog(kReceiptExecute, WRP_ERR_MEMORY, "AI Suggestion failed!");
+            wrpDelResLayout(page);
+            release();
+            return WRP_ERR_MEMORY;
+        }
         if (page->blockCount > 0)
             for (int32_t i = 0; i < page->arrayBlockResults[0].lineCount; ++i) {
                 _OcrLineResults& l = page->arrayBlockResults[0].arrayLineResults[i];

@@ -1021,3 +1021,81 @@ TEST_F(ReceiptPage, AJapaneseDateIsReadAgainFromThePageLine) {
 }
 
 } // namespace
+
+#include "CardReceiptHints/Suggestion.h"
+
+namespace {
+
+// ---- Suggestions from what was learned ----
+
+// One card and one receipt corrected by hand and learned: the next card of the company and postal
+// code gets the learned company and address, the next receipt of the phone number the learned vendor.
+TEST_F(ReceiptPage, LearnedCorrectionsAreSuggestedForTheNextCardAndReceipt) {
+    crh::Suggestion hints;
+    auto before = std::make_shared<crh::BusinessCard>();
+    before->ContentID = "x-qvstore://store/Content/p1";
+    before->Company = "Northam Ltd";
+    before->Email = "anna@northam.com";
+    before->ZipCode = "SW1A 1AA";
+    before->Website = "www.northam.com";
+    before->CardAddress = "12 Harbor Street, Springfield";
+    auto after = std::make_shared<crh::BusinessCard>();
+    after->ContentID = before->ContentID;
+    after->Company = "Northam Limited";
+    after->CardAddress = "12 Harbour Street, Springfield";
+    after->Email = "anna@northam.com";
+    after->ZipCode = "SW1A 1AA";
+    after->Website = "www.northam.com";
+    ASSERT_TRUE(hints.AddCardModifiedInfo(before, after));
+    auto asRead = std::make_shared<crh::Receipt>();
+    asRead->setVendor("Harb0ur Groccr");
+    asRead->setReceiptPhoneNumber("(555) 730-5797");
+    asRead->setContentID("x-qvstore://store/Content/p2");
+    auto corrected = asRead->copy();
+    corrected->setVendor("Harbour Grocer");
+    ASSERT_TRUE(hints.UpdateReceiptMetaInfo(asRead, corrected, 15));
+
+    standIn.card = {{kCardEntryCompany, L"Northam Ltd"},
+                    {kCardEntryMail, L"ben@northam.com"},
+                    {kCardEntryPostalCode, L"SW1A 1AA"},
+                    {kCardEntryWeb, L"www.northam.com"},
+                    {kCardEntryAddress, L"12 Harbor Street, Springfield"}};
+    const Lines_ card = read(1);
+    // The company's reading, which the card had not, comes as an empty line with the company.
+    EXPECT_EQ(card, (Lines_{{kCardCompany, L"Northam Limited"},
+                            {kCardPostalCode, L"SW1A 1AA"},
+                            {kCardAddress, L"12 Harbour Street, Springfield"},
+                            {kCardMail, L"ben@northam.com"},
+                            {kCardWeb, L"www.northam.com"},
+                            {kCardCountry, L"0x0409"},
+                            {kCardCompanyReading, L""}}));
+
+    receipt.fields = {{kReceiptEntryVendor, L"Harb0ur Groccr"}, {kReceiptEntryPhone, L"(555) 730-5797"}};
+    const auto blocks = readReceipt(1, 15);
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(blocks[0].front(), (std::pair<int32_t, std::wstring>{kReceiptVendor, L"Harbour Grocer"}));
+}
+
+// A card the hints know nothing of, and a page without blocks: the card is kept as read (true), the
+// empty page refused (false).
+TEST(CardHints, NothingLearnedLeavesTheCardAsReadAndAnEmptyPageIsRefused) {
+    _OcrLineResults lines[1] = {};
+    std::wstring company = L"Vantrel GmbH";
+    lines[0].type = kCardCompany;
+    lines[0].text = company.data();
+    _OcrBlockResults block{};
+    block.lineCount = 1;
+    block.arrayLineResults = lines;
+    _OcrPageResults page{};
+    page.blockCount = 1;
+    page.arrayBlockResults = &block;
+    EXPECT_TRUE(MetaInfo().GetCardCardReceiptHints(&page, 0x0407));
+    EXPECT_EQ(block.lineCount, 1);
+    EXPECT_EQ(block.arrayLineResults, lines);
+    EXPECT_STREQ(lines[0].text, L"Vantrel GmbH");
+    _OcrPageResults empty{};
+    EXPECT_FALSE(MetaInfo().GetCardCardReceiptHints(&empty, 0));
+    EXPECT_FALSE(MetaInfo().GetReceiptCardReceiptHints(&empty, 15));
+}
+
+} // namespace
