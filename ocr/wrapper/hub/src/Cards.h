@@ -95,6 +95,43 @@ uint32_t dec_country_tel_sub(const wchar_t* prefix, const wchar_t* callingCode, 
 // 1 when the address matches the country's dictionaries, 0 when not, negative without them.
 int addr_match(const AddressPart* address, int32_t country);
 
+// ---- Address dictionaries ----
+inline constexpr int kDicSections = 200;
+struct DicItem {
+    int32_t code;
+    wchar_t text[100];
+};
+struct DicSection {
+    int32_t code;
+    wchar_t name[60];
+    wchar_t alias[16];
+};
+// One opened dictionary: its items (allocated) and sections (in place), with their cursors.
+struct stFileHandle {
+    DicItem* items = nullptr;
+    DicSection sections[kDicSections] = {};
+    int32_t itemCursor = 0, sectionCursor = 0;
+    uint32_t sectionCount = 0, itemCount = 0, itemCapacity = 0;
+};
+// Kind 0 the country's states, 1 country names, 2 postal codes, 3 streets: 0, -1, -2 or -3.
+int32_t addr_initopen(stFileHandle* handle, const std::string& indexPath, int32_t country, int kind);
+void addr_endclose(stFileHandle* handle);
+int32_t openDicFiles(stFileHandle* state, stFileHandle* countries, stFileHandle* zipcodes, int32_t country);
+void closeDicFiles(stFileHandle* state, stFileHandle* countries, stFileHandle* zipcodes);
+// 0 more follow, 1 this was the last, -1 a bad argument.
+int32_t addr_getSection(stFileHandle* handle, std::wstring* name, std::wstring* alias, int restart);
+int32_t addr_getItem(stFileHandle* handle, std::wstring* name, std::wstring* alias, std::wstring* text,
+                     int restart);
+int32_t toj_lower(uint16_t value, uint16_t* out);
+int32_t calPossibility(const wchar_t* text, const wchar_t* candidate);
+int32_t chk_possibility(const wchar_t* text, const wchar_t* candidate, size_t textLength,
+                        size_t candidateLength);
+int32_t calPossibility_zip(const wchar_t* text, const wchar_t* pattern, int32_t* score);
+int32_t addr_zipcodematch(const stFileHandle* handle, const wchar_t* text, int32_t country);
+int32_t addr_countrymatch(const stFileHandle* handle, const wchar_t* text, int32_t country);
+int32_t addr_statematch(const wchar_t* text, const stFileHandle* handle);
+int32_t addr_citymatch(const stFileHandle* handle, const wchar_t* text);
+
 } // namespace ocrhub
 
 // ---- Receipts ----

@@ -1099,3 +1099,85 @@ TEST(CardHints, NothingLearnedLeavesTheCardAsReadAndAnEmptyPageIsRefused) {
 }
 
 } // namespace
+
+#include <fstream>
+
+namespace {
+
+// ---- Address dictionaries ----
+
+// The index and the dictionaries of a library folder of the test's own.
+class AddressDictionaries : public ::testing::Test {
+protected:
+    void SetUp() override { ocrhubtest::ResetWrapper(); }
+    void TearDown() override { ocrhubtest::ResetWrapper(); }
+    void write(const std::string& name, const std::string& text) {
+        std::ofstream(folder.path + "/" + name) << text;
+    }
+    void index() {
+        write("eadmag.plist",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+              "<key>Country</key><string>country.txt</string><key>PostCode</key><string>post.txt</string>"
+              "<key>Portugal</key><string>pt.txt</string><key>Germany</key><string>de.txt</string></dict></"
+              "plist>");
+    }
+    ocrhubtest::LibraryFolder folder;
+};
+
+// Section lines "S" code ":" name "(" alias ")", item lines code ":" text; code 00 and other lines are
+// ignored, and a byte-order mark reads as nothing.
+TEST_F(AddressDictionaries, SectionsAndItemsAreReadByTheirCodes) {
+    index();
+    write("de.txt",
+          "\xEF\xBB\xBF# states\nS0A: Bavaria (BY)\n0A: Munich\n00: nobody\nS00:Nowhere\n0A:Nuremberg\r\n");
+    stFileHandle h;
+    ASSERT_EQ(addr_initopen(&h, folder.path + "/eadmag.plist", 49, 0), 0);
+    std::wstring name, alias, text;
+    EXPECT_EQ(addr_getSection(&h, &name, &alias, 1), 1);
+    EXPECT_EQ(name, L"Bavaria");
+    EXPECT_EQ(alias, L"BY");
+    EXPECT_EQ(addr_getItem(&h, &name, &alias, &text, 1), 0);
+    EXPECT_EQ(text, L"Munich");
+    EXPECT_EQ(name, L"Bavaria");
+    EXPECT_EQ(addr_getItem(&h, &name, &alias, &text, 0), 1);
+    EXPECT_EQ(text, L"Nuremberg");
+    EXPECT_EQ(addr_getSection(&h, &name, &alias, 2), -1);
+    addr_endclose(&h);
+    EXPECT_EQ(addr_initopen(&h, folder.path + "/eadmag.plist", 1, 0), -1) << "no USA key";
+    EXPECT_EQ(addr_initopen(&h, folder.path + "/missing.plist", 49, 0), -1);
+}
+
+// Similarity: the same word in capitals is 1000, a four-letter text against a five-letter word that
+// begins with it 800; a text one longer than its candidate never 1000.
+TEST_F(AddressDictionaries, SimilarityToleratesOneCharacterMoreOrLess) {
+    EXPECT_EQ(calPossibility(L"lisboa", L"LISBOA"), 1000);
+    EXPECT_EQ(calPossibility(L"Lisb", L"Lisbo"), 800);
+    EXPECT_EQ(calPossibility(nullptr, L"x"), -1);
+    EXPECT_EQ(chk_possibility(L"Lissboa", L"Lisboa", 7, 6), 857);
+    EXPECT_EQ(chk_possibility(L"Lisboa", L"Lissboa", 6, 7), 857);
+    EXPECT_EQ(chk_possibility(L"Lisboa", L"Lisb", 6, 4), 0) << "two characters apart";
+}
+
+// Postal codes against patterns: five digit marks take five digits only; with "-*" a code is scored by
+// the digits before its hyphen, and nine digits are skipped. Portugal and Brazil need the postal code
+// alone; a missing index is no evidence.
+TEST_F(AddressDictionaries, PostalCodesMatchTheirCountrysPatterns) {
+    index();
+    write("post.txt", "S01:Germany\n01:$$$$$\nS02:Portugal\n02:$$$$-$$$\nS03:Brazil\n03:$$$$$-*\n");
+    stFileHandle h;
+    ASSERT_EQ(addr_initopen(&h, folder.path + "/eadmag.plist", 0, 2), 0);
+    EXPECT_EQ(addr_zipcodematch(&h, L"10115", 49), 1000);
+    EXPECT_EQ(addr_zipcodematch(&h, L"1011", 49), 0);
+    EXPECT_EQ(addr_zipcodematch(&h, L"01310", 55), 1000);
+    EXPECT_EQ(addr_zipcodematch(&h, L"01310-9000", 55), 1000);
+    EXPECT_EQ(addr_zipcodematch(&h, L"013109000", 55), 0);
+    addr_endclose(&h);
+    AddressPart address{};
+    std::wcscpy(address.postalCode, L"1000-001");
+    EXPECT_EQ(addr_match(&address, 351), 1);
+    EXPECT_EQ(addr_match(&address, 55), 0);
+    std::filesystem::remove(folder.path + "/eadmag.plist");
+    EXPECT_LT(addr_match(&address, 351), 0);
+}
+
+} // namespace
