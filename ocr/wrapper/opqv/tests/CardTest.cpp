@@ -1181,3 +1181,28 @@ TEST_F(AddressDictionaries, PostalCodesMatchTheirCountrysPatterns) {
 }
 
 } // namespace
+
+namespace {
+
+// The dictionaries the build makes: a Portuguese card with a Portuguese postal code is judged
+// Portuguese by its address, one without the dictionaries gets the language's own country, Brazil.
+TEST_F(AddressDictionaries, TheBuiltDictionariesJudgeAPortugueseCardByItsPostalCode) {
+    CardFieldMap map;
+    map.emplace(kCardPostalCode, _lineInfo{{}, L"1000-001"});
+    map.emplace(kCardAddress, _lineInfo{{}, L"Rua Augusta 10, Lisboa"});
+    const auto judge = [&] {
+        AddressPart address[2];
+        TelPart tel[3];
+        MailPart mail[3];
+        SetAddressParts(map, address, 2);
+        SetTelParts(map, tel, 3);
+        SetMailParts(map, mail, 3);
+        return std::wstring(cnv_CntrW_fromrtnAdrz(JudgeCountry(address, 2, tel, 3, mail, 3, 6)));
+    };
+    EXPECT_EQ(judge(), L"0x0416");
+    for (const char* name : {"eadmag.plist", "Country.txt", "PostCode.txt", "Portugal.txt", "Brazil.txt"})
+        folder.addLibrary(std::string(CARD_ADDRESS_DICS) + "/" + name);
+    EXPECT_EQ(judge(), L"0x0816");
+}
+
+} // namespace
