@@ -5,6 +5,8 @@
 // and the missing fields are taken from that page's lines.
 #include "Cards.h"
 
+#include "qv/plist/Plist.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cwchar>
@@ -433,6 +435,38 @@ const wchar_t* createRecogLocal(int32_t language) {
     }
     return kLocales[language - 1];
 }
+
+namespace {
+
+int KeyWordInCompany(int32_t language, const wchar_t* text) {
+    const char* fn = "findKeyWordInCompany";
+    if (language < 0 || text == nullptr) {
+        ErrorLog(fn, 0, "error  - parameter error");
+        return 0;
+    }
+    const std::string* path = getFilePath_OC("/ocrkeyword.plist");
+    const auto plist = path != nullptr ? qv::plist::readFile(*path) : std::nullopt;
+    if (!plist) {
+        ErrorLog(fn, 0, "ocrkeywordplist not exist");
+        return 0;
+    }
+    static const char* const kKeys[] = {"jp", "ct", "cs", "kr"};
+    const qv::plist::Value* words =
+        language >= 8 && language <= 11 ? plist->findPath({"keyword", kKeys[language - 8]}) : nullptr;
+    const qv::plist::Array* list = words != nullptr ? words->asArray() : nullptr;
+    if (list == nullptr) {
+        ErrorLog(fn, 0, "plist has no keyword");
+        return 0;
+    }
+    const std::string haystack = WideToUtf8Text(text);
+    for (const qv::plist::Value& word : *list)
+        if (const std::string* w = word.asString();
+            w != nullptr && !w->empty() && haystack.find(*w) != std::string::npos)
+            return 1;
+    return 0;
+}
+
+} // namespace
 
 // ---- The field map ----
 
@@ -895,6 +929,11 @@ void PostProcess(_OcrBlockResults& block, int32_t language) {
 using namespace ocrhub;
 
 extern "C" {
+
+WRP_EXPORT int32_t findKeyWordInCompany(int32_t language, const wchar_t* text) {
+    CallScope scope;
+    return KeyWordInCompany(language, text);
+}
 
 WRP_EXPORT int32_t wrpGetCardInfo(const _KELVAIMG* image, int32_t device, _OcrPageResults* results,
                                   uint8_t useSuggestion) {

@@ -1201,8 +1201,27 @@ TEST_F(AddressDictionaries, TheBuiltDictionariesJudgeAPortugueseCardByItsPostalC
     };
     EXPECT_EQ(judge(), L"0x0416");
     for (const char* name : {"eadmag.plist", "Country.txt", "PostCode.txt", "Portugal.txt", "Brazil.txt"})
-        folder.addLibrary(std::string(CARD_ADDRESS_DICS) + "/" + name);
+        folder.addLibrary(std::string(WRAPPER_DATA_DIR) + "/" + name);
     EXPECT_EQ(judge(), L"0x0816");
+}
+
+} // namespace
+
+namespace {
+
+// The company keywords beside the wrapper: found anywhere in the text for the CJK card languages;
+// other languages and a missing list find none.
+TEST(CardKeywords, CompanyKeywordsAreFoundByTheCardsLanguage) {
+    ocrhubtest::ResetWrapper();
+    ocrhubtest::LibraryFolder folder;
+    EXPECT_EQ(findKeyWordInCompany(8, L"青葉株式会社"), 0) << "no keyword list";
+    folder.addLibrary(WRAPPER_DATA_DIR "/ocrkeyword.plist");
+    EXPECT_EQ(findKeyWordInCompany(8, L"青葉株式会社"), 1);
+    EXPECT_EQ(findKeyWordInCompany(8, L"青葉商事"), 0);
+    EXPECT_EQ(findKeyWordInCompany(10, L"星河科技有限公司"), 1);
+    EXPECT_EQ(findKeyWordInCompany(11, L"한빛 주식회사"), 1);
+    EXPECT_EQ(findKeyWordInCompany(1, L"Northam Ltd"), 0);
+    EXPECT_EQ(findKeyWordInCompany(-1, L"x"), 0);
 }
 
 } // namespace
