@@ -155,16 +155,6 @@ int ConversionForLong(_OcrPageResults* page, _OcrLineResults* line, const _KELVA
 inline constexpr int32_t kPieceSide = 32668;
 inline constexpr int32_t kPieceOverlap = 1600;
 int isLongCJKPaper(const _KELVAIMG* image, int engine);
-// One field line of a card or receipt: its field type and text.
-struct Field {
-    int32_t type;
-    std::wstring text;
-    bool operator==(const Field&) const = default;
-};
-// The fields of a card or of a receipt (with its country number, 0 for none) taken from the page's
-// line texts in reading order.
-std::vector<Field> CardFields(const std::vector<std::wstring>& lines);
-std::vector<Field> ReceiptFields(const std::vector<std::wstring>& lines, int32_t country);
 // The whole page read as text by the engine of the current language into page; the working
 // resolution when asked. 0 or the recognition's code.
 int32_t GetAllText(const _KELVAIMG* image, int32_t device, _OcrPageResults* page, int32_t* resolution);

@@ -275,62 +275,6 @@ TEST_F(RealLoader, ARenderedJapanesePageIsReadByTheRealEngineCloseToItsTruth) {
     std::filesystem::remove(SettingsPath());
 }
 
-// A Japanese receipt and card rendered at 300 dpi, read whole by the real engine: block 0 holds the
-// receipt's vendor, date, total and currency, the card's company, name and telephone, as field lines.
-TEST_F(RealLoader, RenderedJapaneseReceiptsAndCardsGiveTheirFieldsThroughTheRealEngine) {
-    folder.addLibrary(OCRHUB_TEST_ENGINE);
-    struct Case {
-        bool card;
-        std::vector<std::string> lines;
-        std::vector<Field> fields;
-    };
-    const std::vector<Case> cases = {
-        {false,
-         {"青葉マート", "2026年3月14日", "合計 1,200円"},
-         {{1, L"青葉マート"}, {2, L"2026"}, {3, L"3"}, {4, L"14"}, {9, L"1,200"}, {10, L"JPY"}}},
-        {true,
-         {"株式会社青葉商事", "山田太郎", "電話 03-1234-5678"},
-         {{1, L"株式会社青葉商事"}, {4, L"山田太郎"}, {7, L"03-1234-5678"}}},
-    };
-    Set({8});
-    ASSERT_EQ(g_recogEngineID, kEngineOwn);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.card ? "card" : "receipt");
-        qv::pagegen::PageLayout layout;
-        layout.dpi = 300;
-        layout.widthPx = 1240;
-        layout.heightPx = 1200;
-        layout.script = qv::pagegen::Script::Cjk;
-        layout.fontPt = 12;
-        layout.givenLines = c.lines;
-        std::string error;
-        const auto rendered = qv::pagegen::render(layout, &error);
-        ASSERT_TRUE(rendered) << error;
-        std::vector<uint8_t> grey = rendered->grey;
-        _KELVAIMG img{};
-        img.pData = grey.data();
-        img.nDepth = 8;
-        img.nWidth = rendered->width;
-        img.nHeight = rendered->height;
-        img.nLineBytes = rendered->width;
-        img.nImageSize = int32_t(grey.size());
-        img.nXReso = img.nYReso = 300;
-        img.nEndX = rendered->width - 1;
-        img.nEndY = rendered->height - 1;
-        PageGuard out;
-        ASSERT_EQ(c.card ? wrpGetCardInfo(&img, 0, &out.page, 1)
-                         : wrpGetReceiptInfo(&img, 0, 0, &out.page, 1),
-                  WRP_OK);
-        EXPECT_EQ(out.page.engineKind, c.card ? 2 : 3);
-        ASSERT_EQ(out.page.blockCount, 1u);
-        std::vector<Field> fields;
-        const _OcrBlockResults& b = out.page.arrayBlockResults[0];
-        for (int32_t l = 0; l < b.lineCount; ++l)
-            fields.push_back({b.arrayLineResults[l].type, b.arrayLineResults[l].text});
-        EXPECT_EQ(fields, c.fields);
-    }
-}
-
 // Simplified Chinese and Korean pages go to the own engine too, each started with its own profile and
 // dictionary set (the GBK and EUC-KR sets), and read close to their truth.
 TEST_F(RealLoader, RenderedChineseAndKoreanPagesAreReadByTheRealEngineWithTheirOwnSets) {

@@ -1,6 +1,8 @@
 // The outside OCR runtime of the wrapper, over Tesseract 5: page and zone recognition into the
-// runtime's output records, and their release. Cards, receipts, dates and document conversion are
-// answered as not supported.
+// runtime's output records, and their release; business cards read field by field from the page's
+// lines, and receipts and printed dates likewise. Document conversion is answered as not supported.
+#include "CardRules.h"
+#include "ReceiptRules.h"
 #include "ocrhub/OutsideRuntime.h"
 #include "qv/TestSwitches.h"
 
@@ -18,6 +20,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -1003,6 +1006,96 @@ OPQV_Status Recognise(const _KELVAIMG* image, const int32_t* languages, int32_t 
     return CopyImage(image, output, outputImage);
 }
 
+void FreeCard(_CBusinessCard* card) {
+    if (card == nullptr) return;
+    for (_CBusinessCardField& field : card->entries)
+        std::free(field.text);
+    *card = _CBusinessCard{};
+}
+
+void FreeReceipt(_CReceipt* receipt) {
+    if (receipt == nullptr) return;
+    for (_CBusinessCardField& field : receipt->entries)
+        std::free(field.text);
+    *receipt = _CReceipt{};
+}
+
+// A receipt country's locale: its language code, its script, whether it writes dates day first, and
+// the currency its receipts need not print.
+struct ReceiptLocale {
+    int32_t code;
+    bool cjk;
+    bool dayFirst;
+    const wchar_t* currency = L"";
+};
+
+std::optional<ReceiptLocale> ReceiptLocaleOf(const wchar_t* locale) {
+    if (locale == nullptr) return std::nullopt;
+    static const struct {
+        const wchar_t* name;
+        ReceiptLocale locale;
+    } kLocales[] = {{L"AUS", {0, false, true}},   {L"CANE", {0, false, false}},
+                    {L"CANF", {2, false, false}}, {L"CHN", {120, true, true, L"CNY"}},
+                    {L"FRA", {2, false, true}},   {L"DEU", {1, false, true}},
+                    {L"ITA", {13, false, true}},  {L"JPN", {119, true, false, L"JPY"}},
+                    {L"PTB", {45, false, true}},  {L"RUS", {36, false, true}},
+                    {L"SIN", {0, false, true}},   {L"KOR", {122, true, false, L"KRW"}},
+                    {L"ESP", {10, false, true}},  {L"TWN", {121, true, false, L"TWD"}},
+                    {L"GBR", {0, false, true}},   {L"USA", {0, false, false}}};
+    for (const auto& l : kLocales)
+        if (std::wcsncmp(locale, l.name, 5) == 0) return l.locale;
+    return std::nullopt;
+}
+
+// A card's recognition locale: its language code and whether it is written in a CJK script.
+struct CardLocale {
+    int32_t code;
+    bool cjk;
+};
+
+std::optional<CardLocale> CardLocaleOf(const wchar_t* locale) {
+    if (locale == nullptr) return std::nullopt;
+    static const struct {
+        const wchar_t* name;
+        CardLocale locale;
+    } kLocales[] = {{L"ENG", {0, false}},  {L"FRA", {2, false}},  {L"DEU", {1, false}},
+                    {L"ITA", {13, false}}, {L"ESP", {10, false}}, {L"PRT", {45, false}},
+                    {L"RUS", {36, false}}, {L"JPN", {119, true}}, {L"CHT", {121, true}},
+                    {L"CHS", {120, true}}, {L"KOR", {122, true}}};
+    for (const auto& l : kLocales)
+        if (std::wcsncmp(locale, l.name, 4) == 0) return l.locale;
+    return std::nullopt;
+}
+
+bool IsCjkChar(wchar_t c) {
+    return (c >= 0x3040 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) ||
+           (c >= 0xF900 && c <= 0xFF5E);
+}
+
+// The page's lines in reading order. Between two CJK characters the engine sets a space at every
+// word it makes out, which the text does not have: none is kept.
+std::vector<opqv::CardLine> CardLinesOf(const _COCROutput& output, bool cjk) {
+    std::vector<opqv::CardLine> lines;
+    for (int32_t z = 0; output.zones != nullptr && z < output.zoneCount; ++z) {
+        const _COCRZone& zone = output.zones[z];
+        for (int32_t i = 0; zone.lines != nullptr && i < zone.lineCount; ++i) {
+            const _COCRLine& line = zone.lines[i];
+            opqv::CardLine out{{}, line.rect};
+            for (int32_t c = 0; line.chars != nullptr && c < line.charCount; ++c) {
+                const _COCRChar& ch = line.chars[c];
+                const wchar_t code = ch.candidates[0];
+                if (cjk && code == L' ' && c > 0 && c + 1 < line.charCount &&
+                    IsCjkChar(line.chars[c - 1].candidates[0]) && IsCjkChar(line.chars[c + 1].candidates[0]))
+                    continue;
+                out.text += code;
+            }
+            if (line.chars == nullptr && line.text != nullptr) out.text = line.text;
+            lines.push_back(std::move(out));
+        }
+    }
+    return lines;
+}
+
 } // namespace
 
 OPQV_EXPORT OPQV_Status OPQV_InitEngine(const char* /*runtimeFolder*/) {
@@ -1068,20 +1161,119 @@ OPQV_EXPORT OPQV_Status OPQV_ProcessZones(const _KELVAIMG* image, const int32_t*
     return Recognise(image, languages, languageCount, zones, zoneCount, output, outputImage);
 }
 
-OPQV_EXPORT OPQV_Status OPQV_ProcessCard(const _KELVAIMG*, int32_t, _COCRCard*, _KELVAIMG*) {
-    return Status(kNotSupported, L"card recognition is not supported");
+namespace {
+
+// A field of a card or receipt record: a copy of the text and the rectangle, top first.
+bool FillField(_CBusinessCardField& field, const opqv::CardValue& value) {
+    field.text = CopyText(value.text);
+    if (field.text == nullptr) return false;
+    field.top = value.rect.top;
+    field.left = value.rect.left;
+    field.right = value.rect.right;
+    field.bottom = value.rect.bottom;
+    return true;
 }
 
-OPQV_EXPORT void OPQV_FreeCard(_COCRCard*) {}
-
-OPQV_EXPORT OPQV_Status OPQV_ProcessReceipt(const _KELVAIMG*, int32_t, _COCRReceipt*, _KELVAIMG*) {
-    return Status(kNotSupported, L"receipt recognition is not supported");
+// Lines of a CJK card or receipt read as Latin letters and digits only (mail and web addresses,
+// numbers) read again, each on its own, in English, which the CJK recognition data reads them poorly
+// with.
+void ReadLatinLinesAgain(const _KELVAIMG* image, std::vector<opqv::CardLine>& lines) {
+    constexpr int kPad = 4;
+    const int32_t english = 0;
+    for (opqv::CardLine& line : lines) {
+        size_t latin = 0, other = 0;
+        for (wchar_t c : line.text)
+            if (c != L' ') (c < 0x80 ? latin : other) += 1;
+        if (latin < 4 || other > 0) continue;
+        const _OcrRect r{std::max(0, line.rect.left - kPad), std::max(0, line.rect.top - kPad),
+                         std::min(image->nWidth, line.rect.right + kPad),
+                         std::min(image->nHeight, line.rect.bottom + kPad)};
+        if (r.right <= r.left || r.bottom <= r.top) continue;
+        _COCROutput output{};
+        _KELVAIMG copy{};
+        if (Recognise(image, &english, 1, &r, 1, &output, &copy).code != kOk) continue;
+        std::wstring text;
+        for (const opqv::CardLine& l : CardLinesOf(output, false)) {
+            if (!text.empty() && !l.text.empty()) text += L' ';
+            text += l.text;
+        }
+        FreeOutput(&output);
+        std::free(copy.pData);
+        if (!text.empty()) line.text = text;
+    }
 }
 
-OPQV_EXPORT void OPQV_FreeReceipt(_COCRReceipt*) {}
+} // namespace
 
-OPQV_EXPORT OPQV_Status OPQV_ConvertToDate(const wchar_t*, int32_t, int32_t*, int32_t*, int32_t*) {
-    return Status(kNotSupported, L"date conversion is not supported");
+OPQV_EXPORT OPQV_Status OPQV_ProcessCard(const _KELVAIMG* image, const wchar_t* locale, _CBusinessCard* card,
+                                         _KELVAIMG* outputImage) {
+    if (card == nullptr || outputImage == nullptr) return Status(kBadImage, L"no card record");
+    *card = _CBusinessCard{};
+    const std::optional<CardLocale> language = CardLocaleOf(locale);
+    if (!language) return Status(kNotSupported, L"the card's language is not supported");
+    std::vector<int32_t> codes{language->code};
+    _COCROutput output{};
+    const OPQV_Status read =
+        Recognise(image, codes.data(), int32_t(codes.size()), nullptr, 0, &output, outputImage);
+    if (read.code != kOk) return read;
+    std::vector<opqv::CardLine> lines = CardLinesOf(output, language->cjk);
+    FreeOutput(&output);
+    if (language->cjk) ReadLatinLinesAgain(image, lines);
+    const opqv::CardValues values = opqv::ReadCardLines(lines, language->cjk);
+    for (size_t entry = 0; entry < values.size(); ++entry) {
+        if (!values[entry]) continue;
+        if (!FillField(card->entries[entry], *values[entry])) {
+            FreeCard(card);
+            return Status(kFailed, L"out of memory");
+        }
+    }
+    return Status(kOk, nullptr);
+}
+
+OPQV_EXPORT void OPQV_FreeCard(_CBusinessCard* card) {
+    FreeCard(card);
+}
+
+OPQV_EXPORT OPQV_Status OPQV_ProcessReceipt(const _KELVAIMG* image, const wchar_t* locale, _CReceipt* receipt,
+                                            _KELVAIMG* outputImage) {
+    if (receipt == nullptr || outputImage == nullptr) return Status(kBadImage, L"no receipt record");
+    *receipt = _CReceipt{};
+    const std::optional<ReceiptLocale> country = ReceiptLocaleOf(locale);
+    if (!country) return Status(kNotSupported, L"the receipt's country is not supported");
+    _COCROutput output{};
+    const OPQV_Status read = Recognise(image, &country->code, 1, nullptr, 0, &output, outputImage);
+    if (read.code != kOk) return read;
+    std::vector<opqv::CardLine> lines = CardLinesOf(output, country->cjk);
+    FreeOutput(&output);
+    if (country->cjk) ReadLatinLinesAgain(image, lines);
+    const opqv::ReceiptValues values = opqv::ReadReceiptLines(lines, country->dayFirst, country->currency);
+    for (size_t entry = 0; entry < values.size(); ++entry) {
+        if (!values[entry]) continue;
+        _CBusinessCardField& field = receipt->entries[entry];
+        if (!FillField(field, *values[entry])) {
+            FreeReceipt(receipt);
+            return Status(kFailed, L"out of memory");
+        }
+    }
+    return Status(kOk, nullptr);
+}
+
+OPQV_EXPORT void OPQV_FreeReceipt(_CReceipt* receipt) {
+    FreeReceipt(receipt);
+}
+
+OPQV_EXPORT OPQV_Status OPQV_ConvertToDate(const wchar_t* text, const wchar_t* locale, wchar_t* year,
+                                           wchar_t* month, wchar_t* day) {
+    if (text == nullptr || year == nullptr || month == nullptr || day == nullptr)
+        return Status(kBadImage, L"no date text or buffer");
+    const std::optional<ReceiptLocale> country = ReceiptLocaleOf(locale);
+    if (!country) return Status(kNotSupported, L"the country is not supported");
+    const auto date = opqv::DateIn(text, country->dayFirst);
+    if (!date) return Status(kFailed, L"the text holds no date");
+    std::swprintf(year, kDateTextChars, L"%d", date->year);
+    std::swprintf(month, kDateTextChars, L"%d", date->month);
+    std::swprintf(day, kDateTextChars, L"%d", date->day);
+    return Status(kOk, nullptr);
 }
 
 OPQV_EXPORT OPQV_Status OPQV_ConvertDocument(const char*, const char*, int32_t, const int32_t*, int32_t,

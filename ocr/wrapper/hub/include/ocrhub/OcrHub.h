@@ -73,6 +73,13 @@ WRP_EXPORT int32_t wrpGetReceiptInfo(const _KELVAIMG* image, int32_t device, int
 // mode is 0, 1 or 2. 0 on success, else the codes above (34: the area could not be read).
 WRP_EXPORT int32_t wrpGetCardAreaResult(const _KELVAIMG* image, int32_t device, _OcrRect* area, int32_t type,
                                         int32_t fitArea, uint32_t lineMode, _OcrPageResults* results);
+// 1 when the text names a company by one of the keywords of the card language (8 to 11), else 0.
+WRP_EXPORT int32_t findKeyWordInCompany(int32_t language, const wchar_t* text);
+// One area of a receipt read as the receipt field `type` (not 11): block 0 holds the field's line or
+// lines (a date area gives its year, month and day). Arguments and codes as wrpGetCardAreaResult's.
+WRP_EXPORT int32_t wrpGetReceiptAreaResult(const _KELVAIMG* image, int32_t device, _OcrRect* area,
+                                           int32_t type, int32_t fitArea, uint32_t lineMode,
+                                           _OcrPageResults* results);
 
 // Converts the PDF at `input` by recognition into a document of `type` (0 docx, 1 xlsx, 2 pptx, 3 pdf)
 // with the languages of wrpSetLanguageforPDFExport and the options of the settings file. The document

@@ -59,13 +59,52 @@ typedef struct _COCROutput {
     wchar_t* fullText;
 } _COCROutput;
 
-// Opaque to the wrapper's text recognition: the card and receipt records of the runtime.
-typedef struct _COCRCard {
-    uint8_t bytes[336];
-} _COCRCard;
-typedef struct _COCRReceipt {
-    uint8_t bytes[432];
-} _COCRReceipt;
+// One field of a business card: its text (owned by the runtime, null or empty when the field was not
+// found) and its rectangle, top first.
+typedef struct _CBusinessCardField {
+    wchar_t* text;
+    int32_t top, left, right, bottom;
+} _CBusinessCardField;
+
+// The fields of a business card, by entry.
+enum {
+    kCardEntryName = 0,
+    kCardEntryCompany = 2,
+    kCardEntryDepartment = 4,
+    kCardEntryTitle = 5,
+    kCardEntryAddress = 6,
+    kCardEntryTelephone = 7,
+    kCardEntryFax = 8,
+    kCardEntryMobile = 9,
+    kCardEntryMail = 10,
+    kCardEntryPostalCode = 11,
+    kCardEntryWeb = 12,
+    kCardEntryCount = 14,
+};
+typedef struct _CBusinessCard {
+    _CBusinessCardField entries[kCardEntryCount];
+} _CBusinessCard;
+
+// The fields of a receipt, by entry; each as a card field.
+enum {
+    kReceiptEntryVendor = 0,
+    kReceiptEntryDate = 1, // as printed
+    kReceiptEntryYear = 2,
+    kReceiptEntryMonth = 3,
+    kReceiptEntryDay = 4,
+    kReceiptEntryTotal = 6,
+    kReceiptEntryTax = 7,
+    kReceiptEntryPayment = 8, // "Card" or "Cash"
+    kReceiptEntryCardType = 9,
+    kReceiptEntryCardNumber = 10,
+    kReceiptEntryPhone = 11,
+    kReceiptEntryCurrency = 12, // a currency code, or "$" for a dollar of the country
+    kReceiptEntryAddress = 13,
+    kReceiptEntryCount = 18,
+};
+typedef struct _CReceipt {
+    _CBusinessCardField entries[kReceiptEntryCount];
+} _CReceipt;
 
 typedef OPQV_Status (*OPQV_InitEngine_t)(const char* runtimeFolder);
 typedef OPQV_Status (*OPQV_RecognizePage_t)(const _KELVAIMG* image, const int32_t* languages,
@@ -81,20 +120,28 @@ typedef OPQV_Status (*OPQV_ProcessZones_t)(const _KELVAIMG* image, const int32_t
                                            const char* const* optionNames, const char* const* optionValues,
                                            int32_t optionCount, const _OcrRect* zones, int32_t zoneCount,
                                            _COCROutput* output, _KELVAIMG* outputImage);
-typedef OPQV_Status (*OPQV_ProcessCard_t)(const _KELVAIMG* image, int32_t language, _COCRCard* card,
+// `locale`: the card's recognition locale, three letters ("ENG", "JPN", ...).
+typedef OPQV_Status (*OPQV_ProcessCard_t)(const _KELVAIMG* image, const wchar_t* locale, _CBusinessCard* card,
                                           _KELVAIMG* outputImage);
-typedef void (*OPQV_FreeCard_t)(_COCRCard* card);
-typedef OPQV_Status (*OPQV_ProcessReceipt_t)(const _KELVAIMG* image, int32_t country, _COCRReceipt* receipt,
-                                             _KELVAIMG* outputImage);
-typedef void (*OPQV_FreeReceipt_t)(_COCRReceipt* receipt);
-typedef OPQV_Status (*OPQV_ConvertToDate_t)(const wchar_t* text, int32_t country, int32_t* year,
-                                            int32_t* month, int32_t* day);
+typedef void (*OPQV_FreeCard_t)(_CBusinessCard* card);
+// `locale`: the receipt's country locale ("AUS", "JPN", "USA", ...).
+typedef OPQV_Status (*OPQV_ProcessReceipt_t)(const _KELVAIMG* image, const wchar_t* locale,
+                                             _CReceipt* receipt, _KELVAIMG* outputImage);
+typedef void (*OPQV_FreeReceipt_t)(_CReceipt* receipt);
+// The date of `text` as the country writes its dates, into three buffers of kDateTextChars wide
+// characters; a failure status when the text holds no date.
+enum { kDateTextChars = 16 };
+typedef OPQV_Status (*OPQV_ConvertToDate_t)(const wchar_t* text, const wchar_t* locale, wchar_t* year,
+                                            wchar_t* month, wchar_t* day);
 typedef OPQV_Status (*OPQV_ConvertDocument_t)(const char* source, const char* destination, int32_t format,
                                               const int32_t* languages, int32_t languageCount, int32_t mode);
 
 #ifdef __cplusplus
 } // extern "C"
 
+static_assert(sizeof(_CReceipt) == 432);
+static_assert(sizeof(_CBusinessCard) == 336 && sizeof(_CBusinessCardField) == 24);
+static_assert(offsetof(_CBusinessCardField, top) == 8 && offsetof(_CBusinessCardField, bottom) == 20);
 static_assert(sizeof(OPQV_Status) == 16 && offsetof(OPQV_Status, message) == 8);
 static_assert(sizeof(_COCROutput) == 48 && offsetof(_COCROutput, pageOrientation) == 12);
 static_assert(offsetof(_COCROutput, zoneCount) == 28 && offsetof(_COCROutput, zones) == 32);
