@@ -6,14 +6,16 @@
 //
 //   DeviceTracePull [-p OUTPUT_FOLDER/] [-l ARCHIVE] [-d]      exit 0, or the last failing step's code
 
+#include "DeviceTraceUsb.h"
 #include "qv/devicetrace/DeviceTrace.h"
+#include "qv/devicetrace/RAVEN_USBSetting.h"
+#include "qv/devicetrace/UsbPass.h"
 
 #include "qv/Paths.h"
 #include "qv/SuiteIdentifiers.h"
 #include "qv/launch/Launch.h"
 #include "qv/launch/Processes.h"
 #include "qv/plist/QtPlist.h"
-#include "qv/usb/LibusbBackend.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -30,9 +32,6 @@
 using namespace qv::devicetrace;
 
 namespace {
-
-// The line's USB vendor identifiers, as the scan daemon's product filter has them.
-constexpr uint16_t kVendorIds[2] = {0x2F1A, 0x2F1B};
 
 QString wifiToolProcess() {
     return QStringLiteral("QueltQvWifiTool");
@@ -133,33 +132,6 @@ int LaunchQVApplicationProcess() {
     return 0;
 }
 
-// The USB pass for one model: the scanners of the line whose registry name is the model's.
-int64_t GetScannerSupportData(PassValues* pass, const QString& model) {
-    qv::usb::LibusbBackend backend;
-    int64_t found = 0;
-    qv::usb::UsbDeviceInfo device;
-    for (const qv::usb::UsbDeviceInfo& d : backend.enumerate()) {
-        if ((d.vendorId != kVendorIds[0] && d.vendorId != kVendorIds[1]) ||
-            QString::fromStdString(d.productName) != model)
-            continue;
-        if (found++ == 0) device = d;
-    }
-    pass->scannerCount = found;
-    if (found == 0) {
-        syslog(LOG_NOTICE, "InitUSBConnection : %d", 20);
-        ErrorFunctionName(20, &pass->errorText, QStringLiteral("InitUSBConnection"), &pass->firstCode);
-        return 20;
-    }
-    pass->vendorId = device.vendorId;
-    pass->locationId = device.locationId;
-    pass->deviceName = model;
-    // The scanner's diagnostic command set is not part of this build: the scanner is named in the
-    // summary log, and its data are not read.
-    syslog(LOG_NOTICE, "LockScanner fail: %d", 40);
-    ErrorFunctionName(40, &pass->errorText, QStringLiteral("LockScanner"), &pass->firstCode);
-    return 40;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -178,6 +150,8 @@ int main(int argc, char** argv) {
         QDir(temporary).removeRecursively();
         QDir().mkpath(temporary);
         ::chmod(QFileInfo(temporary).path().toLocal8Bit().constData(), 0700);
+        RAVEN_USBSetting::setTemporaryFolder(temporary);
+        installUsbBackend();
         const QVariantMap wifiInfo =
             QFileInfo::exists(wifiInfoPath()) ? qv::plist::readPlist(wifiInfoPath()).toMap() : QVariantMap();
         for (int passNumber = 1; passNumber <= 3; ++passNumber) {
