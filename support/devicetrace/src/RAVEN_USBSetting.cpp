@@ -165,8 +165,8 @@ bool RAVEN_USBSetting::receiveDiagnosticResult(uint8_t* buffer, uint32_t size) {
 }
 
 bool RAVEN_USBSetting::Inquiry(bool vitalProductPage, uint8_t* buffer, uint32_t size) {
-    uint8_t cdb[6] = {0x12, uint8_t(vitalProductPage ? 1 : 0), uint8_t(vitalProductPage ? 0xF0 : 0), 0,
-                      uint8_t(size), 0};
+    uint8_t cdb[6] = {
+        0x12, uint8_t(vitalProductPage ? 1 : 0), uint8_t(vitalProductPage ? 0xF0 : 0), 0, uint8_t(size), 0};
     return exchange(cdb, sizeof cdb, nullptr, 0, buffer, size);
 }
 
@@ -203,12 +203,18 @@ int64_t RAVEN_USBSetting::cmdExec(int64_t timeLimitSeconds, const uint8_t* reque
         if (!receiveDiagnosticResult(answer, answerSize)) return kUsbReceiveFailed;
         status = answer[0];
         switch (status) {
-        case 0x00: return kUsbOk;
-        case 0x80: return kUsbStatus80;
-        case 0x81: return kUsbCmdFailed;
-        case 0x82: return kUsbStatus82;
-        case 0x83: return kUsbStatus83;
-        default: break;
+        case 0x00:
+            return kUsbOk;
+        case 0x80:
+            return kUsbStatus80;
+        case 0x81:
+            return kUsbCmdFailed;
+        case 0x82:
+            return kUsbStatus82;
+        case 0x83:
+            return kUsbStatus83;
+        default:
+            break;
         }
         if (clock->nowMicros() - start > uint64_t(std::max<int64_t>(timeLimitSeconds, 0)) * 1000000) break;
         clock->sleepMicros(1000000);
@@ -226,8 +232,8 @@ int64_t RAVEN_USBSetting::CodeSetMode(int64_t timeLimitSeconds, int codeSet) {
     setPlistSendInnerData(request, 0xF001, 4);
     putLE32(request + 36, codeSet == 1 ? 1 : 0);
     uint8_t answer[36] = {};
-    const int64_t code =
-        cmdExec(timeLimitSeconds, request, sizeof request, answer, sizeof answer, QStringLiteral("CodeSetMode"));
+    const int64_t code = cmdExec(timeLimitSeconds, request, sizeof request, answer, sizeof answer,
+                                 QStringLiteral("CodeSetMode"));
     if (code != 0) return code;
     const uint32_t result = le32(answer + 24);
     if (result == 0) return kUsbOk;
@@ -250,7 +256,8 @@ int64_t RAVEN_USBSetting::Send_Cmd(int64_t timeLimitSeconds, uint8_t* answerOut,
     std::vector<uint8_t> answer(4116, 0);
     const int64_t code = cmdExec(timeLimitSeconds, request.data(), uint32_t(request.size()), answer.data(),
                                  uint32_t(answer.size()), QStringLiteral("Send_Cmd"));
-    if (code == 0 && answerOut) std::memcpy(answerOut, answer.data() + 36, std::min<uint32_t>(answerSize, 4080));
+    if (code == 0 && answerOut)
+        std::memcpy(answerOut, answer.data() + 36, std::min<uint32_t>(answerSize, 4080));
     CodeSetMode(100, 0);
     return code;
 }
@@ -267,7 +274,8 @@ int64_t RAVEN_USBSetting::InitUSBConnection(const QString& modelName) {
     std::memcpy(s.fixedData, name.constData(), size_t(name.size()));
     USBDriver& driver = theUSBDriver();
     // The lock-busy, connected and disconnected notices need nothing from the collector.
-    if (!driver.beginLoop({}, {}, wanted, [](USBDriver&) {}, 300000, 10)) {
+    if (!driver.beginLoop(
+            {}, {}, wanted, [](USBDriver&) {}, 300000, 10)) {
         syslog(LOG_NOTICE, "res=%ld", 0L);
         syslog(LOG_NOTICE, "last warning:%ld", long(driver.theLastWarning()));
         syslog(LOG_NOTICE, "last error:%ld", long(driver.theLastError()));
@@ -290,7 +298,8 @@ int64_t RAVEN_USBSetting::InitUSBConnection(const QString& modelName) {
         syslog(LOG_ERR, "ERROR: Quelt_USB_ERR_SCANNER_TARGET");
         result = kUsbTargetUnavailable;
         break;
-    default: break;
+    default:
+        break;
     }
     switch (driver.theLastError()) {
     case USBDriver::kErrName:
@@ -304,7 +313,8 @@ int64_t RAVEN_USBSetting::InitUSBConnection(const QString& modelName) {
         syslog(LOG_ERR, "ERROR: Quelt_USB_ERR_CREATE_DEVICE");
         result = kUsbCreateDevice;
         break;
-    default: break;
+    default:
+        break;
     }
     return result;
 }
@@ -322,10 +332,15 @@ int64_t RAVEN_USBSetting::LockScanner() {
     if (!receiveDiagnosticResult(&answer, 1)) return kUsbReceiveFailed;
     switch (answer) {
     case 0x00:
-    case 0x81: return kUsbOk;
-    case 0x80: return kUsbStatus80;
-    case 0x82: return kUsbStatus82;
-    default: syslog(LOG_ERR, "ERROR: Unexpected return code.(%d)", int(answer)); return answer;
+    case 0x81:
+        return kUsbOk;
+    case 0x80:
+        return kUsbStatus80;
+    case 0x82:
+        return kUsbStatus82;
+    default:
+        syslog(LOG_ERR, "ERROR: Unexpected return code.(%d)", int(answer));
+        return answer;
     }
 }
 
@@ -344,11 +359,14 @@ namespace {
 QString localUserId() {
     const std::string dir = qv::paths::preferencesDir();
     if (dir.empty()) return QString();
-    const QString path = QString::fromStdString(dir) + u'/' + QLatin1String(qv::kHomeAppBundleId) +
-                         QStringLiteral(".plist");
+    const QString path =
+        QString::fromStdString(dir) + u'/' + QLatin1String(qv::kHomeAppBundleId) + QStringLiteral(".plist");
     if (!QFile::exists(path)) return QString();
-    const QVariant id =
-        qv::plist::readPlist(path).toMap().value(QStringLiteral("Common")).toMap().value(QStringLiteral("UserID"));
+    const QVariant id = qv::plist::readPlist(path)
+                            .toMap()
+                            .value(QStringLiteral("Common"))
+                            .toMap()
+                            .value(QStringLiteral("UserID"));
     return id.typeId() == QMetaType::QString ? id.toString() : QString();
 }
 
@@ -451,7 +469,8 @@ int64_t RAVEN_USBSetting::GetHWStatus() {
     uint8_t status[48] = {};
     const uint32_t size = isEmmcModel() ? 48 : 32;
     if (!getHardwareStatus_Raven(status, size)) return kUsbSendFailed;
-    writeFile(QStringLiteral("GetHWStatus.bin"), QByteArray(reinterpret_cast<const char*>(status), size), true);
+    writeFile(QStringLiteral("GetHWStatus.bin"), QByteArray(reinterpret_cast<const char*>(status), size),
+              true);
     return kUsbOk;
 }
 
@@ -464,7 +483,8 @@ int64_t RAVEN_USBSetting::GetEEPROM(DeviceInfo* info) {
             (*info)[1 + i] = conf[11 + i];
         for (int i = 0; i < 4; ++i)
             (*info)[6 + i] = conf[7 + i];
-        writeFile(QStringLiteral("eMMC.bin"), QByteArray(reinterpret_cast<const char*>(conf.data()), 8192), true);
+        writeFile(QStringLiteral("eMMC.bin"), QByteArray(reinterpret_cast<const char*>(conf.data()), 8192),
+                  true);
         return kUsbOk;
     }
     if (!send(keyword("DEBUG,E2T,RED  W"))) return kUsbSendFailed;
@@ -480,7 +500,8 @@ int64_t RAVEN_USBSetting::GetEEPROM(DeviceInfo* info) {
     // carries its own name.
     if (theUSBDriver().theDeviceName() == kRobin && bIsAUKLETDevice(getSerialNo(*info)))
         setPrefixName(QStringLiteral("Quvindra Auklet"));
-    writeFile(QStringLiteral("EEPROM.bin"), QByteArray(reinterpret_cast<const char*>(eeprom), sizeof eeprom), true);
+    writeFile(QStringLiteral("EEPROM.bin"), QByteArray(reinterpret_cast<const char*>(eeprom), sizeof eeprom),
+              true);
     return kUsbOk;
 }
 
@@ -539,7 +560,8 @@ int64_t RAVEN_USBSetting::GetLifeTimeLog() {
     if (isEmmcModel()) {
         uint8_t record[512] = {};
         if (const int64_t code = readTamarackConf(record, 2816, 512)) return code;
-        writeFile(QStringLiteral("LIFETIME.bin"), QByteArray(reinterpret_cast<const char*>(record), 512), true);
+        writeFile(QStringLiteral("LIFETIME.bin"), QByteArray(reinterpret_cast<const char*>(record), 512),
+                  true);
         return kUsbOk;
     }
     if (!send(keyword("LIFE TIME LOG   ", {0x01}))) return kUsbSendFailed;
@@ -547,7 +569,8 @@ int64_t RAVEN_USBSetting::GetLifeTimeLog() {
     if (!receiveDiagnosticResult(length, sizeof length)) return kUsbReceiveFailed;
     // The record holds 256 bytes: a longer log is asked for its first 256 only.
     const uint32_t wanted = std::min<uint32_t>(uint32_t(length[0]) << 8 | length[1], 256);
-    if (!send(keyword("LIFE TIME LOG   ", {0x80, uint8_t(wanted >> 8), uint8_t(wanted)}))) return kUsbSendFailed;
+    if (!send(keyword("LIFE TIME LOG   ", {0x80, uint8_t(wanted >> 8), uint8_t(wanted)})))
+        return kUsbSendFailed;
     uint8_t record[256] = {};
     if (wanted > 0 && !receiveDiagnosticResult(record, wanted)) return kUsbReceiveFailed;
     writeFile(QStringLiteral("LIFETIME.bin"), QByteArray(reinterpret_cast<const char*>(record), 256), true);

@@ -81,7 +81,8 @@ const MemoryRow* memoryRow(const QString& model) {
                                   {0x31A00000, 0x40000},
                                   {0x30FD0000, 0x80}}};
     static const MemoryRow osprey{1024, {{0x004D0000, 0x20000}, {0x007F4000, 0x2000}}};
-    static const MemoryRow gannet{1024, {{0x00470000, 0x20000}, {0x00490000, 0x340000}, {0x007F4000, 0x2000}}};
+    static const MemoryRow gannet{1024,
+                                  {{0x00470000, 0x20000}, {0x00490000, 0x340000}, {0x007F4000, 0x2000}}};
     static const MemoryRow robin{512,
                                  {{0x30500000, 0x40000},
                                   {0x30A00000, 0x20000},
@@ -120,7 +121,8 @@ const MemoryRow* memoryRow(const QString& model) {
     if (model == QLatin1String("Quvindra Osprey")) return &osprey;
     if (model == QLatin1String("Quvindra Gannet")) return &gannet;
     if (model == QLatin1String("Quvindra Robin")) return &robin;
-    if (model == QLatin1String("Quvindra Falcon") || model == QLatin1String("Quvindra Condor")) return &falcon;
+    if (model == QLatin1String("Quvindra Falcon") || model == QLatin1String("Quvindra Condor"))
+        return &falcon;
     if (model == QLatin1String("Quvindra Kestrel")) return &kestrel;
     if (model == QLatin1String("Quvindra Plover")) return &plover;
     if (isEmmcName(model)) return &harrier;
@@ -150,8 +152,7 @@ int64_t RAVEN_USBSetting::GetFlashInfo(const QString& modelName) {
     }
     constexpr uint32_t kTableArea = 17378;
     // A table larger than the area is asked for and kept as far as the area reaches.
-    const uint32_t tableLength =
-        std::min<uint32_t>(uint16_t(blocks * 16 + (isSoc ? 4 : 2)), kTableArea);
+    const uint32_t tableLength = std::min<uint32_t>(uint16_t(blocks * 16 + (isSoc ? 4 : 2)), kTableArea);
     if (!send({area, 0x81, uint8_t(tableLength >> 8), uint8_t(tableLength)})) return kUsbSendFailed;
     std::vector<uint8_t> table(kTableArea, 0);
     if (!receiveDiagnosticResult(table.data(), tableLength)) return kUsbReceiveFailed;
@@ -176,8 +177,10 @@ int64_t RAVEN_USBSetting::GetFlashDump(int controller, int variant) {
 int64_t RAVEN_USBSetting::flashRecords(int controller, int variant, bool dump) {
     if (controller != 1 && controller != 2) return kUsbOk;
     if (controller == 2 && isEmmcModel()) return kUsbOk;
-    if (controller == 1 && variant == 1 && !(dump ? supportScfReadingDump() : supportScfBootLog())) return kUsbOk;
-    if (controller == 2 && variant == 1 && !(dump ? supportAcfBootDump() : supportAcfBootLog())) return kUsbOk;
+    if (controller == 1 && variant == 1 && !(dump ? supportScfReadingDump() : supportScfBootLog()))
+        return kUsbOk;
+    if (controller == 2 && variant == 1 && !(dump ? supportAcfBootDump() : supportAcfBootLog()))
+        return kUsbOk;
     struct Keys {
         const char *start, *count, *length, *data, *end;
     };
@@ -189,9 +192,12 @@ int64_t RAVEN_USBSetting::flashRecords(int controller, int variant, bool dump) {
     };
     const Keys& k = keys[(dump ? 0 : 2) + (controller - 1)];
     const char* stem = controller == 1 ? "Scf" : "Acf";
-    const char* kind = dump ? (variant == 0 ? "Dump" : variant == 1 ? (controller == 1 ? "ReadingDump" : "BootDump")
-                                                                    : "XXXXDump")
-                            : (variant == 0 ? "Log" : variant == 1 ? "BootLog" : "XXXXLog");
+    const char* kind = dump ? (variant == 0   ? "Dump"
+                               : variant == 1 ? (controller == 1 ? "ReadingDump" : "BootDump")
+                                              : "XXXXDump")
+                            : (variant == 0   ? "Log"
+                               : variant == 1 ? "BootLog"
+                                              : "XXXXLog");
     std::vector<uint8_t> answer;
     if (!send(keyword(k.start))) return kUsbSendFailed;
     if (!receive(&answer, 2)) return kUsbReceiveFailed;
@@ -213,7 +219,8 @@ int64_t RAVEN_USBSetting::flashRecords(int controller, int variant, bool dump) {
         const uint32_t length = be32(answer.data());
         if (length == 0) return end();
         if (length > kMaxRecordBytes) {
-            syslog(LOG_ERR, "The scanner announced a flash record of %u bytes, more than it can hold.", length);
+            syslog(LOG_ERR, "The scanner announced a flash record of %u bytes, more than it can hold.",
+                   length);
             return kUsbReceiveFailed;
         }
         const uint32_t blocks = (length + 511) / 512;
@@ -230,7 +237,8 @@ int64_t RAVEN_USBSetting::flashRecords(int controller, int variant, bool dump) {
             putBE16(data.data() + 22, chunk);
             putBE32(data.data() + 24, block * 512);
             if (!send(data)) return kUsbSendFailed;
-            if (!receiveDiagnosticResult(record.data() + size_t(block) * 512, chunk)) return kUsbReceiveFailed;
+            if (!receiveDiagnosticResult(record.data() + size_t(block) * 512, chunk))
+                return kUsbReceiveFailed;
         }
         writeFile(QString::asprintf("%s%s%03u.bin", stem, kind, index), bytesOf(record, length), false);
     }
@@ -383,7 +391,8 @@ int64_t RAVEN_USBSetting::GetSupportData(int64_t timeLimitSeconds, const QString
 }
 
 int64_t RAVEN_USBSetting::GetProfileInformation(const QString& modelName) {
-    if (isEmmcModel() || (modelName != QLatin1String("Quvindra Falcon") && modelName != QLatin1String("Quvindra Condor")))
+    if (isEmmcModel() ||
+        (modelName != QLatin1String("Quvindra Falcon") && modelName != QLatin1String("Quvindra Condor")))
         return kUsbOk;
     auto phase = [](uint8_t number, size_t size) {
         std::vector<uint8_t> r = keyword("SETUP PROF INFO ", size);

@@ -32,7 +32,8 @@ int64_t GetScannerSupportData(PassValues* pass, const QString& model) {
         const QString name = pass->deviceName;
         S::setPrefixName(name);
         const bool robin = name == QLatin1String("Quvindra Robin");
-        const bool emmc = name == QLatin1String("Quvindra Harrier") || name == QLatin1String("Quvindra Merlin");
+        const bool emmc =
+            name == QLatin1String("Quvindra Harrier") || name == QLatin1String("Quvindra Merlin");
         if (robin) step(S::GetEEPROM(&pass->info), "GetEEPROM");
         step(S::GetInquiry(), "GetInquiry");
         step(S::GetHWStatus(), "GetHWStatus");
@@ -66,7 +67,8 @@ int64_t GetScannerSupportData(PassValues* pass, const QString& model) {
             step(S::GetEMMCLinuxLog(), "GetLinuxLog");
             step(S::GetShading(), "GetShading");
         }
-        if (robin && bIsAUKLETDevice(S::getSerialNo(pass->info))) pass->deviceName = QStringLiteral("Quvindra Auklet");
+        if (robin && bIsAUKLETDevice(S::getSerialNo(pass->info)))
+            pass->deviceName = QStringLiteral("Quvindra Auklet");
         result = pass->firstCode;
     }
     S::UnlockScanner();

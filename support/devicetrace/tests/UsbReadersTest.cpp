@@ -66,10 +66,12 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     // The data requests of a kind's keyword, as (offset, chunk) pairs.
-    static std::vector<std::pair<uint32_t, uint32_t>> dataRequests(const DiagnosticSim& d, const char* keyword) {
+    static std::vector<std::pair<uint32_t, uint32_t>> dataRequests(const DiagnosticSim& d,
+                                                                   const char* keyword) {
         std::vector<std::pair<uint32_t, uint32_t>> out;
         for (const auto& r : d.requests)
-            if (r.size() == 28 && std::memcmp(r.data(), keyword, 16) == 0) out.emplace_back(be(r, 24, 4), be(r, 22, 2));
+            if (r.size() == 28 && std::memcmp(r.data(), keyword, 16) == 0)
+                out.emplace_back(be(r, 24, 4), be(r, 22, 2));
         return out;
     }
 
@@ -106,12 +108,18 @@ TEST_F(UsbReaders, ConnectionCodes) {
         int64_t code;
         int32_t error, warning;
     };
-    const std::vector<qv::usb::UsbEndpoint> inOnly{{0x81, qv::usb::Direction::In, qv::usb::TransferType::Bulk, 512, 0}};
+    const std::vector<qv::usb::UsbEndpoint> inOnly{
+        {0x81, qv::usb::Direction::In, qv::usb::TransferType::Bulk, 512, 0}};
     const std::vector<Case> cases{
         {"no scanner", {}, {}, kUsbNotFound, 0, 0},
         {"another model only", {"Quvindra Robin"}, {}, kUsbNotFound, 0, 0},
         {"a bulk-in pipe only", {"Quvindra Raven"}, inOnly, kUsbCreateDevice, USBDriver::kErrPipes, 0},
-        {"two wanted scanners", {"Quvindra Raven", "Quvindra Curlew"}, {}, kUsbMultiConnect, 0, USBDriver::kWarnMulti},
+        {"two wanted scanners",
+         {"Quvindra Raven", "Quvindra Curlew"},
+         {},
+         kUsbMultiConnect,
+         0,
+         USBDriver::kWarnMulti},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -132,7 +140,8 @@ TEST_F(UsbReaders, ARavenPassFindingACurlewNamesEveryFileAfterTheCurlew) {
         d->flash[{2, 0}].push_back(std::vector<uint8_t>(100, uint8_t(i)));
     d->files["/var/scanner/app/log/data.tgz"] = std::vector<uint8_t>(10, 1);
     PassValues pass;
-    EXPECT_EQ(GetScannerSupportData(&pass, QStringLiteral("Quvindra Raven")), 0) << qPrintable(pass.errorText);
+    EXPECT_EQ(GetScannerSupportData(&pass, QStringLiteral("Quvindra Raven")), 0)
+        << qPrintable(pass.errorText);
     EXPECT_EQ(pass.deviceName, QStringLiteral("Quvindra Curlew"));
     EXPECT_EQ(pass.scannerCount, 1);
     const QStringList names = files();

@@ -47,8 +47,8 @@ int flashKind(const std::string& k) {
 } // namespace
 
 DiagnosticSim::DiagnosticSim()
-    : eeprom(512, 0), eepromEx(1024, 0), backup(8192, 0), firmVersions(96, 0), lifeTime(256, 0), prnu(2304, 0),
-      emmcConf(8192, 0) {}
+    : eeprom(512, 0), eepromEx(1024, 0), backup(8192, 0), firmVersions(96, 0), lifeTime(256, 0),
+      prnu(2304, 0), emmcConf(8192, 0) {}
 
 int DiagnosticSim::count(const std::string& keyword) const {
     return int(std::count_if(requests.begin(), requests.end(), [&](const std::vector<uint8_t>& r) {
@@ -135,7 +135,8 @@ bool DiagnosticSim::sendDiagnostic(const std::vector<uint8_t>& p, uint32_t, uint
         const std::vector<uint8_t>& archive = appArchives[target];
         const uint32_t offset = be(p, 24, 4);
         std::vector<uint8_t> r(4100, 0);
-        const uint32_t length = uint32_t(std::min<size_t>(4080, archive.size() > offset ? archive.size() - offset : 0));
+        const uint32_t length =
+            uint32_t(std::min<size_t>(4080, archive.size() > offset ? archive.size() - offset : 0));
         putBE(&r, 4, uint32_t(archive.size()), 4);
         putBE(&r, 8, offset, 4);
         putBE(&r, 12, length, 4);
@@ -172,7 +173,8 @@ bool DiagnosticSim::sendDiagnostic(const std::vector<uint8_t>& p, uint32_t, uint
             const std::string path(reinterpret_cast<const char*>(p.data() + 36));
             const std::vector<uint8_t>& file = files[path];
             const uint32_t offset = le32(p, 28);
-            const uint32_t length = uint32_t(std::min<size_t>(4080, file.size() > offset ? file.size() - offset : 0));
+            const uint32_t length =
+                uint32_t(std::min<size_t>(4080, file.size() > offset ? file.size() - offset : 0));
             done.assign(4100, 0);
             const bool more = offset + length < file.size() || (moreFlagOnLastFull && length == 4080);
             putLE32(&done, 12, more ? 1 : 0);
@@ -204,7 +206,8 @@ bool DiagnosticSim::sendDiagnostic(const std::vector<uint8_t>& p, uint32_t, uint
             r.insert(r.end(), chunk.begin(), chunk.end());
             return answer(r), true;
         }
-        default: return answer({0, 0, 0, 0}), true;
+        default:
+            return answer({0, 0, 0, 0}), true;
         }
     }
     requests.pop_back();

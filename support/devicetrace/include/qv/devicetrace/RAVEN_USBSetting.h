@@ -21,11 +21,11 @@ namespace qv::devicetrace {
 // Codes of the USB readers.
 enum UsbCode : int64_t {
     kUsbOk = 0,
-    kUsbAppRejected = 1,     // the scanner application rejected the code-set mode
-    kUsbCmdFailed = 7,       // command-layer status 0x81
-    kUsbCmdTimeout = 9,      // the command layer still worked when its time limit ran out
-    kUsbNotFound = 20,       // no wanted scanner, or the USB lock was not obtained
-    kUsbMultiConnect = 30,   // a second wanted scanner is connected
+    kUsbAppRejected = 1,   // the scanner application rejected the code-set mode
+    kUsbCmdFailed = 7,     // command-layer status 0x81
+    kUsbCmdTimeout = 9,    // the command layer still worked when its time limit ran out
+    kUsbNotFound = 20,     // no wanted scanner, or the USB lock was not obtained
+    kUsbMultiConnect = 30, // a second wanted scanner is connected
     kUsbTargetUnavailable = 40,
     kUsbSendFailed = 90,
     kUsbUnavailableDevice = 91, // the reader does not serve this model, or an unexpected answer

@@ -38,8 +38,8 @@ public:
         kWarnProduct = 4,
         kWarnLocation = 5,
         kWarnAddress = 6,
-        kWarnPipe = 7,         // a pipe's properties cannot be read
-        kWarnLockRelease = 8,  // the shared lock cannot be given back
+        kWarnPipe = 7,        // a pipe's properties cannot be read
+        kWarnLockRelease = 8, // the shared lock cannot be given back
     };
     static constexpr uint32_t kTransferTimeoutMs = 60000;
     static inline const QString kAvailable = QStringLiteral("Available");

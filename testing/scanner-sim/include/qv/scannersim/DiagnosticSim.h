@@ -27,24 +27,24 @@ public:
     bool receiveDiagnostic(uint32_t allocation, std::vector<uint8_t>* reply, uint8_t* status) override;
 
     // --- records
-    uint8_t lockReply = 0, unlockReply = 0;         // "SETUP NET START " and "SETUP NET END   "
-    std::vector<uint8_t> eeprom;                    // 512 bytes
-    std::vector<uint8_t> eepromEx;                  // 1,024 bytes, read in two halves
-    std::vector<uint8_t> backup;                    // the backup area
-    uint32_t backupLength = 1536;                   // the length "TEST LENGTH" announces
-    std::vector<uint8_t> firmVersions;              // 96 bytes
-    std::vector<uint8_t> lifeTime;                  // its length is announced
-    std::vector<uint8_t> prnu;                      // 2,304 bytes
-    std::vector<uint8_t> emmcConf;                  // 8,192 bytes: the eMMC models' configuration area
-    std::vector<uint8_t> flashTable;                // "(SOC)" or "(Main)" table as the scanner sends it
-    uint16_t flashBlocks = 0;                       // the block count the first answer gives
+    uint8_t lockReply = 0, unlockReply = 0; // "SETUP NET START " and "SETUP NET END   "
+    std::vector<uint8_t> eeprom;            // 512 bytes
+    std::vector<uint8_t> eepromEx;          // 1,024 bytes, read in two halves
+    std::vector<uint8_t> backup;            // the backup area
+    uint32_t backupLength = 1536;           // the length "TEST LENGTH" announces
+    std::vector<uint8_t> firmVersions;      // 96 bytes
+    std::vector<uint8_t> lifeTime;          // its length is announced
+    std::vector<uint8_t> prnu;              // 2,304 bytes
+    std::vector<uint8_t> emmcConf;          // 8,192 bytes: the eMMC models' configuration area
+    std::vector<uint8_t> flashTable;        // "(SOC)" or "(Main)" table as the scanner sends it
+    uint16_t flashBlocks = 0;               // the block count the first answer gives
     // Flash records by kind (0 SCF dump, 1 ACF dump, 2 SCF log, 3 ACF log) and variant; an empty
     // record announces the length 0.
     std::map<std::pair<int, int>, std::vector<std::vector<uint8_t>>> flash;
     // Memory reads: the bytes at an address are the low address byte; a read at or above this
     // address fails (the RECEIVE answers a check condition).
     uint32_t memoryFailFrom = 0xFFFFFFFF;
-    std::vector<uint8_t> shading[4];                // whole 1,024-byte blocks per mode
+    std::vector<uint8_t> shading[4]; // whole 1,024-byte blocks per mode
     // The application-function archives by target ("trace", "panic"), and the statuses the first
     // answers of each target carry before the first piece (0x11 not ready, 0x81 in progress).
     std::map<std::string, std::vector<uint8_t>> appArchives;
@@ -53,9 +53,9 @@ public:
     // more-data flag set on a full last piece.
     std::map<std::string, std::vector<uint8_t>> files;
     bool moreFlagOnLastFull = true;
-    uint32_t codeSetResult = 0;                     // the application result of a code-set request
-    std::vector<uint8_t> commandStatuses;           // statuses of the command layer's polls before done
-    std::vector<uint8_t> profile;                   // Falcon, Condor
+    uint32_t codeSetResult = 0;           // the application result of a code-set request
+    std::vector<uint8_t> commandStatuses; // statuses of the command layer's polls before done
+    std::vector<uint8_t> profile;         // Falcon, Condor
 
     // --- what the host sent: every parameter list, the shell command lines, the receives
     std::vector<std::vector<uint8_t>> requests;
