@@ -25,6 +25,7 @@
 
 #include <csignal>
 #include <exception>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <syslog.h>
 #include <unistd.h>
@@ -37,11 +38,11 @@ QString wifiToolProcess() {
     return QStringLiteral("QueltQvWifiTool");
 }
 
-// The temporary folder of the run, in the per-user runtime folder (private to the user, so that no
-// other account can place files or links in it).
+// The temporary folder of the run: a new folder of its own among the user's large work files (the
+// runtime folder is a small memory file system, and memory dumps reach megabytes). Empty when it
+// cannot be made.
 QString temporaryFolder() {
-    return QString::fromStdString(qv::paths::runtimeDir()) +
-           QStringLiteral("/DeviceTracePull/DeviceTraceTmpDir");
+    return QString::fromStdString(qv::paths::makeTempDir(qv::paths::workDir(), "DeviceTracePull-"));
 }
 
 QString wifiInfoPath() {
@@ -147,9 +148,7 @@ int main(int argc, char** argv) {
     int exitCode = 0;
     const QString temporary = temporaryFolder();
     try {
-        QDir(temporary).removeRecursively();
-        QDir().mkpath(temporary);
-        ::chmod(QFileInfo(temporary).path().toLocal8Bit().constData(), 0700);
+        if (temporary.isEmpty()) throw std::runtime_error("the temporary folder cannot be made");
         RAVEN_USBSetting::setTemporaryFolder(temporary);
         installUsbBackend();
         const QVariantMap wifiInfo =
@@ -216,9 +215,9 @@ int main(int argc, char** argv) {
         }
     } catch (const std::exception& e) {
         syslog(LOG_ERR, "main exception: %s", e.what());
+        exitCode = ExchangeErrorCode(kErrException);
     }
-    QDir(temporary).removeRecursively();
-    QDir(QFileInfo(temporary).path()).removeRecursively();
+    if (!temporary.isEmpty()) QDir(temporary).removeRecursively();
     LaunchQVApplicationProcess();
     syslog(LOG_NOTICE, "Collection is completed : %d", exitCode);
     return exitCode;

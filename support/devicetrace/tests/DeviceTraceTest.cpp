@@ -169,6 +169,11 @@ QStringList tarList(const QString& archive) {
     return QString::fromUtf8(tar.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
 }
 
+// The collector's temporary folders left among the work files (none once it has ended).
+QStringList workFolders() {
+    return QDir(QString::fromStdString(qv::paths::workDir())).entryList({"DeviceTracePull*"}, QDir::Dirs);
+}
+
 class Collector : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -232,8 +237,7 @@ TEST_F(Collector, WithoutAScannerEachPassLeavesItsSummaryLogAndTheDaemonRunsAgai
         ASSERT_EQ(members.size(), 1) << members.join(", ").toStdString();
         EXPECT_TRUE(members[0].endsWith(".log"));
     }
-    // The temporary folder is gone.
-    EXPECT_FALSE(QDir(QString::fromStdString(qv::paths::runtimeDir()) + "/DeviceTracePull").exists());
+    EXPECT_TRUE(workFolders().isEmpty()) << workFolders().join(", ").toStdString();
 }
 
 TEST_F(Collector, AUsbRavensArchiveHoldsItsFilesInTheMemberListsOrder) {
@@ -254,6 +258,7 @@ TEST_F(Collector, AUsbRavensArchiveHoldsItsFilesInTheMemberListsOrder) {
         << members.last().toStdString();
     members.removeLast();
     EXPECT_EQ(members, expected) << members.join(", ").toStdString();
+    EXPECT_TRUE(workFolders().isEmpty()) << workFolders().join(", ").toStdString();
     // The other two passes found no scanner.
     EXPECT_EQ(QDir(out_).entryList({"NoDevice(Osprey)_2*.tgz"}, QDir::Files).size(), 1);
     EXPECT_EQ(QDir(out_).entryList({"NoDevice(Robin)_Wifi_2*.tgz"}, QDir::Files).size(), 1);
