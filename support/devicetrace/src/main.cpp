@@ -11,6 +11,7 @@
 #include "qv/devicetrace/RAVEN_USBSetting.h"
 #include "qv/devicetrace/UsbPass.h"
 
+#include "QuvindraXPCFrw/QVXPCKeys.h"
 #include "qv/Paths.h"
 #include "qv/SuiteIdentifiers.h"
 #include "qv/launch/Launch.h"
@@ -50,14 +51,18 @@ QString wifiInfoPath() {
            QStringLiteral("/Quelt/Quvindra Zove/DeviceTracePullWifiInfo.plist");
 }
 
+// The scan daemon of this session: without a registry entry it is known by its registration on the
+// session bus, so that a daemon of another session (or another user's) is never taken for it.
 qv::launch::Program daemonProgram() {
     auto& registry = qv::launch::Registry::shared();
     const QString id = QLatin1String(qv::kSuitePrefix) + QStringLiteral(".QvhResident");
-    return registry.program(id).value_or(qv::launch::Program{
+    qv::launch::Program daemon = registry.program(id).value_or(qv::launch::Program{
         id,
         QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../../bin/QvhResident")),
         {},
         {}});
+    if (daemon.registerName.isEmpty()) daemon.registerName = QLatin1String(qv::xpc::QVXPC_PROCESS_DEVICE);
+    return daemon;
 }
 
 bool alive(pid_t pid) {

@@ -264,6 +264,25 @@ TEST_F(Collector, AUsbRavensArchiveHoldsItsFilesInTheMemberListsOrder) {
     EXPECT_EQ(QDir(out_).entryList({"NoDevice(Robin)_Wifi_2*.tgz"}, QDir::Files).size(), 1);
 }
 
+TEST_F(Collector, ADaemonOfAnotherSessionIsLeftRunning) {
+    // A process named as the daemon that is not registered on this session's bus (another session's
+    // daemon), and no registry entry for the daemon.
+    const QString other = QString::fromStdString(qv::testing::makeTempDir("other")) + "/QvhResident";
+    ASSERT_TRUE(QFile::copy("/bin/sleep", other));
+    QFile(other).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcess running;
+    running.start(other, {"600"});
+    ASSERT_TRUE(running.waitForStarted());
+    QFile file(registry_);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("{}");
+    file.close();
+    EXPECT_EQ(run({"-p", out_}), -9);
+    EXPECT_EQ(running.state(), QProcess::Running) << "the collector stopped another session's daemon";
+    running.kill();
+    running.waitForFinished();
+}
+
 TEST_F(Collector, TooManyArgumentsWritesNoArchive) {
     EXPECT_EQ(run({"-p", out_, "-l", "x", "-d"}), kErrTooManyArguments);
     EXPECT_TRUE(QDir(out_).entryList({"*.tgz"}, QDir::Files).isEmpty());
