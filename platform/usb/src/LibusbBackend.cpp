@@ -32,6 +32,7 @@ bool describe(libusb_device* dev, UsbDeviceInfo* out) {
     out->vendorId = desc.idVendor;
     out->productId = desc.idProduct;
     out->locationId = locationOf(dev);
+    out->deviceAddress = libusb_get_device_address(dev);
     out->sessionId =
         (static_cast<uint64_t>(libusb_get_bus_number(dev)) << 8) | libusb_get_device_address(dev);
     return true;

@@ -338,4 +338,45 @@ TEST_F(Collector, TheScanDaemonIsStartedAgainAfterTheScannerLogReader) {
     }
 }
 
+// The real scanner-log reader (its test build, on a simulated USB bus with a Raven) beside the
+// collector leaves its three pass archives in the collection folder.
+TEST_F(Collector, TheScannerLogReaderBesideTheCollectorLeavesItsArchivesInTheCollection) {
+    const QString helpers = scratch_.path() + "/helpers";
+    ASSERT_TRUE(QDir().mkpath(helpers));
+    const QString collector = helpers + "/SupportBundler";
+    ASSERT_TRUE(QFile::copy(QV_TEST_COLLECTOR, collector));
+    QFile(collector).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(QFile::copy(QV_DEVICETRACE_SIMULATED, helpers + "/DeviceTracePull"));
+    QFile(helpers + "/DeviceTracePull")
+        .setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // The daemon is known by its registration on the test's own bus (where none runs): a stand-in
+    // that notes its start.
+    script(scratch_.path() + "/daemon",
+           "echo started >> '" + QFile::encodeName(scratch_.path()) + "/started'\n");
+    const QString registry = scratch_.path() + "/registry.json";
+    put(registry, QByteArray("{\"jp.co.quelt.QvhResident\": {\"executable\": \"") +
+                      QFile::encodeName(scratch_.path()) +
+                      "/daemon\", \"arguments\": [], \"registerName\": \"QVXPC_PROCESS_DEVICE\"}}");
+    const Outcome out = run({collection_, "1"},
+                            {{"QV_LAUNCH_REGISTRY", registry},
+                             {"QV_TOOL_top", "/bin/true"},
+                             {"QV_DEVICETRACE_SIMULATED_SCANNER", "Quvindra Raven"}},
+                            collector);
+    EXPECT_EQ(out.printed, "0");
+    const QStringList archives = QDir(collection_).entryList({"*.tgz"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(archives.size(), 3) << QDir(collection_).entryList().join(", ").toStdString();
+    EXPECT_TRUE(archives[0].startsWith("NoDevice(Osprey)_2")) << archives[0].toStdString();
+    EXPECT_TRUE(archives[1].startsWith("NoDevice(Robin)_Wifi_2")) << archives[1].toStdString();
+    EXPECT_TRUE(archives[2].startsWith("Quvindra Raven_2")) << archives[2].toStdString();
+    QProcess tar;
+    tar.start("tar", {"-tzf", collection_ + "/" + archives[2]});
+    ASSERT_TRUE(
+        tar.waitForFinished(30000 * std::max(1, qEnvironmentVariableIntValue("QV_CHECKER_SLOWDOWN"))));
+    const QStringList members =
+        QString::fromUtf8(tar.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(members.isEmpty());
+    EXPECT_EQ(members.first(), "Quvindra Raven_LinuxLog_data.tgz");
+    EXPECT_TRUE(members.contains("Quvindra Raven_EEPROM.bin"));
+}
+
 } // namespace

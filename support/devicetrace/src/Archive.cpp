@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <algorithm>
 #include <exception>
 #include <syslog.h>
 
@@ -104,9 +105,17 @@ int CreateCompressionData(const QString& folder, const QString& logName, const O
                 log = named;
         }
         QStringList members;
-        for (const QString& entry :
-             QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted))
+        for (const QString& entry : QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name))
             if (isArchiveMember(entry, deviceName, log)) members << entry;
+        // The archive lists its members in the order of the member list (the directory's own order
+        // is the file system's), the numbered kinds by name, the summary log last.
+        auto rank = [&](const QString& entry) {
+            const qsizetype ending = memberEndings().indexOf(entry.mid(deviceName.size()));
+            if (entry.startsWith(deviceName) && ending >= 0) return ending;
+            return entry == log ? memberEndings().size() + 1 : memberEndings().size();
+        };
+        std::stable_sort(members.begin(), members.end(),
+                         [&](const QString& a, const QString& b) { return rank(a) < rank(b); });
         const QString name = archiveName(deviceName, logName, options, QDateTime::currentDateTime());
         syslog(LOG_NOTICE, "Device = %s",
                qPrintable(deviceName.isEmpty() ? logName.section(u'_', 0, 0) : deviceName));
@@ -114,12 +123,13 @@ int CreateCompressionData(const QString& folder, const QString& logName, const O
         // "--" keeps a member whose name begins with a dash a file name.
         tar.start(QStringLiteral("tar"), QStringList{"zcvf", name, "-C", folder, "--"} + members);
         if (tar.waitForStarted()) tar.waitForFinished(60000);
-        for (const QString& member : members)
-            QFile::remove(folder + u'/' + member);
+        // A packer still running after the bound is stopped before its members go.
         if (tar.state() != QProcess::NotRunning) {
             tar.kill();
-            tar.waitForFinished(1000);
+            tar.waitForFinished(-1);
         }
+        for (const QString& member : members)
+            QFile::remove(folder + u'/' + member);
         return 0;
     } catch (const std::exception& e) {
         syslog(LOG_ERR, "CreateCompressionData exception: %s", e.what());

@@ -6,14 +6,17 @@
 //
 //   DeviceTracePull [-p OUTPUT_FOLDER/] [-l ARCHIVE] [-d]      exit 0, or the last failing step's code
 
+#include "DeviceTraceUsb.h"
 #include "qv/devicetrace/DeviceTrace.h"
+#include "qv/devicetrace/RAVEN_USBSetting.h"
+#include "qv/devicetrace/UsbPass.h"
 
+#include "QuvindraXPCFrw/QVXPCKeys.h"
 #include "qv/Paths.h"
 #include "qv/SuiteIdentifiers.h"
 #include "qv/launch/Launch.h"
 #include "qv/launch/Processes.h"
 #include "qv/plist/QtPlist.h"
-#include "qv/usb/LibusbBackend.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -23,6 +26,7 @@
 
 #include <csignal>
 #include <exception>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <syslog.h>
 #include <unistd.h>
@@ -31,18 +35,15 @@ using namespace qv::devicetrace;
 
 namespace {
 
-// The line's USB vendor identifiers, as the scan daemon's product filter has them.
-constexpr uint16_t kVendorIds[2] = {0x2F1A, 0x2F1B};
-
 QString wifiToolProcess() {
     return QStringLiteral("QueltQvWifiTool");
 }
 
-// The temporary folder of the run, in the per-user runtime folder (private to the user, so that no
-// other account can place files or links in it).
+// The temporary folder of the run: a new folder of its own among the user's large work files (the
+// runtime folder is a small memory file system, and memory dumps reach megabytes). Empty when it
+// cannot be made.
 QString temporaryFolder() {
-    return QString::fromStdString(qv::paths::runtimeDir()) +
-           QStringLiteral("/DeviceTracePull/DeviceTraceTmpDir");
+    return QString::fromStdString(qv::paths::makeTempDir(qv::paths::workDir(), "DeviceTracePull-"));
 }
 
 QString wifiInfoPath() {
@@ -50,14 +51,18 @@ QString wifiInfoPath() {
            QStringLiteral("/Quelt/Quvindra Zove/DeviceTracePullWifiInfo.plist");
 }
 
+// The scan daemon of this session: without a registry entry it is known by its registration on the
+// session bus, so that a daemon of another session (or another user's) is never taken for it.
 qv::launch::Program daemonProgram() {
     auto& registry = qv::launch::Registry::shared();
     const QString id = QLatin1String(qv::kSuitePrefix) + QStringLiteral(".QvhResident");
-    return registry.program(id).value_or(qv::launch::Program{
+    qv::launch::Program daemon = registry.program(id).value_or(qv::launch::Program{
         id,
         QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../../bin/QvhResident")),
         {},
         {}});
+    if (daemon.registerName.isEmpty()) daemon.registerName = QLatin1String(qv::xpc::QVXPC_PROCESS_DEVICE);
+    return daemon;
 }
 
 bool alive(pid_t pid) {
@@ -133,33 +138,6 @@ int LaunchQVApplicationProcess() {
     return 0;
 }
 
-// The USB pass for one model: the scanners of the line whose registry name is the model's.
-int64_t GetScannerSupportData(PassValues* pass, const QString& model) {
-    qv::usb::LibusbBackend backend;
-    int64_t found = 0;
-    qv::usb::UsbDeviceInfo device;
-    for (const qv::usb::UsbDeviceInfo& d : backend.enumerate()) {
-        if ((d.vendorId != kVendorIds[0] && d.vendorId != kVendorIds[1]) ||
-            QString::fromStdString(d.productName) != model)
-            continue;
-        if (found++ == 0) device = d;
-    }
-    pass->scannerCount = found;
-    if (found == 0) {
-        syslog(LOG_NOTICE, "InitUSBConnection : %d", 20);
-        ErrorFunctionName(20, &pass->errorText, QStringLiteral("InitUSBConnection"), &pass->firstCode);
-        return 20;
-    }
-    pass->vendorId = device.vendorId;
-    pass->locationId = device.locationId;
-    pass->deviceName = model;
-    // The scanner's diagnostic command set is not part of this build: the scanner is named in the
-    // summary log, and its data are not read.
-    syslog(LOG_NOTICE, "LockScanner fail: %d", 40);
-    ErrorFunctionName(40, &pass->errorText, QStringLiteral("LockScanner"), &pass->firstCode);
-    return 40;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -175,9 +153,9 @@ int main(int argc, char** argv) {
     int exitCode = 0;
     const QString temporary = temporaryFolder();
     try {
-        QDir(temporary).removeRecursively();
-        QDir().mkpath(temporary);
-        ::chmod(QFileInfo(temporary).path().toLocal8Bit().constData(), 0700);
+        if (temporary.isEmpty()) throw std::runtime_error("the temporary folder cannot be made");
+        RAVEN_USBSetting::setTemporaryFolder(temporary);
+        installUsbBackend();
         const QVariantMap wifiInfo =
             QFileInfo::exists(wifiInfoPath()) ? qv::plist::readPlist(wifiInfoPath()).toMap() : QVariantMap();
         for (int passNumber = 1; passNumber <= 3; ++passNumber) {
@@ -242,9 +220,9 @@ int main(int argc, char** argv) {
         }
     } catch (const std::exception& e) {
         syslog(LOG_ERR, "main exception: %s", e.what());
+        exitCode = ExchangeErrorCode(kErrException);
     }
-    QDir(temporary).removeRecursively();
-    QDir(QFileInfo(temporary).path()).removeRecursively();
+    if (!temporary.isEmpty()) QDir(temporary).removeRecursively();
     LaunchQVApplicationProcess();
     syslog(LOG_NOTICE, "Collection is completed : %d", exitCode);
     return exitCode;

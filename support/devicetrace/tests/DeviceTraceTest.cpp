@@ -169,6 +169,11 @@ QStringList tarList(const QString& archive) {
     return QString::fromUtf8(tar.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
 }
 
+// The collector's temporary folders left among the work files (none once it has ended).
+QStringList workFolders() {
+    return QDir(QString::fromStdString(qv::paths::workDir())).entryList({"DeviceTracePull*"}, QDir::Dirs);
+}
+
 class Collector : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -191,13 +196,16 @@ protected:
         }
     }
 
-    int run(const QStringList& arguments) {
+    // Runs the collector (the shipped build, or the test build on the simulated bus with a scanner
+    // of `simulatedModel`) and gives its exit code.
+    int run(const QStringList& arguments, const QString& simulatedModel = QString()) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QV_LAUNCH_REGISTRY", registry_);
+        if (!simulatedModel.isEmpty()) env.insert("QV_DEVICETRACE_SIMULATED_SCANNER", simulatedModel);
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(out_);
-        p.start(QV_DEVICETRACE, arguments);
+        p.start(simulatedModel.isEmpty() ? QV_DEVICETRACE : QV_DEVICETRACE_SIMULATED, arguments);
         EXPECT_TRUE(p.waitForFinished(qv::testing::programBoundMs(120000))) << "the collector did not end";
         return p.exitCode() > 127 ? p.exitCode() - 256 : p.exitCode();
     }
@@ -229,8 +237,50 @@ TEST_F(Collector, WithoutAScannerEachPassLeavesItsSummaryLogAndTheDaemonRunsAgai
         ASSERT_EQ(members.size(), 1) << members.join(", ").toStdString();
         EXPECT_TRUE(members[0].endsWith(".log"));
     }
-    // The temporary folder is gone.
-    EXPECT_FALSE(QDir(QString::fromStdString(qv::paths::runtimeDir()) + "/DeviceTracePull").exists());
+    EXPECT_TRUE(workFolders().isEmpty()) << workFolders().join(", ").toStdString();
+}
+
+TEST_F(Collector, AUsbRavensArchiveHoldsItsFilesInTheMemberListsOrder) {
+    run({"-p", out_}, "Quvindra Raven");
+    const QStringList archives = QDir(out_).entryList({"Quvindra Raven_2*.tgz"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(archives.size(), 1) << QDir(out_).entryList().join(", ").toStdString();
+    QStringList expected;
+    for (const char* ending :
+         {"LinuxLog_data.tgz", "Inquiry.bin", "GetHWStatus.bin", "EEPROM.bin", "EEPROMEX.bin",
+          "EEPROMBkup.bin", "FirmVL.bin", "LIFETIME.bin", "FlashInfo(SOC).bin", "ScfDump000.bin",
+          "ScfLog000.bin", "MemDump00.bin", "MemDump01.bin", "MemDump02.bin", "MemDump03.bin",
+          "MemDump04.bin", "MemDump05.bin", "MemDump06.bin", "PRNU.bin"})
+        expected << QStringLiteral("Quvindra Raven_") + ending;
+    QStringList members = tarList(out_ + archives[0]);
+    ASSERT_FALSE(members.isEmpty());
+    // The summary log comes last; the flash logs numbered 001 and 002 are not packed.
+    EXPECT_TRUE(members.last().startsWith("Quvindra Raven_2") && members.last().endsWith(".log"))
+        << members.last().toStdString();
+    members.removeLast();
+    EXPECT_EQ(members, expected) << members.join(", ").toStdString();
+    EXPECT_TRUE(workFolders().isEmpty()) << workFolders().join(", ").toStdString();
+    // The other two passes found no scanner.
+    EXPECT_EQ(QDir(out_).entryList({"NoDevice(Osprey)_2*.tgz"}, QDir::Files).size(), 1);
+    EXPECT_EQ(QDir(out_).entryList({"NoDevice(Robin)_Wifi_2*.tgz"}, QDir::Files).size(), 1);
+}
+
+TEST_F(Collector, ADaemonOfAnotherSessionIsLeftRunning) {
+    // A process named as the daemon that is not registered on this session's bus (another session's
+    // daemon), and no registry entry for the daemon.
+    const QString other = QString::fromStdString(qv::testing::makeTempDir("other")) + "/QvhResident";
+    ASSERT_TRUE(QFile::copy("/bin/sleep", other));
+    QFile(other).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcess running;
+    running.start(other, {"600"});
+    ASSERT_TRUE(running.waitForStarted());
+    QFile file(registry_);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("{}");
+    file.close();
+    EXPECT_EQ(run({"-p", out_}), -9);
+    EXPECT_EQ(running.state(), QProcess::Running) << "the collector stopped another session's daemon";
+    running.kill();
+    running.waitForFinished();
 }
 
 TEST_F(Collector, TooManyArgumentsWritesNoArchive) {

@@ -46,6 +46,7 @@ usb::UsbDeviceInfo SimScanner::info() const {
     i.vendorId = m_config.vendorId;
     i.productId = m_config.productId;
     i.locationId = m_config.locationId;
+    i.deviceAddress = m_config.deviceAddress;
     // The product string is the inquiry name without its padding.
     i.productName = m_config.productName.substr(0, m_config.productName.find_last_not_of(' ') + 1);
     return i;

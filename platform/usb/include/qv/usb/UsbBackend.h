@@ -23,6 +23,8 @@ struct UsbDeviceInfo {
     uint64_t sessionId = 0;
     // The device's product string (its registry name), empty when it cannot be read.
     std::string productName;
+    // The device's address on its bus (0 when the backend cannot tell).
+    uint8_t deviceAddress = 0;
 };
 
 enum class TransferType : uint8_t { Control = 0, Isochronous = 1, Bulk = 2, Interrupt = 3 };

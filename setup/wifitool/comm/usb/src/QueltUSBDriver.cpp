@@ -106,27 +106,18 @@ bool QueltUSBDriver::beginLoop(Callback connected, Callback disconnected, const 
 }
 
 bool QueltUSBDriver::semInit() {
-    // The lock file is never removed: a second program that opened it before must keep seeing the
-    // same lock.
-    if (m_lockFd >= 0) return true;
-    const std::string path = qv::paths::runtimeDir() + "/" + kLockName;
-    m_lockFd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (m_lockFd < 0) {
-        setError(kErrLockCreate);
-        QueltLog::writeErrorLog(kTag, QStringLiteral("sem_open(%1)").arg(errno));
-        return false;
-    }
-    return true;
+    int error = 0;
+    if (m_lock.open(&error)) return true;
+    setError(kErrLockCreate);
+    QueltLog::writeErrorLog(kTag, QStringLiteral("sem_open(%1)").arg(error));
+    return false;
 }
 
 bool QueltUSBDriver::semGet() {
-    if (m_lockHeld) return true;
-    if (m_lockFd < 0 || m_semMax <= 0) return false;
+    if (m_lock.held()) return true;
+    if (!m_lock.isOpen() || m_semMax <= 0) return false;
     for (int64_t i = 0; i < m_semMax; ++i) {
-        if (::flock(m_lockFd, LOCK_EX | LOCK_NB) == 0) {
-            m_lockHeld = true;
-            return true;
-        }
+        if (m_lock.tryTake()) return true;
         Callback busy;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -139,21 +130,20 @@ bool QueltUSBDriver::semGet() {
 }
 
 void QueltUSBDriver::semRelease() {
-    if (!m_lockHeld) return;
-    if (::flock(m_lockFd, LOCK_UN) != 0) {
+    int error = 0;
+    if (!m_lock.release(&error)) {
         setWarning(kWarnLockRelease);
-        QueltLog::writeWarningLog(kTag, QStringLiteral("sem_post(%1)").arg(errno));
+        QueltLog::writeWarningLog(kTag, QStringLiteral("sem_post(%1)").arg(error));
     }
-    m_lockHeld = false;
 }
 
 void QueltUSBDriver::unlockDevice() {
     semRelease();
-    if (m_lockFd >= 0 && ::close(m_lockFd) != 0) {
+    int error = 0;
+    if (!m_lock.close(&error)) {
         setWarning(kWarnLockRelease);
-        QueltLog::writeWarningLog(kTag, QStringLiteral("sem_close(%1)").arg(errno));
+        QueltLog::writeWarningLog(kTag, QStringLiteral("sem_close(%1)").arg(error));
     }
-    m_lockFd = -1;
 }
 
 bool QueltUSBDriver::initLoop() {

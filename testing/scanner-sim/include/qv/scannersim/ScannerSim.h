@@ -73,6 +73,7 @@ struct SimConfig {
     uint16_t vendorId = 0x2F1A;
     uint16_t productId = 0x1096;
     uint32_t locationId = 0x14100000;
+    uint8_t deviceAddress = 3;
     Family family = Family::Petrel;
     std::string productName = "PetrelX         "; // 16 characters
     std::string firmware = "0A00";                // 4 characters

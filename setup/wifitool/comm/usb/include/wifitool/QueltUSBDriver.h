@@ -7,6 +7,7 @@
 // command blocks. The connected and disconnected callbacks reach the main thread without waiting;
 // the lock-busy callback is waited for.
 
+#include <qv/usb/DeviceLock.h>
 #include <qv/usb/UsbBackend.h>
 
 #include <QString>
@@ -50,7 +51,7 @@ public:
     static inline const QString kAvailable = QStringLiteral("Available");
     static inline const QString kUnavailable = QStringLiteral("Unavailable");
     // The device lock's file in the per-user runtime folder.
-    static constexpr char kLockName[] = "qvusbd.devicelock0001";
+    static constexpr const char* kLockName = qv::usb::DeviceLock::kFileName;
 
     using Callback = std::function<void(QueltUSBDriver&)>;
     // Device names and their availability, in the dictionary's own order.
@@ -107,6 +108,5 @@ private:
     Callback m_connected, m_disconnected, m_semCallback;
     uint32_t m_semInterval = 0;
     int64_t m_semMax = 0;
-    int m_lockFd = -1;
-    bool m_lockHeld = false;
+    qv::usb::DeviceLock m_lock;
 };
