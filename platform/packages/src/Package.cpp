@@ -427,6 +427,17 @@ InstallResult readManifest(const QString& packagePath, const Limits& limits) {
     return manifestOf(archive.get(), limits, packagePath);
 }
 
+InstallResult inspectPackage(const QString& packagePath, const Limits& limits) {
+    Archive archive = openArchive(packagePath);
+    if (!archive) return failure(PackageError::NotAPackage, packagePath);
+    InstallResult result = manifestOf(archive.get(), limits, packagePath);
+    if (!result.ok()) return result;
+    std::vector<EntryInfo> entries;
+    InstallResult listed = listPayload(archive.get(), limits, &entries);
+    listed.manifest = result.manifest;
+    return listed;
+}
+
 QString installedVersion(const QString& prefix, const QString& installFolder) {
     const QVariant record =
         qv::plist::readPlist(prefix + u'/' + installFolder + u'/' + QLatin1String(kInstalledRecordName));

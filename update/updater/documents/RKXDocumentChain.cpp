@@ -59,6 +59,9 @@ void RKXMainController::downloadFailed(const QVariant& error) {
     const int kind = connection || transport ? 2 : 3;
     const bool silent = RKXGlobalData::isSilentStart();
     switch (_numDownloadType) {
+    case 2:
+        packageDownloadFailed(e);
+        break;
     case 0:
         if (!silent) _updateErrorMsgFlag = kind;
         _isDownloadUpdateXMLSuc = false;
@@ -281,6 +284,9 @@ void RKXMainController::didFinishDownload(const QVariant& object) {
         return false;
     };
     switch (_numDownloadType) {
+    case 2:
+        didFinishPackageDownload();
+        return;
     case 0: {
         if (!updaterVersionValid()) {
             if (silent) {

@@ -1,5 +1,6 @@
 #include "RKXMainController.h"
 
+#include "RKXConnectController.h"
 #include "RKXConnectHttpsController.h"
 #include "RKXIdentifiers.h"
 
@@ -110,7 +111,8 @@ QString RKXUpdaterPaths::temporaryFolder() {
 // ---- the controller -------------------------------------------------------------------------------
 
 RKXMainController::RKXMainController()
-    : clock_(qv::Clock::shared()), _RKXConnectHttpsController(std::make_unique<RKXConnectHttpsController>()) {
+    : clock_(qv::Clock::shared()), _RKXConnectHttpsController(std::make_unique<RKXConnectHttpsController>()),
+      _RKXConnectController(std::make_unique<RKXConnectController>()) {
     quitApplication = [] { QCoreApplication::quit(); };
     downloadNotifycationInfo = [this] { downloadNotifycationInfoStep(); };
     freeDiskBytes = [] {
@@ -138,6 +140,10 @@ void RKXMainController::registerObservers() {
         downloadFailed(
             QVariantMap{{QStringLiteral("code"), -1001},
                         {QStringLiteral("description"), QStringLiteral("The proxy asked for credentials.")}});
+    });
+    // The package connection names the file it writes.
+    observe("setSavePath", [this](const qv::Notification& n) {
+        if (_numDownloadType == 2) _localFilePath = n.userInfo.value("object").toString();
     });
     observe("terminateApp", [this](const qv::Notification&) { terminateApp(); });
     observe("NOTIFICATION_GET_HELP_LINK_FROM_PLIST",
@@ -217,6 +223,7 @@ void RKXMainController::terminateApp() {
     RKX_ULOG(RKX_LOG_INFORMATION, QStringLiteral("Start:RKXMainController::terminateApp"));
     QDir(RKXUpdaterPaths::responseCaches()).removeRecursively();
     _RKXConnectHttpsController->cancelConnection();
+    _RKXConnectController->cancelConnection();
     if (!RKXGlobalData::isRunSelfUpdate()) {
         if (closeWindowByCode && RKXGlobalData::showingWnd() >= 1 && RKXGlobalData::showingWnd() <= 9)
             closeWindowByCode(RKXGlobalData::showingWnd());
@@ -521,6 +528,9 @@ void RKXMainController::initGlobalData() {
     _RKXConnectHttpsController->set_iDownRetryCount(_connectionSettings.retryCount);
     _RKXConnectHttpsController->set_iDownRetrySleepTime(_connectionSettings.retrySleepSeconds);
     _RKXConnectHttpsController->set_iTimeOut(_connectionSettings.timeOutSeconds);
+    _RKXConnectController->set_iDownRetryCount(_connectionSettings.retryCount);
+    _RKXConnectController->set_iDownRetrySleepTime(_connectionSettings.retrySleepSeconds);
+    _RKXConnectController->set_iTimeOut(_connectionSettings.timeOutSeconds);
     if (missing && !saveDictionary(path, settings))
         RKX_ULOG(RKX_LOG_ERROR,
                  QStringLiteral("Error:RKXMainController::initGlobalData:Save the plist file failed(for "

@@ -20,6 +20,8 @@ namespace qv {
 class Clock;
 }
 class RKXConnectHttpsController;
+class RKXConnectController;
+class QProcess;
 
 // The files of the updater (machine-wide ones below the first $XDG_CONFIG_DIRS folder).
 struct RKXUpdaterPaths {
@@ -239,8 +241,59 @@ public:
     QVariantMap _QVinstplistInfo;
     bool _terminated = false;
 
+    // ---- package download and installation ----
+    // The chosen packages, one group each, in download (and install) order.
+    std::vector<std::shared_ptr<RKXDownloadInfo>> _downloadInfo;
+    int _numDownloadIndex = 0, _numDownloadIndexForInstallThread = 0, _numInstallIndex = 0;
+    bool _bIsNeedSendMsg = false, _bInstall = true, _isDazuInstallSuc = false;
+    // The suite's own folder packages install into, the installing program, the install log and the
+    // machine-wide signing key (empty: the packages layer's configured one).
+    QString _installPrefix, _installerProgram, _installLogPath, _signingKeyPath;
+    RKXConnectController& packageConnection() { return *_RKXConnectController; }
+    // Builds _downloadInfo from the chosen items (multi-version items become groups).
+    void setDownloadInfo(const std::vector<std::shared_ptr<RKXDownloadInfo>>& groups);
+    void sortDownload();
+    void downloadInstaller();
+    void didFinishPackageDownload();
+    void packageDownloadFailed(const QVariantMap& error);
+    void setDownloadInfoFailed();
+    // The record of `group` that downloads (or installs) now.
+    static std::shared_ptr<RKXDownloadInfo> downloadRecord(const RKXDownloadInfo& group);
+    static std::shared_ptr<RKXDownloadInfo> installRecord(const RKXDownloadInfo& group);
+    static bool isToBeInstalled(const RKXDownloadInfo& group, const RKXDownloadInfo& record);
+    // Starts the installation with the first downloaded package (the installing window first).
+    void startInstall();
+    void openInstaller();
+    void runInstall(const QString& packagePath);
+    // The installer's output judged as the system installer's: empty, not UTF-8, "Error", "failed",
+    // or "Cannot install" with "disabled" is a failure.
+    static bool installOutputFailed(const QByteArray& output);
+    // The failure analysis over the install log.
+    QString getInstallErrorLogInfo(const QString& key) const;
+    QString getInstallErrorLogInfoForFramework(const QString& dmgName) const;
+    QString getInstallFaildMessage(const QString& bundleId, qint64 processId) const;
+    QString getInstallFaildMessageForFramework(const QString& dmgName, qint64 processId) const;
+    static QString getErrMsgInfoByInstallLogInfoForFramework(const QString& line, const QString& dmgName);
+    QString getErrMsgInfoByInstallLogInfo(const QString& line, const QString& key) const;
+    void resetInfoWhenInstallFailed();
+    void resetDownloadInfoWhenInstallFailed(const RKXDownloadInfo& failed);
+    void resetHOCR004WhenDazuInstallFailed();
+    // Hooks of the download and installing windows and of the count record.
+    std::function<void()> updateDownloadInfo, closeDownloadWnd, showInstallingWnd, updateInstallView,
+        closeInstallingWnd, runSendMsg;
+    std::function<void(const RKXDownloadInfo&)> saveDownloadInfoToFile;
+    std::function<QString()> homeApplicationVersion; // the installed home application's version
+
 private:
+    void advanceInstallCursor();
+    void installNextWhenDownloaded();
+    void installFailed(const std::shared_ptr<RKXDownloadInfo>& group,
+                       const std::shared_ptr<RKXDownloadInfo>& record, const QString& detail);
+    void installEnded();
+    QProcess* installProcess_ = nullptr;
+    bool installWaiting_ = false, installStarted_ = false;
     std::vector<quint64> observers_;
     std::shared_ptr<qv::Clock> clock_;
     std::unique_ptr<RKXConnectHttpsController> _RKXConnectHttpsController;
+    std::unique_ptr<RKXConnectController> _RKXConnectController;
 };

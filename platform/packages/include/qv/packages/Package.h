@@ -108,6 +108,10 @@ struct InstallResult {
 // Reads and checks the manifest of an opened, already verified package (used by installPackage).
 QV_PACKAGES_EXPORT InstallResult readManifest(const QString& packagePath, const Limits& limits = {});
 
+// Opens a package and checks its manifest and entries without installing: NoPayload when it holds
+// nothing to install.
+QV_PACKAGES_EXPORT InstallResult inspectPackage(const QString& packagePath, const Limits& limits = {});
+
 // The installed version of `installFolder` under `prefix`, empty when none is installed.
 QV_PACKAGES_EXPORT QString installedVersion(const QString& prefix, const QString& installFolder);
 

@@ -1,0 +1,258 @@
+// The downloads and the installation of the chosen packages: the real installing program into a
+// prefix of the test's own, packages signed with the test's key and served by the update stand-in.
+// What each failure shows is read from the recorded alerts; installed files are compared with cmp.
+
+#include "RKXConnectController.h"
+#include "RKXIdentifiers.h"
+#include "RKXMainController.h"
+
+#include "qv/appkit/AppKit.h"
+#include "qv/updateserver/PackageMaker.h"
+#include "qv/updateserver/UpdateServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+using qv::updatesim::PackageEntry;
+using qv::updatesim::PackageMaker;
+using qv::updatesim::SignedPackage;
+
+const QString kOcrId = kRKXSuitePrefixLower + QStringLiteral(".DazuOCRPackage004");
+
+std::vector<PackageEntry> tree(const QString& id, const QString& version, const QString& folder,
+                               const QByteArray& tag, const QVariantList& conditions = {},
+                               const QString& dmgName = {}) {
+    return {{"manifest.plist", PackageMaker::manifest(id, version, folder, dmgName, conditions)},
+            {"payload/bin/" + folder.toUtf8(), "#program " + tag, S_IFREG | 0755},
+            {"payload/share/version.txt", tag}};
+}
+
+std::shared_ptr<RKXDownloadInfo> record(const QString& title, const QString& id, const QString& version,
+                                        const SignedPackage& p, const QString& url = {}) {
+    auto r = std::make_shared<RKXDownloadInfo>();
+    r->title = title;
+    r->bundleId = id;
+    r->version = version;
+    r->serverModuleURL = url;
+    r->numActualSize = p.size;
+    r->sha256 = p.sha256;
+    r->signature = p.signature;
+    r->localModulePath = p.path;
+    return r;
+}
+
+bool cmpEqual(const QString& file, const QByteArray& expected, const QString& scratch) {
+    QFile ref(scratch);
+    if (!ref.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    ref.write(expected);
+    ref.close();
+    QProcess cmp;
+    cmp.start(QStringLiteral("cmp"), {file, scratch});
+    return cmp.waitForFinished(30000) && cmp.exitCode() == 0;
+}
+
+class Install : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "RKXUpdater_install_tests";
+        static char* argv[] = {name, nullptr};
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/quvindra-test-bus");
+        if (!QCoreApplication::instance()) new QApplication(argc, argv);
+    }
+    void SetUp() override {
+        QDir().mkpath(dir.filePath("packages"));
+        maker = std::make_unique<PackageMaker>(dir.filePath("packages"));
+        ASSERT_TRUE(maker->ok());
+        // The installing program finds the key where the machine's update configuration is.
+        qputenv("XDG_CONFIG_DIRS", maker->configDir().toUtf8());
+        qputenv("XDG_STATE_HOME", dir.filePath("state").toUtf8());
+        QDir().mkpath(dir.filePath("server"));
+        prefix = dir.filePath("prefix");
+        QDir().mkpath(prefix);
+        server = std::make_unique<qv::updatesim::UpdateServer>(dir.filePath("server").toStdString());
+        std::string error;
+        ASSERT_TRUE(server->start(&error)) << error;
+        qputenv("QV_UPDATE_EXTRA_CA", QByteArray::fromStdString(server->authorityPath()));
+        RKXGlobalData::reset();
+        RKXGlobalData::setLogLevel(3);
+        auto presenter = std::make_unique<qv::appkit::RecordingAlertPresenter>();
+        alerts = presenter.get();
+        qv::appkit::AlertPresenter::setCurrent(std::move(presenter));
+        controller = std::make_unique<RKXMainController>();
+        controller->_installPrefix = prefix;
+        controller->_installerProgram = QStringLiteral(QV_INSTALLER_PATH);
+        controller->quitApplication = [this] { ended = true; };
+        controller->packageConnection().setDownloadFolder(dir.filePath("downloads"));
+        controller->packageConnection().set_iTimeOut(20);
+        controller->homeApplicationVersion = [] { return QStringLiteral("2.10.0"); };
+        controller->registerObservers();
+    }
+    void TearDown() override {
+        controller.reset();
+        qv::appkit::AlertPresenter::setCurrent(nullptr);
+        qunsetenv("QV_UPDATE_EXTRA_CA");
+        server->stop();
+    }
+    QString url(const std::string& path) const { return QString::fromStdString(server->url(path)); }
+    void waitForEnd() {
+        QElapsedTimer timer;
+        timer.start();
+        while (!ended && timer.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        ASSERT_TRUE(ended) << "the run did not end within 60 s";
+    }
+    QStringList alertKeys() const {
+        QStringList keys;
+        for (const auto& a : alerts->alerts())
+            keys << a.key;
+        return keys;
+    }
+    QString installLog() const {
+        QFile f(dir.filePath("state/Quelt/Quvindra Zove/install.log"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    QTemporaryDir dir;
+    QString prefix;
+    std::unique_ptr<PackageMaker> maker;
+    std::unique_ptr<qv::updatesim::UpdateServer> server;
+    std::unique_ptr<RKXMainController> controller;
+    qv::appkit::RecordingAlertPresenter* alerts = nullptr;
+    bool ended = false;
+};
+
+TEST_F(Install, ChosenPackagesDownloadInDependencyOrderAndInstallIntoThePrefix) {
+    const SignedPackage home =
+        maker->make("Home.zip", tree(RKXHomeBundleID(), "2.10.0", "QuvindraDazuMain", "home 2.10"));
+    const SignedPackage ocr = maker->make("Ocr.zip", tree(kOcrId, "1.1.0", "OCR004", "ocr 1.1"));
+    for (const auto& [path, p] : {std::pair{"/pkg/Home.zip", home}, {"/pkg/Ocr.zip", ocr}}) {
+        QFile f(p.path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        server->setPackage(path, f.readAll());
+    }
+    auto ocrGroup = record("OCR", kOcrId, "1.1.0", ocr, url("/pkg/Ocr.zip"));
+    ocrGroup->relationTo.push_back(
+        std::make_shared<RKXRelationInfo>(RKXRelationInfo{RKXHomeBundleID(), "2.10.0"}));
+    auto homeGroup = record("Home", RKXHomeBundleID(), "2.10.0", home, url("/pkg/Home.zip"));
+    for (auto& g : {ocrGroup, homeGroup})
+        g->localModulePath.clear();
+    controller->setDownloadInfo({ocrGroup, homeGroup});
+    ASSERT_EQ(controller->_downloadInfo.front(), homeGroup) << "a package downloads after what it depends on";
+    int counted = 0;
+    controller->saveDownloadInfoToFile = [&](const RKXDownloadInfo&) { ++counted; };
+    controller->downloadInstaller();
+    waitForEnd();
+
+    EXPECT_EQ(alertKeys(), QStringList{"MSG_INSTALLCOMPLETE"});
+    EXPECT_EQ(homeGroup->iProcessFlag, 3);
+    EXPECT_EQ(ocrGroup->iProcessFlag, 3);
+    EXPECT_TRUE(controller->_isDazuInstallSuc);
+    EXPECT_EQ(counted, 2);
+    EXPECT_TRUE(cmpEqual(prefix + "/QuvindraDazuMain/share/version.txt", "home 2.10", dir.filePath("ref")));
+    EXPECT_TRUE(cmpEqual(prefix + "/OCR004/bin/OCR004", "#program ocr 1.1", dir.filePath("ref")));
+    const auto requests = server->server().requests();
+    ASSERT_GE(requests.size(), 2u);
+    EXPECT_EQ(requests[0].path, "/pkg/Home.zip");
+}
+
+TEST_F(Install, EachFailureIsExplainedAndWhatDependsOnItIsLeftOut) {
+    const QVariantList failing{QVariantMap{{"Kind", "Exists"},
+                                           {"Path", "NotInstalledAnywhere"},
+                                           {"ErrorCode", "3"},
+                                           {"Message", "Connect the scanner first.\nThen update again."}}};
+    // An older marker of the same name, from another install, is not this install's message.
+    QDir().mkpath(dir.filePath("state/Quelt/Quvindra Zove"));
+    QFile old(dir.filePath("state/Quelt/Quvindra Zove/install.log"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write(
+        "2027-01-01 10:00:00 host qvinstaller[1]: Checked::ErrorCode::9 ErrorMessage::An old message\n");
+    old.close();
+
+    const SignedPackage notes = maker->make("Notes.txt", tree("a.notes", "1.0", "Notes", "n"));
+    SignedPackage missing = notes;
+    missing.path = dir.filePath("packages/Missing.zip");
+    SignedPackage forged = maker->make("Forged.zip", tree("a.forged", "1.0", "Forged", "f"));
+    forged.sha256 = maker->make("Other.zip", tree("a.other", "1.0", "Other", "o")).sha256;
+    const SignedPackage empty =
+        maker->make("Empty.zip", {{"manifest.plist", PackageMaker::manifest("a.empty", "1.0", "Empty")}});
+    const SignedPackage checked =
+        maker->make("Checked.zip", tree("a.checked", "1.0", "Checked", "c", failing, "Checked"));
+    const SignedPackage multi1 = maker->make("Multi1.zip", tree("a.multi", "1.0", "Multi", "m1", failing));
+    const SignedPackage multi2 = maker->make("Multi2.zip", tree("a.multi", "1.1", "Multi", "m2"));
+    const SignedPackage multi3 = maker->make("Multi3.zip", tree("a.multi", "1.2", "Multi", "m3"));
+    const SignedPackage dependant =
+        maker->make("Dependant.zip", tree("a.dependant", "1.0", "Dependant", "d"));
+    const SignedPackage good = maker->make("Good.zip", tree("a.good", "1.0", "Good", "g"));
+
+    auto checkedGroup = record("Checked", "a.checked", "1.0", checked);
+    checkedGroup->relationBy.push_back(
+        std::make_shared<RKXRelationInfo>(RKXRelationInfo{"a.dependant", "1.0"}));
+    auto multi = std::make_shared<RKXDownloadInfo>();
+    multi->title = "Multi";
+    multi->bundleId = "a.multi";
+    multi->moreThanOneArrary = {record("Multi", "a.multi", "1.0", multi1),
+                                record("Multi", "a.multi", "1.1", multi2),
+                                record("Multi", "a.multi", "1.2", multi3)};
+    auto dependantGroup = record("Dependant", "a.dependant", "1.0", dependant);
+    auto goodGroup = record("Good", "a.good", "1.0", good);
+    std::vector<std::shared_ptr<RKXDownloadInfo>> groups{record("Notes", "a.notes", "1.0", notes),
+                                                         record("Missing", "a.missing", "1.0", missing),
+                                                         record("Forged", "a.forged", "1.0", forged),
+                                                         record("Empty", "a.empty", "1.0", empty),
+                                                         checkedGroup,
+                                                         multi,
+                                                         dependantGroup,
+                                                         goodGroup};
+    controller->setDownloadInfo(groups);
+    for (auto& g : controller->_downloadInfo) {
+        g->iProcessFlag = 1;
+        for (auto& v : g->moreThanOneArrary)
+            v->iProcessFlag = 1;
+    }
+    controller->startInstall();
+    waitForEnd();
+
+    const auto& shown = alerts->alerts();
+    ASSERT_EQ(shown.size(), 7) << qPrintable(alertKeys().join(", "));
+    const struct {
+        const char* title;
+        const char* detail;
+    } expected[] = {
+        {"Notes could not be installed.", "An internal error occurred (Err_10001)."},
+        {"Missing could not be installed.", "An internal error occurred (Err_10002)."},
+        {"Forged could not be installed.", "An internal error occurred (Err_10004)."},
+        {"Empty could not be installed.", "An internal error occurred (Err_10005)."},
+        {"Checked could not be installed.", "Connect the scanner first.\nThen update again."},
+        {"Multi could not be installed.", "Connect the scanner first."},
+    };
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_TRUE(shown[i].message.startsWith(QLatin1String(expected[i].title)))
+            << qPrintable(shown[i].message);
+        EXPECT_TRUE(shown[i].message.contains(QLatin1String(expected[i].detail)))
+            << qPrintable(shown[i].message);
+        EXPECT_FALSE(shown[i].message.contains("An old message"));
+    }
+    EXPECT_TRUE(shown[3].message.endsWith(empty.path)) << "the file of a package without payload is named";
+    EXPECT_EQ(shown[6].key, "MSG_INSTALLCOMPLETE");
+
+    EXPECT_EQ(multi->moreThanOneArrary[0]->iProcessFlag, 5);
+    EXPECT_EQ(multi->moreThanOneArrary[1]->iProcessFlag, 1) << "later versions are skipped";
+    EXPECT_EQ(multi->moreThanOneArrary[2]->iProcessFlag, 1);
+    EXPECT_FALSE(dependantGroup->isSetUpFlag);
+    EXPECT_EQ(dependantGroup->iProcessFlag, 1);
+    EXPECT_EQ(goodGroup->iProcessFlag, 3);
+    EXPECT_EQ(QDir(prefix).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"Good"});
+    EXPECT_FALSE(installLog().contains("a.multi, version 1.1")) << "no installer ran for a skipped version";
+}
+
+} // namespace
