@@ -122,6 +122,7 @@ RKXMainController::RKXMainController()
 }
 
 RKXMainController::~RKXMainController() {
+    if (closeSequence_.joinable()) closeSequence_.join();
     for (quint64 token : observers_)
         qv::NotificationCenter::defaultCenter().removeObserver(token);
 }
@@ -224,6 +225,7 @@ void RKXMainController::terminateApp() {
     QDir(RKXUpdaterPaths::responseCaches()).removeRecursively();
     _RKXConnectHttpsController->cancelConnection();
     _RKXConnectController->cancelConnection();
+    if (_isDazuInstallSuc) launchQVHUpdaterApp();
     if (!RKXGlobalData::isRunSelfUpdate()) {
         if (closeWindowByCode && RKXGlobalData::showingWnd() >= 1 && RKXGlobalData::showingWnd() <= 9)
             closeWindowByCode(RKXGlobalData::showingWnd());

@@ -13,8 +13,11 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <sys/types.h>
+
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace qv {
 class Clock;
@@ -42,6 +45,13 @@ struct RKXConnectionSettings {
     int retryCount = 0;
     int retrySleepSeconds = 0;
     int timeOutSeconds = 0;
+};
+
+// A running process of this user: its executable and the bundle identifier the launch registry
+// gives it (empty for a program the suite does not know).
+struct RKXRunningApplication {
+    pid_t pid = 0;
+    QString bundleId, path;
 };
 
 class RKXMainController {
@@ -284,6 +294,27 @@ public:
     std::function<void(const RKXDownloadInfo&)> saveDownloadInfoToFile;
     std::function<QString()> homeApplicationVersion; // the installed home application's version
 
+    // ---- quitting programs (this user's only) ----
+    // The home application's folder in the suite's prefix.
+    QString homeApplicationFolder() const;
+    // The programs the home-application close sequence quits, in order.
+    static QStringList homeFamilyBundleIDs();
+    std::vector<RKXRunningApplication> runningApplications() const;
+    bool isApplicationRunning(const QString& bundleId) const;
+    int quiteCurrentUsersApplicationInFolder(const QString& folder);
+    void doKillProcess(const QString& processName);
+    bool quiteCurrentUsersAppWithAppID(const QString& bundleId, const QString& folder);
+    bool checkCurrentUsersAppProcessByAppID(const QString& bundleId, const QString& folder) const;
+    // The close sequence (on the calling thread): YES when every program of the family has ended.
+    bool terminateDazuAppThread(bool quitPrograms);
+    // Shows the waiting window and runs the close sequence on a thread of its own; the result goes to
+    // the update list window and the waiting window closes, on this thread.
+    void showDazuAppCloseWaitingWnd(bool quitPrograms);
+    std::function<void()> showDazuAppCloseWaitingWindow, closeDazuAppCloseWaitingWnd;
+    std::function<void(bool)> setTerminateDazuAppFlagToUpdateListWnd;
+    // Starts the engine, the daemon and the home application again, one second apart.
+    void launchQVHUpdaterApp();
+
 private:
     void advanceInstallCursor();
     void installNextWhenDownloaded();
@@ -291,6 +322,7 @@ private:
                        const std::shared_ptr<RKXDownloadInfo>& record, const QString& detail);
     void installEnded();
     QProcess* installProcess_ = nullptr;
+    std::thread closeSequence_;
     bool installWaiting_ = false, installStarted_ = false;
     std::vector<quint64> observers_;
     std::shared_ptr<qv::Clock> clock_;

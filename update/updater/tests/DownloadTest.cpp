@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <map>
+
 namespace {
 
 using qv::cloudsim::Fault;
@@ -252,18 +254,22 @@ TEST_F(Downloads, ProgressSpansTheVersionsOfAGroup) {
     percents.clear();
     lengths.clear();
     preparePackage(second.size(), 100 * kMB, first.size());
-    qint64 at50 = -1, at70 = -1;
-    onProgress = [&] {
-        if (percents.back() == 50.0 && at50 < 0) at50 = lengths.back();
-        if (percents.back() == 70.0 && at70 < 0) at70 = lengths.back();
-    };
+    // The server goes away 10 MB and again 30 MB into the second version, so that the figures at
+    // those points are notices of their own whatever the size of the blocks read.
+    server->server().addFault("/pkg/V2.zip", Fault::cut(10 * kMB));
+    server->server().addFault("/pkg/V2.zip", Fault::cut(20 * kMB));
     ASSERT_EQ(connection.beginDownload(url("/pkg/V2.zip"), "save"), 0);
     ASSERT_EQ(waitForOutcome().name, "downloadFinish");
-    // 10 MB and 30 MB into the second version.
-    EXPECT_GE(at50, 50 * kMB);
-    EXPECT_LT(at50, 51 * kMB);
-    EXPECT_GE(at70, 70 * kMB);
-    EXPECT_LT(at70, 71 * kMB);
+    std::map<qint64, double> at;
+    for (size_t i = 0; i < lengths.size(); ++i) {
+        at[lengths[i]] = percents[i];
+        EXPECT_EQ(percents[i], double(lengths[i] * 100 / (100 * kMB))) << lengths[i];
+    }
+    ASSERT_TRUE(at.count(50 * kMB));
+    ASSERT_TRUE(at.count(70 * kMB));
+    EXPECT_EQ(at[50 * kMB], 50.0);
+    EXPECT_EQ(at[70 * kMB], 70.0);
+    EXPECT_GT(lengths.front(), 40 * kMB) << "the figures count the first version";
     EXPECT_EQ(lengths.back(), 100 * kMB);
 }
 

@@ -6,7 +6,9 @@
 #include "RKXIdentifiers.h"
 #include "RKXMainController.h"
 
+#include "qv/Clock.h"
 #include "qv/appkit/AppKit.h"
+#include "qv/launch/Launch.h"
 #include "qv/updateserver/PackageMaker.h"
 #include "qv/updateserver/UpdateServer.h"
 
@@ -18,6 +20,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -95,6 +98,7 @@ protected:
         controller->packageConnection().setDownloadFolder(dir.filePath("downloads"));
         controller->packageConnection().set_iTimeOut(20);
         controller->homeApplicationVersion = [] { return QStringLiteral("2.10.0"); };
+        controller->setClock(std::make_shared<qv::ManualClock>()); // the restarts' pauses at the end
         controller->registerObservers();
     }
     void TearDown() override {
@@ -253,6 +257,109 @@ TEST_F(Install, EachFailureIsExplainedAndWhatDependsOnItIsLeftOut) {
     EXPECT_EQ(goodGroup->iProcessFlag, 3);
     EXPECT_EQ(QDir(prefix).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"Good"});
     EXPECT_FALSE(installLog().contains("a.multi, version 1.1")) << "no installer ran for a skipped version";
+}
+
+} // namespace
+
+namespace {
+
+// Programs of the home application's family, played by copies of sleep and sh in the prefix.
+class Quit : public Install {
+protected:
+    QString program(const QString& folder, const QString& name, const QString& copyOf) {
+        const QString path = prefix + u'/' + folder + QStringLiteral("/bin/") + name;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile::remove(path);
+        EXPECT_TRUE(QFile::copy(copyOf, path));
+        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
+        return path;
+    }
+    QProcess* start(const QString& path, const QStringList& args) {
+        auto* p = new QProcess();
+        p->start(path, args);
+        EXPECT_TRUE(p->waitForStarted(10000)) << qPrintable(path);
+        started.push_back(p);
+        return p;
+    }
+    void TearDown() override {
+        for (QProcess* p : started) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(10000);
+            }
+            delete p;
+        }
+        qv::launch::Registry::shared().clear();
+        Install::TearDown();
+    }
+    static bool running(QProcess* p) { return p->state() != QProcess::NotRunning && !p->waitForFinished(0); }
+    std::vector<QProcess*> started;
+};
+
+TEST_F(Quit, TheCloseSequenceQuitsOnlyTheFamilyInTheHomeFolderAndStopsAtARefusal) {
+    const QStringList ids = RKXMainController::homeFamilyBundleIDs();
+    const QString daemon = program("QuvindraDazuMain", "QvhResident", "/bin/sleep");
+    const QString elsewhere = program("Other", "QvhResident", "/bin/sleep");
+    qv::launch::Registry::shared().setProgram({ids[3], daemon, {}, {}});
+    QProcess* inHome = start(daemon, {"60"});
+    QProcess* outside = start(elsewhere, {"60"});
+
+    auto manual = std::make_shared<qv::ManualClock>();
+    controller->setClock(manual);
+    EXPECT_FALSE(controller->terminateDazuAppThread(false));
+    EXPECT_GE(manual->sleptMicros(), 3'000'000u) << "the waiting window stays three seconds";
+    EXPECT_TRUE(running(inHome)) << "NO quits nothing";
+
+    controller->setClock(nullptr); // real seconds: the daemon needs a moment to end
+    EXPECT_TRUE(controller->isApplicationRunning(ids[3]));
+    EXPECT_TRUE(controller->terminateDazuAppThread(true));
+    EXPECT_TRUE(inHome->waitForFinished(10000));
+    EXPECT_TRUE(running(outside)) << "a copy in another folder is not the suite's";
+    EXPECT_FALSE(controller->checkCurrentUsersAppProcessByAppID(ids[3], controller->homeApplicationFolder()));
+
+    // The home application refuses to quit: the daemon behind it is not asked.
+    const QString home = program("QuvindraDazuMain", "QuvindraDazuMain", "/bin/sh");
+    qv::launch::Registry::shared().setProgram({ids[2], home, {}, {}});
+    QProcess* refusing = start(home, {"-c", "trap '' TERM; while :; do sleep 1; done"});
+    QProcess* daemonAgain = start(daemon, {"60"});
+    controller->setClock(manual);
+    const uint64_t before = manual->sleptMicros();
+    EXPECT_FALSE(controller->terminateDazuAppThread(true));
+    EXPECT_EQ(manual->sleptMicros() - before, 5'000'000u) << "five checks a second apart";
+    EXPECT_TRUE(running(refusing));
+    EXPECT_TRUE(running(daemonAgain));
+
+    EXPECT_EQ(controller->quiteCurrentUsersApplicationInFolder(dir.filePath("no-such-folder")), 0);
+    EXPECT_EQ(controller->quiteCurrentUsersApplicationInFolder(QString()), -50);
+}
+
+TEST_F(Quit, TheHomeApplicationsProgramsStartAgainOneSecondApart) {
+    const QString folder = prefix + QStringLiteral("/QuvindraDazuMain/bin/");
+    QDir().mkpath(folder);
+    const QString marks = dir.filePath("marks");
+    for (const char* name : {"QvhRegister", "QvhResident", "QuvindraDazuMain"}) {
+        QFile script(folder + QLatin1String(name));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\necho " + QByteArray(name) + " >> '" + QFile::encodeName(marks) + "'\n");
+        script.close();
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    }
+    auto manual = std::make_shared<qv::ManualClock>();
+    controller->setClock(manual);
+    controller->launchQVHUpdaterApp();
+    EXPECT_EQ(manual->sleptMicros(), 3'000'000u);
+    QElapsedTimer timer;
+    timer.start();
+    QByteArray written;
+    while (timer.elapsed() < 30000) {
+        QFile f(marks);
+        if (f.open(QIODevice::ReadOnly)) written = f.readAll();
+        if (written.count('\n') == 3) break;
+        QThread::msleep(20);
+    }
+    EXPECT_EQ(written.count('\n'), 3)
+        << "the three programs did not all start within 30 s: " << written.constData();
+    EXPECT_TRUE(written.startsWith("QvhRegister\n")) << written.constData();
 }
 
 } // namespace
