@@ -114,6 +114,8 @@ RKXMainController::RKXMainController()
     : clock_(qv::Clock::shared()), _RKXConnectHttpsController(std::make_unique<RKXConnectHttpsController>()),
       _RKXConnectController(std::make_unique<RKXConnectController>()) {
     quitApplication = [] { QCoreApplication::quit(); };
+    saveDownloadInfoToFile = [this](const RKXDownloadInfo& info) { appendDownloadCountRecord(info); };
+    runSendMsg = [this] { launchDownloadCountReporter(); };
     downloadNotifycationInfo = [this] { downloadNotifycationInfoStep(); };
     freeDiskBytes = [] {
         const QStorageInfo volume(QString::fromStdString(qv::paths::shareDir()));

@@ -294,6 +294,20 @@ public:
     std::function<void(const RKXDownloadInfo&)> saveDownloadInfoToFile;
     std::function<QString()> homeApplicationVersion; // the installed home application's version
 
+    // ---- the download-count record ----
+    static QString downloadCountRecordFile(); // next to the lock file: "DownloadCount.plist"
+    static QString installationIdFile();      // the user's random installation id
+    static QString setValueToMD5String(const QString& value);
+    QString getRecentSerialNo() const;
+    // The machine's name in the record: the user's installation id (made on first use).
+    QString getMacAddress() const;
+    QString getConnParam(const QString& storedSerial, const QString& softName, const QString& versionInfo,
+                         bool isUpdate, const QString& urlInfo) const;
+    QString getDownloadCountInfo(const RKXDownloadInfo* info) const;
+    void appendDownloadCountRecord(const RKXDownloadInfo& info);
+    void launchDownloadCountReporter();
+    QString _downloadCountProgram; // the count reporter; next to the updater by default
+
     // ---- quitting programs (this user's only) ----
     // The home application's folder in the suite's prefix.
     QString homeApplicationFolder() const;

@@ -9,6 +9,7 @@
 #include "qv/Clock.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/launch/Launch.h"
+#include "qv/plist/QtPlist.h"
 #include "qv/updateserver/PackageMaker.h"
 #include "qv/updateserver/UpdateServer.h"
 
@@ -360,6 +361,100 @@ TEST_F(Quit, TheHomeApplicationsProgramsStartAgainOneSecondApart) {
     EXPECT_EQ(written.count('\n'), 3)
         << "the three programs did not all start within 30 s: " << written.constData();
     EXPECT_TRUE(written.startsWith("QvhRegister\n")) << written.constData();
+}
+
+} // namespace
+
+namespace {
+
+const QByteArray kSerialKey = "k3y-phrase-of-the-test-thirty-five!";
+constexpr int kSerialOffset = 7;
+
+QString scrambled(const QByteArray& clear) {
+    QString out;
+    for (qsizetype i = 0; i < clear.size(); ++i)
+        out += QString::asprintf("%03d", (uchar(clear[i]) + kSerialOffset + uchar(kSerialKey[i])) % 256);
+    return out;
+}
+
+class Count : public Install {
+protected:
+    void SetUp() override {
+        Install::SetUp();
+        qputenv("XDG_DATA_DIRS", dir.filePath("share").toUtf8());
+        controller->_serialKeyPhrase = kSerialKey;
+        controller->_serialOffset = kSerialOffset;
+    }
+    void recentScanner(const QString& dev) {
+        const QString path = RKXMainController::scannerDeviceFile();
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        qv::plist::writePlist(path, QVariantMap{{"Recent", QVariantMap{{"Dev", dev}}}},
+                              qv::plist::Format::Xml);
+    }
+    static std::shared_ptr<RKXDownloadInfo> package(bool update) {
+        auto r = std::make_shared<RKXDownloadInfo>();
+        r->bundleId = RKXHomeBundleID();
+        r->versionVL = "V2.10L0";
+        r->isFromUpdateXML = update;
+        r->serverModuleURL = "https://updates.example/pkg/Home.zip";
+        return r;
+    }
+    // The records as plistutil reads the file.
+    QString records() const {
+        QProcess p;
+        p.start("plistutil", {"-i", RKXMainController::downloadCountRecordFile(), "-f", "xml"});
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+};
+
+TEST_F(Count, ARecordNamesThePackageTheScannerAndTheInstallationNeverTheNetworkAddress) {
+    // No scanner used yet: new software gives no record, an update one without serial.
+    controller->saveDownloadInfoToFile(*package(false));
+    EXPECT_FALSE(QFile::exists(RKXMainController::downloadCountRecordFile()));
+    controller->saveDownloadInfoToFile(*package(true));
+    const QString id = [&] {
+        QFile f(RKXMainController::installationIdFile());
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+    }();
+    ASSERT_EQ(id.size(), 32);
+    const QString machine = RKXMainController::setValueToMD5String(id);
+    const QString withoutSerial = "OS=Mac&SOFT=Zove&VL=V2.10L0&KIND=Down&MAC=" + machine +
+                                  "&CLTYPE=QVOU1&MTYPE=Update&URL=https://updates.example/pkg/Home.zip";
+    EXPECT_TRUE(records().contains("<string>" + withoutSerial.toHtmlEscaped() + "</string>"))
+        << qPrintable(records());
+
+    recentScanner(scrambled("AB12CDE9"));
+    controller->saveDownloadInfoToFile(*package(false));
+    const QString withSerial =
+        "SN=" + RKXMainController::setValueToMD5String("AB12CDE9") + "&SN2=AB12C&OS=Mac&SOFT=Zove";
+    EXPECT_TRUE(records().contains(withSerial.toHtmlEscaped())) << qPrintable(records());
+    EXPECT_TRUE(records().contains("MTYPE=SetupProgram"));
+    EXPECT_FALSE(QFile::exists(RKXUpdaterPaths::lockFile())) << "the lock is given back";
+
+    // Serials of four characters or with a hyphen give no record.
+    const QString before = records();
+    for (const char* bad : {"AB12", "AB-12CD"}) {
+        recentScanner(scrambled(bad));
+        controller->saveDownloadInfoToFile(*package(true));
+    }
+    EXPECT_EQ(records(), before);
+}
+
+TEST_F(Count, TheReportersLockMakesTheAppendGiveUpAfterThirtySeconds) {
+    auto manual = std::make_shared<qv::ManualClock>();
+    controller->setClock(manual);
+    QDir().mkpath(QFileInfo(RKXUpdaterPaths::lockFile()).absolutePath());
+    QFile lock(RKXUpdaterPaths::lockFile());
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.write("Monitor");
+    lock.close();
+    controller->saveDownloadInfoToFile(*package(true));
+    EXPECT_EQ(manual->sleptMicros(), 30'000'000u);
+    EXPECT_FALSE(QFile::exists(RKXMainController::downloadCountRecordFile()));
+    QFile held(RKXUpdaterPaths::lockFile());
+    ASSERT_TRUE(held.open(QIODevice::ReadOnly));
+    EXPECT_EQ(held.readAll(), "Monitor") << "the reporter's lock is left alone";
 }
 
 } // namespace
