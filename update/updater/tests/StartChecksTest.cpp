@@ -13,7 +13,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -175,7 +177,13 @@ TEST_F(StartChecks, AHomeApplicationOfAnotherUserIsNeverQuit) {
     QProcess other;
     other.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", program, "60"});
     ASSERT_TRUE(other.waitForStarted(10000));
-    ASSERT_EQ(list.checkUserRuningAppByAppFolder(list.homeApplicationFolder), 1);
+    // setpriv becomes the program once it has changed user.
+    QElapsedTimer timer;
+    timer.start();
+    while (list.checkUserRuningAppByAppFolder(list.homeApplicationFolder) != 1 && timer.elapsed() < 30000)
+        QThread::msleep(20);
+    ASSERT_EQ(list.checkUserRuningAppByAppFolder(list.homeApplicationFolder), 1)
+        << "the other user's program was not seen running within 30 s";
 
     offer({item(RKXHomeBundleID(), true)}, 1);
     alerts->answers = {0, 1}; // OK once (try again), then Cancel
