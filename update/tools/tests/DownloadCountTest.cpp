@@ -77,6 +77,7 @@ protected:
         p.start(QStringLiteral(QV_DOWNLOADCOUNT_PROGRAM), args);
         EXPECT_TRUE(p.waitForFinished(120000)) << "the reporter did not end within 120 s";
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0);
         return timer.elapsed();
     }
     QStringList bodies() const {

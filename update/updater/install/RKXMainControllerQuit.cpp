@@ -5,6 +5,7 @@
 #include "RKXIdentifiers.h"
 #include "RKXMainController.h"
 
+#include "QVDispatch/SerialQueue.h"
 #include "qv/Clock.h"
 #include "qv/launch/Launch.h"
 #include "qv/launch/Processes.h"
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
 #include <QTimer>
 
 #include <csignal>
@@ -198,17 +198,14 @@ void RKXMainController::showDazuAppCloseWaitingWnd(bool quitPrograms) {
     if (showDazuAppCloseWaitingWindow) showDazuAppCloseWaitingWindow();
     // The quitting and its waits run on a thread of their own; the windows change on this one.
     if (closeSequence_.joinable()) closeSequence_.join();
-    QPointer<QObject> guard(QCoreApplication::instance());
-    closeSequence_ = std::thread([this, quitPrograms, guard] {
+    std::weak_ptr<int> alive = lifetime_;
+    closeSequence_ = std::thread([this, quitPrograms, alive] {
         const bool result = terminateDazuAppThread(quitPrograms);
-        if (!guard) return;
-        QMetaObject::invokeMethod(
-            guard.data(),
-            [this, result] {
-                if (setTerminateDazuAppFlagToUpdateListWnd) setTerminateDazuAppFlagToUpdateListWnd(result);
-                if (closeDazuAppCloseWaitingWnd) closeDazuAppCloseWaitingWnd();
-            },
-            Qt::QueuedConnection);
+        qv::mainQueueAsync([this, result, alive] {
+            if (alive.expired()) return; // the controller has gone
+            if (setTerminateDazuAppFlagToUpdateListWnd) setTerminateDazuAppFlagToUpdateListWnd(result);
+            if (closeDazuAppCloseWaitingWnd) closeDazuAppCloseWaitingWnd();
+        });
     });
 }
 

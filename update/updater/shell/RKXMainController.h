@@ -337,6 +337,7 @@ private:
     void installEnded();
     QProcess* installProcess_ = nullptr;
     std::thread closeSequence_;
+    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0); // blocks queued to the main thread check it
     bool installWaiting_ = false, installStarted_ = false;
     std::vector<quint64> observers_;
     std::shared_ptr<qv::Clock> clock_;

@@ -24,6 +24,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <optional>
+
 namespace {
 
 using qv::updatesim::PackageEntry;
@@ -332,6 +334,27 @@ TEST_F(Quit, TheCloseSequenceQuitsOnlyTheFamilyInTheHomeFolderAndStopsAtARefusal
 
     EXPECT_EQ(controller->quiteCurrentUsersApplicationInFolder(dir.filePath("no-such-folder")), 0);
     EXPECT_EQ(controller->quiteCurrentUsersApplicationInFolder(QString()), -50);
+}
+
+TEST_F(Quit, TheWaitingWindowClosesWithTheResultOnTheMainThread) {
+    controller->setClock(std::make_shared<qv::ManualClock>());
+    bool shown = false, closed = false;
+    std::optional<bool> result;
+    controller->showDazuAppCloseWaitingWindow = [&] { shown = true; };
+    controller->setTerminateDazuAppFlagToUpdateListWnd = [&](bool r) {
+        EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
+        EXPECT_FALSE(closed) << "the result comes before the window closes";
+        result = r;
+    };
+    controller->closeDazuAppCloseWaitingWnd = [&] { closed = true; };
+    controller->showDazuAppCloseWaitingWnd(true); // nothing of the family runs: YES
+    EXPECT_TRUE(shown);
+    QElapsedTimer timer;
+    timer.start();
+    while (!closed && timer.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(closed) << "the waiting window was not closed within 30 s";
+    EXPECT_EQ(result, std::optional<bool>(true));
 }
 
 TEST_F(Quit, TheHomeApplicationsProgramsStartAgainOneSecondApart) {
