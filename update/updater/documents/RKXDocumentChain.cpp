@@ -7,6 +7,7 @@
 #include "RKXInstallExpansionXMLParser.h"
 #include "RKXMainController.h"
 #include "RKXNotifycationXMLParser.h"
+#include "RKXUpdateNotificationXMLParser.h"
 #include "RKXXMLParser.h"
 
 #include "QVDispatch/NotificationCenter.h"
@@ -316,6 +317,11 @@ void RKXMainController::didFinishDownload(const QVariant& object) {
         }
         std::stable_sort(_updateDetail.begin(), _updateDetail.end(), pubDateSort);
         sortUpdateDetailByID(_updateDetail);
+        if (document) {
+            RKXUpdateNotificationXMLParser notices;
+            if (const auto list = notices.parseXMLFileAtPath(_localFilePath))
+                getNeedNotificationDetailList(*list);
+        }
         saveFinalCheckDate();
         if (downloadNotifycationInfo) downloadNotifycationInfo();
         return;

@@ -82,6 +82,16 @@ struct RKXUpdateDetail {
 };
 using RKXUpdateList = std::vector<std::shared_ptr<RKXUpdateDetail>>;
 
+// The update notices of one software item: one text per notice version.
+struct RKXUpdateNotificationContent {
+    QString version, content;
+};
+struct RKXUpdateNotificationDetail {
+    QString bundleID;
+    std::vector<RKXUpdateNotificationContent> notificationContent;
+};
+using RKXUpdateNotificationList = std::vector<RKXUpdateNotificationDetail>;
+
 struct RKXUpdateCommonInfo {
     QString auth, license, localLicensePath;
     QStringList serialNoList;

@@ -183,6 +183,12 @@ public:
     // The clear form of a stored serial (lives only in the caller's string).
     QString descrambledSerial(const QString& storedSerial) const;
 
+    // Update notices.
+    static bool notificationVersionSort(const RKXUpdateNotificationContent& a,
+                                        const RKXUpdateNotificationContent& b);
+    static QString getAllStringNotificationContent(const std::vector<RKXUpdateNotificationContent>& notices);
+    void getNeedNotificationDetailList(const RKXUpdateNotificationList& details);
+
     // Notifications.
     void getNeedNotificationDetailFromArray(const RKXNotificationList& items);
     bool checkNotificationConditionInfo(RKXNotificationDetail& item, const QStringList& serials) const;

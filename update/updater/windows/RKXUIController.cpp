@@ -28,9 +28,28 @@ RKXUIController::RKXUIController(RKXMainController& controller, QObject* parent)
     controller_.showNotificationWnd = [this] { showNotificationWnd(); };
     controller_.closeWindowByCode = [this](int code) { closeWindow(code); };
     controller_.convertBackgroundAppToForegroundApp = [] {};
+    auto& center = qv::NotificationCenter::defaultCenter();
+    observers_.push_back(center.addObserver(
+        QStringLiteral("NOTIFICATION_SHOW_UPDATENOTIFICATION_WND"), nullptr,
+        [this](const qv::Notification& n) {
+            showUpdateNotificationWnd(n.userInfo.value(QStringLiteral("object")).value<RKXUpdateList>());
+        }));
+    observers_.push_back(center.addObserver(QStringLiteral("NOTIFICATION_UPDATENOTIFICATION_WND_CANCELED"),
+                                            nullptr, [this](const qv::Notification&) {
+                                                if (updateList_)
+                                                    updateList_->_isNotificaionWndCanceled = true;
+                                            }));
+}
+
+void RKXUIController::showUpdateNotificationWnd(const RKXUpdateList& items) {
+    if (!updateNotification_) updateNotification_ = new RKXUpdateNotificationWndController(updateList_);
+    updateNotification_->setUpdateDetail(items);
+    updateNotification_->showModal();
 }
 
 RKXUIController::~RKXUIController() {
+    for (quint64 token : observers_)
+        qv::NotificationCenter::defaultCenter().removeObserver(token);
     delete checking_;
     delete updateList_;
     delete notification_;

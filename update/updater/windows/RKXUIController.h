@@ -8,6 +8,9 @@
 
 #include "RKXNotificationWndController.h"
 #include "RKXUpdateListWndController.h"
+#include "RKXUpdateNotificationWndController.h"
+
+#include <vector>
 
 class QWidget;
 class RKXMainController;
@@ -26,11 +29,16 @@ public:
 
     RKXUpdateListWndController* updateListWnd() const { return updateList_; }
     RKXNotificationWndController* notificationWnd() const { return notification_; }
+    // The update notices of the chosen updates, modally (the list's Update waits for them).
+    void showUpdateNotificationWnd(const RKXUpdateList& items);
+    RKXUpdateNotificationWndController* updateNotificationWnd() const { return updateNotification_; }
 
 private:
     RKXMainController& controller_;
     QPointer<QWidget> checking_;
     QPointer<RKXUpdateListWndController> updateList_;
     QPointer<RKXNotificationWndController> notification_;
+    QPointer<RKXUpdateNotificationWndController> updateNotification_;
+    std::vector<quint64> observers_;
     bool updateListBuilt_ = false;
 };
