@@ -214,3 +214,32 @@ void RKXMainController::packageDownloadFailed(const QVariantMap& error) {
     else
         terminateApp();
 }
+
+void RKXMainController::startDownloads(const std::vector<std::shared_ptr<RKXDownloadInfo>>& groups) {
+    setDownloadInfo(groups);
+    if (showDownloadWnd) showDownloadWnd(_downloadInfo);
+    downloadInstaller();
+}
+
+void RKXMainController::downloadCancel() {
+    _RKXConnectController->cancelConnectionForDownloadCancel();
+    const bool selfUpdate = !_updateDetail.empty() && _updateDetail.front()->bundleID == RKXUpdaterBundleID();
+    const char* message = selfUpdate ? "MSG_YESNO_SELFUPDATESTOP" : "MSG_YESNO_UPDATESTOP";
+    const int answer = RKXCommon::RKXRunAlertPanel(text("ALERT_TITLE_STOP"), text("ALERT_YES_BUTTON"),
+                                                   text("ALERT_NO_BUTTON"), QString(), text(message),
+                                                   QString::fromLatin1(message));
+    if (answer != 1) {
+        _RKXConnectController->downloadContinueAfterCancel();
+        return;
+    }
+    setDownloadInfoFailed();
+    if (_bIsNeedSendMsg && runSendMsg) runSendMsg();
+    if (closeDownloadWnd) closeDownloadWnd();
+    _RKXConnectController->setIsDownloadCancel(true);
+    _RKXConnectController->cancelConnection();
+    _RKXConnectController->setIsDownloadInstaller(false);
+    if (installStarted_)
+        installNextWhenDownloaded(); // what was downloaded is still installed
+    else
+        terminateApp();
+}

@@ -144,6 +144,13 @@ void RKXMainController::registerObservers() {
             QVariantMap{{QStringLiteral("code"), -1001},
                         {QStringLiteral("description"), QStringLiteral("The proxy asked for credentials.")}});
     });
+    observe("downloadCancel", [this](const qv::Notification&) { downloadCancel(); });
+    observe("showDownloadWnd", [this](const qv::Notification& n) {
+        startDownloads(n.userInfo.value("object").value<std::vector<std::shared_ptr<RKXDownloadInfo>>>());
+    });
+    observe("updateDownloadStatus", [this](const qv::Notification& n) {
+        if (updateDownloadStatusWnd) updateDownloadStatusWnd(n.userInfo);
+    });
     // The package connection names the file it writes.
     observe("setSavePath", [this](const qv::Notification& n) {
         if (_numDownloadType == 2) _localFilePath = n.userInfo.value("object").toString();

@@ -294,6 +294,12 @@ public:
     void resetInfoWhenInstallFailed();
     void resetDownloadInfoWhenInstallFailed(const RKXDownloadInfo& failed);
     void resetHOCR004WhenDazuInstallFailed();
+    // The user asked to stop the downloads: the transfer pauses while the stop question is open.
+    void downloadCancel();
+    // The chosen groups arrive from the last window before the download: the download window shows and
+    // the first package starts.
+    void startDownloads(const std::vector<std::shared_ptr<RKXDownloadInfo>>& groups);
+    std::function<void(const QVariantMap&)> updateDownloadStatusWnd;
     // Hooks of the download and installing windows and of the count record.
     std::function<void()> updateDownloadInfo, closeDownloadWnd, showInstallingWnd, updateInstallView,
         closeInstallingWnd, runSendMsg;

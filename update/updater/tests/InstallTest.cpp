@@ -5,6 +5,9 @@
 #include "RKXConnectController.h"
 #include "RKXIdentifiers.h"
 #include "RKXMainController.h"
+#include "RKXUIController.h"
+
+#include "QVDispatch/NotificationCenter.h"
 
 #include "qv/Clock.h"
 #include "qv/appkit/AppKit.h"
@@ -478,6 +481,98 @@ TEST_F(Count, TheReportersLockMakesTheAppendGiveUpAfterThirtySeconds) {
     QFile held(RKXUpdaterPaths::lockFile());
     ASSERT_TRUE(held.open(QIODevice::ReadOnly));
     EXPECT_EQ(held.readAll(), "Monitor") << "the reporter's lock is left alone";
+}
+
+} // namespace
+
+namespace {
+
+// The download and installing windows over the real downloads and installation, and the stop
+// question.
+class DownloadWindows : public Install {
+protected:
+    void SetUp() override {
+        Install::SetUp();
+        coordinator = std::make_unique<RKXUIController>(*controller);
+    }
+    void TearDown() override {
+        coordinator.reset();
+        Install::TearDown();
+    }
+    std::unique_ptr<RKXUIController> coordinator;
+};
+
+TEST_F(DownloadWindows, TheStopQuestionsOtherButtonContinuesAndTheWindowsFollowTheRun) {
+    const SignedPackage big = maker->make("Big.zip", tree("a.big", "1.0.0", "Big", QByteArray(8 << 20, 'b')));
+    QFile f(big.path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    server->setPackage("/pkg/Big.zip", f.readAll());
+    auto group = record("Big", "a.big", "1.0.0", big, url("/pkg/Big.zip"));
+    group->localModulePath.clear();
+    alerts->alerts(); // recorded
+    bool asked = false;
+    QString installingText;
+    const auto token = qv::NotificationCenter::defaultCenter().addObserver(
+        "updateDownloadStatus", nullptr, [&](const qv::Notification&) {
+            if (asked) return;
+            asked = true;
+            // The presenter answers with the first button: Yes would stop; the test answers No.
+            qv::appkit::AlertPresenter::setCurrent(
+                std::make_unique<qv::appkit::RecordingAlertPresenter>(QString(), 1));
+            coordinator->downloadWnd()->doCancel();
+            auto presenter = std::make_unique<qv::appkit::RecordingAlertPresenter>();
+            alerts = presenter.get();
+            qv::appkit::AlertPresenter::setCurrent(std::move(presenter));
+        });
+    const auto installing = qv::NotificationCenter::defaultCenter().addObserver(
+        "downloadFinish", nullptr, [&](const qv::Notification&) {
+            QTimer::singleShot(0, [&] {
+                if (coordinator->installingWnd()) installingText = coordinator->installingWnd()->statusText();
+            });
+        });
+    qv::NotificationCenter::defaultCenter().post(
+        "showDownloadWnd", nullptr,
+        {{"object", QVariant::fromValue(std::vector<std::shared_ptr<RKXDownloadInfo>>{group})}});
+    ASSERT_NE(coordinator->downloadWnd(), nullptr);
+    EXPECT_EQ(coordinator->downloadWnd()->rowTexts(), QStringList{"Downloading Big..."});
+    waitForEnd();
+    qv::NotificationCenter::defaultCenter().removeObserver(token);
+    qv::NotificationCenter::defaultCenter().removeObserver(installing);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(group->iProcessFlag, 3) << "the download went on after No and the package installed";
+    EXPECT_EQ(coordinator->downloadWnd()->rowTexts(), QStringList{"Big: downloaded"});
+    EXPECT_EQ(coordinator->downloadWnd()->barValue(), 100);
+    EXPECT_TRUE(coordinator->downloadWnd()->summaryText().startsWith("1 files,"))
+        << qPrintable(coordinator->downloadWnd()->summaryText());
+    EXPECT_TRUE(coordinator->downloadWnd()->summaryText().endsWith("100% done"));
+    EXPECT_EQ(installingText, "Installing Big...");
+    EXPECT_EQ(alertKeys(), QStringList{"MSG_INSTALLCOMPLETE"});
+    const auto requests = server->server().requests("/pkg/Big.zip");
+    ASSERT_EQ(requests.size(), 2u) << "the paused download resumed";
+    EXPECT_EQ(requests[1].header("range").rfind("bytes=", 0), 0u);
+}
+
+TEST_F(DownloadWindows, StoppingBeforeAnythingWasDownloadedEndsTheRun) {
+    const SignedPackage big = maker->make("Big.zip", tree("a.big", "1.0.0", "Big", QByteArray(8 << 20, 'b')));
+    QFile f(big.path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    server->setPackage("/pkg/Big.zip", f.readAll());
+    auto group = record("Big", "a.big", "1.0.0", big, url("/pkg/Big.zip"));
+    group->localModulePath.clear();
+    bool asked = false;
+    const auto token = qv::NotificationCenter::defaultCenter().addObserver(
+        "updateDownloadStatus", nullptr, [&](const qv::Notification&) {
+            if (asked) return;
+            asked = true;
+            coordinator->downloadWnd()->doCancel(); // Yes: stop
+        });
+    controller->startDownloads({group});
+    waitForEnd();
+    qv::NotificationCenter::defaultCenter().removeObserver(token);
+    EXPECT_EQ(alertKeys(), QStringList{"MSG_YESNO_UPDATESTOP"});
+    EXPECT_EQ(group->iProcessFlag, 4);
+    EXPECT_FALSE(coordinator->downloadWnd()->isVisible());
+    EXPECT_FALSE(QDir(prefix + "/Big").exists());
 }
 
 } // namespace

@@ -28,6 +28,35 @@ RKXUIController::RKXUIController(RKXMainController& controller, QObject* parent)
     controller_.showNotificationWnd = [this] { showNotificationWnd(); };
     controller_.closeWindowByCode = [this](int code) { closeWindow(code); };
     controller_.convertBackgroundAppToForegroundApp = [] {};
+    controller_.showDownloadWnd = [this](const std::vector<std::shared_ptr<RKXDownloadInfo>>& groups) {
+        if (!download_) download_ = new RKXDownloadWndController;
+        download_->setDownloadInfo(groups);
+        download_->initView();
+        download_->show();
+    };
+    controller_.updateDownloadStatusWnd = [this](const QVariantMap& progress) {
+        if (download_) download_->updateDownloadStatus(progress);
+    };
+    controller_.updateDownloadInfo = [this] {
+        if (download_) download_->updateDownloadInfo();
+    };
+    controller_.closeDownloadWnd = [this] {
+        if (download_) download_->hide();
+    };
+    controller_.showInstallingWnd = [this] {
+        if (!installing_) installing_ = new RKXInstallingWndController;
+        installing_->setInstallInfo(controller_._downloadInfo);
+        installing_->initView();
+        RKXGlobalData::setIsInstalling(true);
+        installing_->show();
+    };
+    controller_.updateInstallView = [this] {
+        if (installing_) installing_->updateInstallStatus(controller_._numInstallIndex);
+    };
+    controller_.closeInstallingWnd = [this] {
+        RKXGlobalData::setIsInstalling(false);
+        if (installing_) installing_->hide();
+    };
     auto& center = qv::NotificationCenter::defaultCenter();
     observers_.push_back(center.addObserver(
         QStringLiteral("NOTIFICATION_SHOW_UPDATENOTIFICATION_WND"), nullptr,
@@ -53,6 +82,8 @@ RKXUIController::~RKXUIController() {
     delete checking_;
     delete updateList_;
     delete notification_;
+    delete download_;
+    delete installing_;
 }
 
 void RKXUIController::showCheckingWnd() {

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include "RKXDownloadWndController.h"
 #include "RKXNotificationWndController.h"
 #include "RKXUpdateListWndController.h"
 #include "RKXUpdateNotificationWndController.h"
@@ -32,6 +33,8 @@ public:
     // The update notices of the chosen updates, modally (the list's Update waits for them).
     void showUpdateNotificationWnd(const RKXUpdateList& items);
     RKXUpdateNotificationWndController* updateNotificationWnd() const { return updateNotification_; }
+    RKXDownloadWndController* downloadWnd() const { return download_; }
+    RKXInstallingWndController* installingWnd() const { return installing_; }
 
 private:
     RKXMainController& controller_;
@@ -39,6 +42,8 @@ private:
     QPointer<RKXUpdateListWndController> updateList_;
     QPointer<RKXNotificationWndController> notification_;
     QPointer<RKXUpdateNotificationWndController> updateNotification_;
+    QPointer<RKXDownloadWndController> download_;
+    QPointer<RKXInstallingWndController> installing_;
     std::vector<quint64> observers_;
     bool updateListBuilt_ = false;
 };
