@@ -62,6 +62,9 @@ protected:
             tokens.push_back(qv::NotificationCenter::defaultCenter().addObserver(
                 name, nullptr, [this](const qv::Notification& n) {
                     posted << n.name;
+                    if (n.name == u"showDownloadWnd")
+                        downloads =
+                            n.userInfo.value("object").value<std::vector<std::shared_ptr<RKXDownloadInfo>>>();
                     if (n.name == u"NOTIFICATION_SHOW_HOMEAPPCLOSEWAITING_WND")
                         waitingAsked << n.userInfo.value("object").toBool();
                 }));
@@ -100,6 +103,7 @@ protected:
     std::vector<qv::ObserverToken> tokens;
     QStringList posted;
     QList<bool> waitingAsked;
+    std::vector<std::shared_ptr<RKXDownloadInfo>> downloads;
 };
 
 TEST_F(StartChecks, TheHomeOcrPackageNeedsHome2_10OrItsUpdate) {

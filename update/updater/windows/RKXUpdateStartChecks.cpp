@@ -205,8 +205,11 @@ void RKXUpdateListWndController::doUpdate() {
     post("saveHistory");
     std::vector<std::shared_ptr<RKXDownloadInfo>> downloads;
     RKXMainController builder;
-    for (const auto& item : items_)
-        if (item->isUpdate) builder.setOneMoreUpdateDetail(downloads, *item);
+    for (const auto& item : items_) {
+        if (!item->isUpdate) continue;
+        builder.setOneMoreUpdateDetail(downloads, *item);
+        downloads.back()->moreThanOneArrary = item->moreThanOneArrary; // the versions of a group
+    }
     post("showDownloadWnd", QVariant::fromValue(downloads));
 }
 
