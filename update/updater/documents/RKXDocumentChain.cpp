@@ -63,6 +63,14 @@ void RKXMainController::downloadFailed(const QVariant& error) {
     case 2:
         packageDownloadFailed(e);
         break;
+    case 1:
+    case 4:
+    case 8:
+        showAlert(kTitle, kOk,
+                  connection || transport ? QStringLiteral("MSG_ERR_CONNECTFAILED")
+                                          : QStringLiteral("MSG_ERR_DOWNLOADFAILED"));
+        terminateApp();
+        break;
     case 0:
         if (!silent) _updateErrorMsgFlag = kind;
         _isDownloadUpdateXMLSuc = false;
@@ -287,6 +295,9 @@ void RKXMainController::didFinishDownload(const QVariant& object) {
     switch (_numDownloadType) {
     case 2:
         didFinishPackageDownload();
+        return;
+    case 4:
+        if (showReadMeWndWithFile) showReadMeWndWithFile(_localFilePath);
         return;
     case 0: {
         if (!updaterVersionValid()) {

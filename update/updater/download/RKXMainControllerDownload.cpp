@@ -7,6 +7,8 @@
 
 #include "update/common/RKXCommon.h"
 
+#include "QVDispatch/NotificationCenter.h"
+
 #include <QUrl>
 
 namespace {
@@ -242,4 +244,35 @@ void RKXMainController::downloadCancel() {
         installNextWhenDownloaded(); // what was downloaded is still installed
     else
         terminateApp();
+}
+
+void RKXMainController::showReadMeWnd(const RKXUpdateList& items) {
+    if (setUpdateDetailToReadMeWnd) setUpdateDetailToReadMeWnd(items);
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        if ((*it)->isFromUpdateXML) break;
+        if (!(*it)->isUpdate || (*it)->readme.isNull()) continue;
+        if (showBlankReadMeWnd) showBlankReadMeWnd();
+        qv::NotificationCenter::defaultCenter().post(QStringLiteral("NOTIFICATION_DOWNLOAD_README"), nullptr,
+                                                     {{QStringLiteral("object"), (*it)->readme}});
+        return;
+    }
+}
+
+void RKXMainController::downloadReadMe(const QString& address) {
+    _numDownloadType = 4;
+    const QUrl url(address);
+    auto fail = [&](const QString& message) {
+        RKX_ULOG(RKX_LOG_ERROR, message);
+        showAlert(QStringLiteral("ALERT_TITLE"), QStringLiteral("ALERT_OK_BUTTON"),
+                  QStringLiteral("MSG_ERR_DOWNLOADFAILED"));
+        terminateApp();
+    };
+    if (!url.isValid() || url.scheme().isEmpty()) {
+        fail(QStringLiteral("Error:RKXMainController::downloadReadMe: The URL format is error."));
+        return;
+    }
+    _RKXConnectController->setIsDownloadInstaller(false);
+    _localFilePath = _RKXConnectController->createLocalSavePathWithSuffix(url);
+    if (_RKXConnectController->beginDownload(url, _localFilePath) != 0)
+        fail(QStringLiteral("Error:RKXMainController::downloadReadMe: Failed to download readme."));
 }

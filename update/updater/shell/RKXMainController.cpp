@@ -145,6 +145,11 @@ void RKXMainController::registerObservers() {
                         {QStringLiteral("description"), QStringLiteral("The proxy asked for credentials.")}});
     });
     observe("downloadCancel", [this](const qv::Notification&) { downloadCancel(); });
+    observe("NOTIFICATION_SHOW_README_WND", [this](const qv::Notification& n) {
+        showReadMeWnd(n.userInfo.value("object").value<RKXUpdateList>());
+    });
+    observe("NOTIFICATION_DOWNLOAD_README",
+            [this](const qv::Notification& n) { downloadReadMe(n.userInfo.value("object").toString()); });
     observe("showDownloadWnd", [this](const qv::Notification& n) {
         startDownloads(n.userInfo.value("object").value<std::vector<std::shared_ptr<RKXDownloadInfo>>>());
     });
@@ -153,7 +158,8 @@ void RKXMainController::registerObservers() {
     });
     // The package connection names the file it writes.
     observe("setSavePath", [this](const qv::Notification& n) {
-        if (_numDownloadType == 2) _localFilePath = n.userInfo.value("object").toString();
+        if (_numDownloadType == 2 || _numDownloadType == 4)
+            _localFilePath = n.userInfo.value("object").toString();
     });
     observe("terminateApp", [this](const qv::Notification&) { terminateApp(); });
     observe("NOTIFICATION_GET_HELP_LINK_FROM_PLIST",

@@ -300,6 +300,12 @@ public:
     // the first package starts.
     void startDownloads(const std::vector<std::shared_ptr<RKXDownloadInfo>>& groups);
     std::function<void(const QVariantMap&)> updateDownloadStatusWnd;
+    // The readme page: the list goes to the window, which shows blank while its readme downloads.
+    void showReadMeWnd(const RKXUpdateList& items);
+    void downloadReadMe(const QString& address);
+    std::function<void(const RKXUpdateList&)> setUpdateDetailToReadMeWnd;
+    std::function<void()> showBlankReadMeWnd;
+    std::function<void(const QString&)> showReadMeWndWithFile;
     // Hooks of the download and installing windows and of the count record.
     std::function<void()> updateDownloadInfo, closeDownloadWnd, showInstallingWnd, updateInstallView,
         closeInstallingWnd, runSendMsg;

@@ -5,6 +5,7 @@
 #include "RKXConnectController.h"
 #include "RKXIdentifiers.h"
 #include "RKXMainController.h"
+#include "RKXReadmeWndController.h"
 #include "RKXUIController.h"
 
 #include "QVDispatch/NotificationCenter.h"
@@ -573,6 +574,70 @@ TEST_F(DownloadWindows, StoppingBeforeAnythingWasDownloadedEndsTheRun) {
     EXPECT_EQ(group->iProcessFlag, 4);
     EXPECT_FALSE(coordinator->downloadWnd()->isVisible());
     EXPECT_FALSE(QDir(prefix + "/Big").exists());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DownloadWindows, TheReadmeOfNewSoftwareComesBeforeTheDownloadAndBackReturnsToTheList) {
+    const SignedPackage tool = maker->make("Tool.zip", tree("a.tool", "1.0.0", "Tool", "tool"));
+    QFile f(tool.path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    server->setPackage("/pkg/Tool.zip", f.readAll());
+    server->setFile(
+        "/readme/Tool.html",
+        "<h1>Read first</h1><p>Before you install.</p><img src=\"https://example.invalid/x.png\">",
+        "text/html");
+    auto item = std::make_shared<RKXUpdateDetail>();
+    item->bundleID = "a.tool";
+    item->title = "Tool";
+    item->version = "1.0.0";
+    item->isUpdate = true;
+    item->isFromUpdateXML = false;
+    item->readme = url("/readme/Tool.html");
+    item->moduleURL = url("/pkg/Tool.zip");
+    item->numActualSize = tool.size;
+    item->sha256 = tool.sha256;
+    item->signature = tool.signature;
+    auto unchosen = std::make_shared<RKXUpdateDetail>(*item);
+    unchosen->bundleID = "a.later";
+    unchosen->isUpdate = false;
+    const RKXUpdateList items{item, unchosen};
+    ASSERT_EQ(RKXReadmeWndController::readmeItemOf(items), item);
+
+    auto waitFor = [&](const std::function<bool()>& done, const char* what) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_TRUE(done()) << what << " not within 30 s";
+    };
+    bool listShown = false;
+    const auto token = qv::NotificationCenter::defaultCenter().addObserver(
+        "showUpdateListWnd", nullptr, [&](const qv::Notification&) { listShown = true; });
+    qv::NotificationCenter::defaultCenter().post("NOTIFICATION_SHOW_README_WND", nullptr,
+                                                 {{"object", QVariant::fromValue(items)}});
+    waitFor([&] { return coordinator->readmeWnd() && coordinator->readmeWnd()->buttonsEnabled(); },
+            "the readme page");
+    EXPECT_TRUE(coordinator->readmeWnd()->contentsText().contains("Read first"));
+    EXPECT_TRUE(coordinator->readmeWnd()->contentsText().contains("Before you install."));
+    coordinator->readmeWnd()->doBack();
+    EXPECT_TRUE(listShown);
+    EXPECT_FALSE(coordinator->readmeWnd()->isVisible());
+
+    // Again, and Next: no agreement is needed, so the download and installation follow.
+    qv::NotificationCenter::defaultCenter().post("NOTIFICATION_SHOW_README_WND", nullptr,
+                                                 {{"object", QVariant::fromValue(items)}});
+    waitFor(
+        [&] { return coordinator->readmeWnd()->isVisible() && coordinator->readmeWnd()->buttonsEnabled(); },
+        "the readme page again");
+    coordinator->readmeWnd()->doNext();
+    waitForEnd();
+    qv::NotificationCenter::defaultCenter().removeObserver(token);
+    EXPECT_EQ(alertKeys(), QStringList{"MSG_INSTALLCOMPLETE"});
+    EXPECT_TRUE(cmpEqual(prefix + "/Tool/share/version.txt", "tool", dir.filePath("ref")));
+    EXPECT_TRUE(server->server().requests("/x.png").empty());
 }
 
 } // namespace

@@ -28,6 +28,28 @@ RKXUIController::RKXUIController(RKXMainController& controller, QObject* parent)
     controller_.showNotificationWnd = [this] { showNotificationWnd(); };
     controller_.closeWindowByCode = [this](int code) { closeWindow(code); };
     controller_.convertBackgroundAppToForegroundApp = [] {};
+    auto readme = [this] {
+        if (!readme_) {
+            readme_ = new RKXReadmeWndController;
+            readme_->showAuthorization = [this] {
+                return RKXUpdateListWndController::showAuthorizationFor(controller_.homeApplicationFolder(),
+                                                                        {});
+            };
+        }
+        return readme_.data();
+    };
+    controller_.setUpdateDetailToReadMeWnd = [readme](const RKXUpdateList& items) {
+        readme()->setUpdateDetail(items);
+    };
+    controller_.showBlankReadMeWnd = [readme] {
+        readme()->initBlankView();
+        RKXGlobalData::setShowingWnd(5);
+    };
+    controller_.showReadMeWndWithFile = [readme](const QString& path) {
+        readme()->setlocalReadmePath(path);
+        readme()->initView();
+        RKXGlobalData::setShowingWnd(5);
+    };
     controller_.showDownloadWnd = [this](const std::vector<std::shared_ptr<RKXDownloadInfo>>& groups) {
         if (!download_) download_ = new RKXDownloadWndController;
         download_->setDownloadInfo(groups);
@@ -83,6 +105,7 @@ RKXUIController::~RKXUIController() {
     delete updateList_;
     delete notification_;
     delete download_;
+    delete readme_;
     delete installing_;
 }
 
@@ -113,7 +136,11 @@ void RKXUIController::closeCheckingWnd() {
 }
 
 void RKXUIController::showUpdateListWnd() {
-    if (!updateList_) updateList_ = new RKXUpdateListWndController;
+    if (!updateList_) {
+        updateList_ = new RKXUpdateListWndController;
+        // The start checks look at the home application in the suite's own folder.
+        updateList_->homeApplicationFolder = controller_.homeApplicationFolder();
+    }
     if (!updateListBuilt_) {
         updateList_->setUpdateDetail(controller_._updateTree, controller_._updateDetail,
                                      controller_._updateCommonInfo);

@@ -8,6 +8,7 @@
 
 #include "RKXDownloadWndController.h"
 #include "RKXNotificationWndController.h"
+#include "RKXReadmeWndController.h"
 #include "RKXUpdateListWndController.h"
 #include "RKXUpdateNotificationWndController.h"
 
@@ -34,6 +35,7 @@ public:
     void showUpdateNotificationWnd(const RKXUpdateList& items);
     RKXUpdateNotificationWndController* updateNotificationWnd() const { return updateNotification_; }
     RKXDownloadWndController* downloadWnd() const { return download_; }
+    RKXReadmeWndController* readmeWnd() const { return readme_; }
     RKXInstallingWndController* installingWnd() const { return installing_; }
 
 private:
@@ -43,6 +45,7 @@ private:
     QPointer<RKXNotificationWndController> notification_;
     QPointer<RKXUpdateNotificationWndController> updateNotification_;
     QPointer<RKXDownloadWndController> download_;
+    QPointer<RKXReadmeWndController> readme_;
     QPointer<RKXInstallingWndController> installing_;
     std::vector<quint64> observers_;
     bool updateListBuilt_ = false;

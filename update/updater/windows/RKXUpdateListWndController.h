@@ -43,6 +43,12 @@ public:
     // The bytes the chosen items need: 50,000,000 plus each one's download, install size and 120,000.
     qint64 neededSpace() const;
     bool showAuthorization();
+    // The one rule of the pages before the download: a prefix this user can write needs no
+    // administrator; another asks through `authorize`.
+    static bool showAuthorizationFor(const QString& homeApplicationFolder,
+                                     const std::function<bool()>& authorize);
+    // The download hand-over: one record per chosen item in list order, with a group's versions.
+    static std::vector<std::shared_ptr<RKXDownloadInfo>> downloadInfoOf(const RKXUpdateList& items);
     // 0 go on, 1 stop.
     int dazuAppClose();
     // 0 none of the home application's programs runs, 1 one runs for another user, 2 only for this

@@ -203,22 +203,32 @@ void RKXUpdateListWndController::doUpdate() {
     if (!showAuthorization()) return;
     hide();
     post("saveHistory");
+    const auto downloads = downloadInfoOf(items_);
+    post("showDownloadWnd", QVariant::fromValue(downloads));
+}
+
+std::vector<std::shared_ptr<RKXDownloadInfo>>
+RKXUpdateListWndController::downloadInfoOf(const RKXUpdateList& items) {
     std::vector<std::shared_ptr<RKXDownloadInfo>> downloads;
     RKXMainController builder;
-    for (const auto& item : items_) {
+    for (const auto& item : items) {
         if (!item->isUpdate) continue;
         builder.setOneMoreUpdateDetail(downloads, *item);
         downloads.back()->moreThanOneArrary = item->moreThanOneArrary; // the versions of a group
     }
-    post("showDownloadWnd", QVariant::fromValue(downloads));
+    return downloads;
 }
 
 bool RKXUpdateListWndController::showAuthorization() {
-    // Installing into the user's own prefix needs no administrator; a prefix the user cannot write asks.
+    return showAuthorizationFor(homeApplicationFolder, authorize);
+}
+
+bool RKXUpdateListWndController::showAuthorizationFor(const QString& homeApplicationFolder,
+                                                      const std::function<bool()>& authorize) {
     QString folder = QFileInfo(homeApplicationFolder).absolutePath();
     while (!QFileInfo::exists(folder) && QFileInfo(folder).absolutePath() != folder)
         folder = QFileInfo(folder).absolutePath();
-    if (QFileInfo(folder).isWritable()) return true;
+    if (!homeApplicationFolder.isEmpty() && QFileInfo(folder).isWritable()) return true;
     if (authorize && authorize()) return true;
     RKX_ULOG(RKX_LOG_ERROR,
              QStringLiteral(
