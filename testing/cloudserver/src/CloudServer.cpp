@@ -143,6 +143,8 @@ const char* reason(int status) {
         return "Created";
     case 202:
         return "Accepted";
+    case 206:
+        return "Partial Content";
     case 400:
         return "Bad Request";
     case 401:
@@ -151,6 +153,8 @@ const char* reason(int status) {
         return "Not Found";
     case 407:
         return "Proxy Authentication Required";
+    case 416:
+        return "Range Not Satisfiable";
     case 423:
         return "Locked";
     case 500:
@@ -168,6 +172,8 @@ struct Answer {
     std::string wwwAuthenticate;
     bool drop = false;
     std::string contentType = "application/json";
+    std::vector<std::pair<std::string, std::string>> headers = {};
+    int64_t cutAfter = -1; // body bytes sent before the connection is closed; -1: all
 };
 
 Answer json(int status, const QVariantMap& map) {
@@ -279,8 +285,9 @@ struct CloudServer::Impl {
 
     std::optional<Fault> takeFault(const std::string& path) {
         std::lock_guard lock(dbLock);
-        Statement q(db, "SELECT id, kind, status, body, error, description, delay_ms, times FROM faults "
-                        "WHERE path = ? ORDER BY id LIMIT 1");
+        Statement q(
+            db, "SELECT id, kind, status, body, error, description, delay_ms, times, cut_after FROM faults "
+                "WHERE path = ? ORDER BY id LIMIT 1");
         q.text(1, path);
         if (!q.step()) return std::nullopt;
         Fault f;
@@ -290,6 +297,7 @@ struct CloudServer::Impl {
         f.error = QString::fromStdString(q.col(4));
         f.description = QString::fromStdString(q.col(5));
         f.delayMs = int(q.colInt(6));
+        f.cutAfter = q.colInt(8);
         const int64_t times = q.colInt(7);
         if (times == 1)
             Statement(db, "DELETE FROM faults WHERE id = ?").integer(1, q.colInt(0)).step();
@@ -532,7 +540,18 @@ struct CloudServer::Impl {
     }
 
     Answer answer(const RecordedRequest& r, uint16_t port) {
-        if (std::optional<Fault> fault = takeFault(r.path)) {
+        std::optional<Fault> fault = takeFault(r.path);
+        if (fault && (fault->kind == Fault::Cut || fault->kind == Fault::IgnoreRange ||
+                      fault->kind == Fault::Corrupt)) {
+            RecordedRequest asked = r;
+            if (fault->kind == Fault::IgnoreRange) asked.headers.erase("range");
+            Answer a = answerNormally(asked, port);
+            if (fault->kind == Fault::Cut) a.cutAfter = std::min<int64_t>(fault->cutAfter, a.body.size());
+            if (fault->kind == Fault::Corrupt && !a.body.isEmpty())
+                a.body[a.body.size() / 2] = char(a.body[a.body.size() / 2] ^ 0x55);
+            return a;
+        }
+        if (fault) {
             switch (fault->kind) {
             case Fault::Drop:
                 return {0, {}, {}, true};
@@ -560,11 +579,19 @@ struct CloudServer::Impl {
                                         "\", error_description=\"" + fault->description.toStdString() + "\"";
                 return a;
             }
+            case Fault::Cut:
+            case Fault::IgnoreRange:
+            case Fault::Corrupt:
+                break;
             }
         }
+        return answerNormally(r, port);
+    }
+
+    Answer answerNormally(const RecordedRequest& r, uint16_t port) {
         if (options.routes) {
             const Reply reply = options.routes(r);
-            return {reply.status, reply.body, {}, false, reply.contentType};
+            return {reply.status, reply.body, {}, false, reply.contentType, reply.headers};
         }
         if (r.method == "POST" && r.path == "/api/oauth2/token") return tokenEndpoint(r);
         if (r.method == "GET" && r.path.rfind("/api/notificationserverurl/", 0) == 0) {
@@ -719,10 +746,20 @@ struct CloudServer::Impl {
                             "\r\nContent-Length: " + std::to_string(a.body.size()) +
                             "\r\nConnection: close\r\n";
                     if (!a.wwwAuthenticate.empty()) head += "WWW-Authenticate: " + a.wwwAuthenticate + "\r\n";
+                    for (const auto& [name, value] : a.headers)
+                        head += name + ": " + value + "\r\n";
                     head += "\r\n";
-                    const QByteArray out = QByteArray::fromStdString(head) + a.body;
-                    SSL_write(ssl, out.constData(), int(out.size()));
-                    SSL_shutdown(ssl);
+                    const QByteArray out = QByteArray::fromStdString(head) +
+                                           (a.cutAfter < 0 ? a.body : a.body.left(qsizetype(a.cutAfter)));
+                    // Large bodies go out in pieces, so a stop is not held up by a slow reader.
+                    for (qsizetype sent = 0; sent < out.size() && !stopping;) {
+                        const int n = SSL_write(ssl, out.constData() + sent,
+                                                int(std::min<qsizetype>(out.size() - sent, 1 << 20)));
+                        if (n <= 0) break;
+                        sent += n;
+                    }
+                    // A cut answer ends without the TLS close, as a server that went away.
+                    if (a.cutAfter < 0) SSL_shutdown(ssl);
                 }
             }
         }
@@ -788,7 +825,8 @@ bool CloudServer::start(std::string* error) {
             "TEXT,"
             " target TEXT, headers TEXT, body BLOB);"
             "CREATE TABLE IF NOT EXISTS faults(id INTEGER PRIMARY KEY AUTOINCREMENT, path TEXT, kind INTEGER,"
-            " status INTEGER, body BLOB, error TEXT, description TEXT, delay_ms INTEGER, times INTEGER);"
+            " status INTEGER, body BLOB, error TEXT, description TEXT, delay_ms INTEGER, times INTEGER, "
+            "cut_after INTEGER);"
             "CREATE TABLE IF NOT EXISTS replies(method TEXT, path TEXT, status INTEGER, body BLOB,"
             " PRIMARY KEY(method, path));"
             "CREATE TABLE IF NOT EXISTS users(name TEXT PRIMARY KEY, password TEXT);"
@@ -877,9 +915,9 @@ void CloudServer::expireAccessTokens() {
 
 void CloudServer::addFault(const std::string& path, const Fault& f) {
     std::lock_guard lock(d->dbLock);
-    Impl::Statement(d->db,
-                    "INSERT INTO faults(path, kind, status, body, error, description, delay_ms, times) "
-                    "VALUES(?,?,?,?,?,?,?,?)")
+    Impl::Statement(
+        d->db, "INSERT INTO faults(path, kind, status, body, error, description, delay_ms, times, cut_after) "
+               "VALUES(?,?,?,?,?,?,?,?,?)")
         .text(1, path)
         .integer(2, f.kind)
         .integer(3, f.status)
@@ -888,6 +926,7 @@ void CloudServer::addFault(const std::string& path, const Fault& f) {
         .text(6, f.description.toStdString())
         .integer(7, f.delayMs)
         .integer(8, f.times)
+        .integer(9, f.cutAfter)
         .step();
 }
 

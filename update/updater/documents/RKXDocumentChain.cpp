@@ -7,6 +7,7 @@
 #include "RKXInstallExpansionXMLParser.h"
 #include "RKXMainController.h"
 #include "RKXNotifycationXMLParser.h"
+#include "RKXUpdateNotificationXMLParser.h"
 #include "RKXXMLParser.h"
 
 #include "QVDispatch/NotificationCenter.h"
@@ -59,6 +60,17 @@ void RKXMainController::downloadFailed(const QVariant& error) {
     const int kind = connection || transport ? 2 : 3;
     const bool silent = RKXGlobalData::isSilentStart();
     switch (_numDownloadType) {
+    case 2:
+        packageDownloadFailed(e);
+        break;
+    case 1:
+    case 4:
+    case 8:
+        showAlert(kTitle, kOk,
+                  connection || transport ? QStringLiteral("MSG_ERR_CONNECTFAILED")
+                                          : QStringLiteral("MSG_ERR_DOWNLOADFAILED"));
+        terminateApp();
+        break;
     case 0:
         if (!silent) _updateErrorMsgFlag = kind;
         _isDownloadUpdateXMLSuc = false;
@@ -281,6 +293,12 @@ void RKXMainController::didFinishDownload(const QVariant& object) {
         return false;
     };
     switch (_numDownloadType) {
+    case 2:
+        didFinishPackageDownload();
+        return;
+    case 4:
+        if (showReadMeWndWithFile) showReadMeWndWithFile(_localFilePath);
+        return;
     case 0: {
         if (!updaterVersionValid()) {
             if (silent) {
@@ -310,6 +328,11 @@ void RKXMainController::didFinishDownload(const QVariant& object) {
         }
         std::stable_sort(_updateDetail.begin(), _updateDetail.end(), pubDateSort);
         sortUpdateDetailByID(_updateDetail);
+        if (document) {
+            RKXUpdateNotificationXMLParser notices;
+            if (const auto list = notices.parseXMLFileAtPath(_localFilePath))
+                getNeedNotificationDetailList(*list);
+        }
         saveFinalCheckDate();
         if (downloadNotifycationInfo) downloadNotifycationInfo();
         return;

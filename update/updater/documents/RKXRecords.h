@@ -36,13 +36,24 @@ struct RKXOCRPackConditionInfo {
     QString bundleID, version;
 };
 
-// One chosen package from download to installation (the fields the selection fills).
+// One chosen package from download to installation (the fields the selection fills, and the state of
+// its download and installation). A group with two or more versions in `moreThanOneArrary` downloads
+// and installs them in order.
 struct RKXDownloadInfo {
     QString title, bundleId, status, serverModuleURL;
     RKXRelationList relationTo, relationBy, packageTo, packageBy;
     qint64 numSize = 0, numActualSize = 0;
     bool isFromUpdateXML = true;
     QString versionVL, version;
+    // The package's SHA-256 (hex) and the maker's signature over it (base64), from the document.
+    QString sha256, signature;
+    std::vector<std::shared_ptr<RKXDownloadInfo>> moreThanOneArrary;
+    bool isSetUpFlag = true, isInstallFlag = true;
+    // 0 not downloaded, 1 downloaded or passed over, 2 installing, 3 installed, 4 download failed,
+    // 5 install failed.
+    int iProcessFlag = 0;
+    int indexDownloadFlag = 0, indexInstallFlag = 0;
+    QString localModulePath;
 };
 
 struct RKXUpdateDetail {
@@ -66,8 +77,20 @@ struct RKXUpdateDetail {
     QString apiResultKey, moduleURLJP, strSizeJP;
     qint64 numInstallSizeJP = 0;
     QString notificationContentForShow, privacyUrl;
+    QString sha256, signature; // of the module, from its "sha256" and "signature" attributes
+    QString sha256JP, signatureJP;
 };
 using RKXUpdateList = std::vector<std::shared_ptr<RKXUpdateDetail>>;
+
+// The update notices of one software item: one text per notice version.
+struct RKXUpdateNotificationContent {
+    QString version, content;
+};
+struct RKXUpdateNotificationDetail {
+    QString bundleID;
+    std::vector<RKXUpdateNotificationContent> notificationContent;
+};
+using RKXUpdateNotificationList = std::vector<RKXUpdateNotificationDetail>;
 
 struct RKXUpdateCommonInfo {
     QString auth, license, localLicensePath;

@@ -136,11 +136,15 @@ bool RKXXMLParser::read(const QString& path, bool updateXML, State& s) {
         const auto module = chosen("module");
         item.moduleURL = value(module);
         item.strSize = value(module, "size");
+        item.sha256 = value(module, "sha256");
+        item.signature = value(module, "signature");
         if (const auto n = readNumber(value(module, "installSize"))) item.numInstallSize = *n;
         if (updateXML) {
             const auto moduleJP = chosen("moduleJP");
             item.moduleURLJP = value(moduleJP);
             item.strSizeJP = value(moduleJP, "size");
+            item.sha256JP = value(moduleJP, "sha256");
+            item.signatureJP = value(moduleJP, "signature");
             if (const auto n = readNumber(value(moduleJP, "installSize"))) item.numInstallSizeJP = *n;
         } else {
             if (s.instchkKey) item.instchkKey = *s.instchkKey;
@@ -672,6 +676,8 @@ void RKXXMLParser::checkUpdateDetail(RKXUpdateList& items) const {
                 item.moduleURL = item.moduleURLJP;
                 item.strSize = item.strSizeJP;
                 item.numInstallSize = item.numInstallSizeJP;
+                item.sha256 = item.sha256JP;
+                item.signature = item.signatureJP;
             }
             if (item.moduleURL.isNull())
                 return fail(QStringLiteral("The module of bundleId(%1) is nil.").arg(id));

@@ -202,6 +202,8 @@ void RKXMainController::setOneMoreUpdateDetail(std::vector<std::shared_ptr<RKXDo
     QString format = RKXCommon::GetLocalString(QStringLiteral("RKXUpdater"), QStringLiteral("DOWNLOAD"));
     entry->status = format.contains(u"%@") ? format.replace(QStringLiteral("%@"), item.title) : item.title;
     entry->serverModuleURL = item.moduleURL;
+    entry->sha256 = item.sha256;
+    entry->signature = item.signature;
     if (item.relationTo) entry->relationTo = *item.relationTo;
     entry->relationBy = item.relationBy;
     entry->numSize = item.numSize;

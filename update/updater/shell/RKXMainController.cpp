@@ -1,5 +1,6 @@
 #include "RKXMainController.h"
 
+#include "RKXConnectController.h"
 #include "RKXConnectHttpsController.h"
 #include "RKXIdentifiers.h"
 
@@ -110,8 +111,11 @@ QString RKXUpdaterPaths::temporaryFolder() {
 // ---- the controller -------------------------------------------------------------------------------
 
 RKXMainController::RKXMainController()
-    : clock_(qv::Clock::shared()), _RKXConnectHttpsController(std::make_unique<RKXConnectHttpsController>()) {
+    : clock_(qv::Clock::shared()), _RKXConnectHttpsController(std::make_unique<RKXConnectHttpsController>()),
+      _RKXConnectController(std::make_unique<RKXConnectController>()) {
     quitApplication = [] { QCoreApplication::quit(); };
+    saveDownloadInfoToFile = [this](const RKXDownloadInfo& info) { appendDownloadCountRecord(info); };
+    runSendMsg = [this] { launchDownloadCountReporter(); };
     downloadNotifycationInfo = [this] { downloadNotifycationInfoStep(); };
     freeDiskBytes = [] {
         const QStorageInfo volume(QString::fromStdString(qv::paths::shareDir()));
@@ -120,6 +124,7 @@ RKXMainController::RKXMainController()
 }
 
 RKXMainController::~RKXMainController() {
+    if (closeSequence_.joinable()) closeSequence_.join();
     for (quint64 token : observers_)
         qv::NotificationCenter::defaultCenter().removeObserver(token);
 }
@@ -138,6 +143,23 @@ void RKXMainController::registerObservers() {
         downloadFailed(
             QVariantMap{{QStringLiteral("code"), -1001},
                         {QStringLiteral("description"), QStringLiteral("The proxy asked for credentials.")}});
+    });
+    observe("downloadCancel", [this](const qv::Notification&) { downloadCancel(); });
+    observe("NOTIFICATION_SHOW_README_WND", [this](const qv::Notification& n) {
+        showReadMeWnd(n.userInfo.value("object").value<RKXUpdateList>());
+    });
+    observe("NOTIFICATION_DOWNLOAD_README",
+            [this](const qv::Notification& n) { downloadReadMe(n.userInfo.value("object").toString()); });
+    observe("showDownloadWnd", [this](const qv::Notification& n) {
+        startDownloads(n.userInfo.value("object").value<std::vector<std::shared_ptr<RKXDownloadInfo>>>());
+    });
+    observe("updateDownloadStatus", [this](const qv::Notification& n) {
+        if (updateDownloadStatusWnd) updateDownloadStatusWnd(n.userInfo);
+    });
+    // The package connection names the file it writes.
+    observe("setSavePath", [this](const qv::Notification& n) {
+        if (_numDownloadType == 2 || _numDownloadType == 4)
+            _localFilePath = n.userInfo.value("object").toString();
     });
     observe("terminateApp", [this](const qv::Notification&) { terminateApp(); });
     observe("NOTIFICATION_GET_HELP_LINK_FROM_PLIST",
@@ -217,6 +239,8 @@ void RKXMainController::terminateApp() {
     RKX_ULOG(RKX_LOG_INFORMATION, QStringLiteral("Start:RKXMainController::terminateApp"));
     QDir(RKXUpdaterPaths::responseCaches()).removeRecursively();
     _RKXConnectHttpsController->cancelConnection();
+    _RKXConnectController->cancelConnection();
+    if (_isDazuInstallSuc) launchQVHUpdaterApp();
     if (!RKXGlobalData::isRunSelfUpdate()) {
         if (closeWindowByCode && RKXGlobalData::showingWnd() >= 1 && RKXGlobalData::showingWnd() <= 9)
             closeWindowByCode(RKXGlobalData::showingWnd());
@@ -521,6 +545,9 @@ void RKXMainController::initGlobalData() {
     _RKXConnectHttpsController->set_iDownRetryCount(_connectionSettings.retryCount);
     _RKXConnectHttpsController->set_iDownRetrySleepTime(_connectionSettings.retrySleepSeconds);
     _RKXConnectHttpsController->set_iTimeOut(_connectionSettings.timeOutSeconds);
+    _RKXConnectController->set_iDownRetryCount(_connectionSettings.retryCount);
+    _RKXConnectController->set_iDownRetrySleepTime(_connectionSettings.retrySleepSeconds);
+    _RKXConnectController->set_iTimeOut(_connectionSettings.timeOutSeconds);
     if (missing && !saveDictionary(path, settings))
         RKX_ULOG(RKX_LOG_ERROR,
                  QStringLiteral("Error:RKXMainController::initGlobalData:Save the plist file failed(for "

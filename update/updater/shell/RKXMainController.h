@@ -13,13 +13,18 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <sys/types.h>
+
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace qv {
 class Clock;
 }
 class RKXConnectHttpsController;
+class RKXConnectController;
+class QProcess;
 
 // The files of the updater (machine-wide ones below the first $XDG_CONFIG_DIRS folder).
 struct RKXUpdaterPaths {
@@ -40,6 +45,13 @@ struct RKXConnectionSettings {
     int retryCount = 0;
     int retrySleepSeconds = 0;
     int timeOutSeconds = 0;
+};
+
+// A running process of this user: its executable and the bundle identifier the launch registry
+// gives it (empty for a program the suite does not know).
+struct RKXRunningApplication {
+    pid_t pid = 0;
+    QString bundleId, path;
 };
 
 class RKXMainController {
@@ -171,6 +183,12 @@ public:
     // The clear form of a stored serial (lives only in the caller's string).
     QString descrambledSerial(const QString& storedSerial) const;
 
+    // Update notices.
+    static bool notificationVersionSort(const RKXUpdateNotificationContent& a,
+                                        const RKXUpdateNotificationContent& b);
+    static QString getAllStringNotificationContent(const std::vector<RKXUpdateNotificationContent>& notices);
+    void getNeedNotificationDetailList(const RKXUpdateNotificationList& details);
+
     // Notifications.
     void getNeedNotificationDetailFromArray(const RKXNotificationList& items);
     bool checkNotificationConditionInfo(RKXNotificationDetail& item, const QStringList& serials) const;
@@ -239,8 +257,108 @@ public:
     QVariantMap _QVinstplistInfo;
     bool _terminated = false;
 
+    // ---- package download and installation ----
+    // The chosen packages, one group each, in download (and install) order.
+    std::vector<std::shared_ptr<RKXDownloadInfo>> _downloadInfo;
+    int _numDownloadIndex = 0, _numDownloadIndexForInstallThread = 0, _numInstallIndex = 0;
+    bool _bIsNeedSendMsg = false, _bInstall = true, _isDazuInstallSuc = false;
+    // The suite's own folder packages install into, the installing program, the install log and the
+    // machine-wide signing key (empty: the packages layer's configured one).
+    QString _installPrefix, _installerProgram, _installLogPath, _signingKeyPath;
+    RKXConnectController& packageConnection() { return *_RKXConnectController; }
+    // Builds _downloadInfo from the chosen items (multi-version items become groups).
+    void setDownloadInfo(const std::vector<std::shared_ptr<RKXDownloadInfo>>& groups);
+    void sortDownload();
+    void downloadInstaller();
+    void didFinishPackageDownload();
+    void packageDownloadFailed(const QVariantMap& error);
+    void setDownloadInfoFailed();
+    // The record of `group` that downloads (or installs) now.
+    static std::shared_ptr<RKXDownloadInfo> downloadRecord(const RKXDownloadInfo& group);
+    static std::shared_ptr<RKXDownloadInfo> installRecord(const RKXDownloadInfo& group);
+    static bool isToBeInstalled(const RKXDownloadInfo& group, const RKXDownloadInfo& record);
+    // Starts the installation with the first downloaded package (the installing window first).
+    void startInstall();
+    void openInstaller();
+    void runInstall(const QString& packagePath);
+    // The installer's output judged as the system installer's: empty, not UTF-8, "Error", "failed",
+    // or "Cannot install" with "disabled" is a failure.
+    static bool installOutputFailed(const QByteArray& output);
+    // The failure analysis over the install log.
+    QString getInstallErrorLogInfo(const QString& key) const;
+    QString getInstallErrorLogInfoForFramework(const QString& dmgName) const;
+    QString getInstallFaildMessage(const QString& bundleId, qint64 processId) const;
+    QString getInstallFaildMessageForFramework(const QString& dmgName, qint64 processId) const;
+    static QString getErrMsgInfoByInstallLogInfoForFramework(const QString& line, const QString& dmgName);
+    QString getErrMsgInfoByInstallLogInfo(const QString& line, const QString& key) const;
+    void resetInfoWhenInstallFailed();
+    void resetDownloadInfoWhenInstallFailed(const RKXDownloadInfo& failed);
+    void resetHOCR004WhenDazuInstallFailed();
+    // The user asked to stop the downloads: the transfer pauses while the stop question is open.
+    void downloadCancel();
+    // The chosen groups arrive from the last window before the download: the download window shows and
+    // the first package starts.
+    void startDownloads(const std::vector<std::shared_ptr<RKXDownloadInfo>>& groups);
+    std::function<void(const QVariantMap&)> updateDownloadStatusWnd;
+    // The readme page: the list goes to the window, which shows blank while its readme downloads.
+    void showReadMeWnd(const RKXUpdateList& items);
+    void downloadReadMe(const QString& address);
+    std::function<void(const RKXUpdateList&)> setUpdateDetailToReadMeWnd;
+    std::function<void()> showBlankReadMeWnd;
+    std::function<void(const QString&)> showReadMeWndWithFile;
+    // Hooks of the download and installing windows and of the count record.
+    std::function<void()> updateDownloadInfo, closeDownloadWnd, showInstallingWnd, updateInstallView,
+        closeInstallingWnd, runSendMsg;
+    std::function<void(const RKXDownloadInfo&)> saveDownloadInfoToFile;
+    std::function<QString()> homeApplicationVersion; // the installed home application's version
+
+    // ---- the download-count record ----
+    static QString downloadCountRecordFile(); // next to the lock file: "DownloadCount.plist"
+    static QString installationIdFile();      // the user's random installation id
+    static QString setValueToMD5String(const QString& value);
+    QString getRecentSerialNo() const;
+    // The machine's name in the record: the user's installation id (made on first use).
+    QString getMacAddress() const;
+    QString getConnParam(const QString& storedSerial, const QString& softName, const QString& versionInfo,
+                         bool isUpdate, const QString& urlInfo) const;
+    QString getDownloadCountInfo(const RKXDownloadInfo* info) const;
+    void appendDownloadCountRecord(const RKXDownloadInfo& info);
+    void launchDownloadCountReporter();
+    QString _downloadCountProgram; // the count reporter; next to the updater by default
+
+    // ---- quitting programs (this user's only) ----
+    // The home application's folder in the suite's prefix.
+    QString homeApplicationFolder() const;
+    // The programs the home-application close sequence quits, in order.
+    static QStringList homeFamilyBundleIDs();
+    std::vector<RKXRunningApplication> runningApplications() const;
+    bool isApplicationRunning(const QString& bundleId) const;
+    int quiteCurrentUsersApplicationInFolder(const QString& folder);
+    void doKillProcess(const QString& processName);
+    bool quiteCurrentUsersAppWithAppID(const QString& bundleId, const QString& folder);
+    bool checkCurrentUsersAppProcessByAppID(const QString& bundleId, const QString& folder) const;
+    // The close sequence (on the calling thread): YES when every program of the family has ended.
+    bool terminateDazuAppThread(bool quitPrograms);
+    // Shows the waiting window and runs the close sequence on a thread of its own; the result goes to
+    // the update list window and the waiting window closes, on this thread.
+    void showDazuAppCloseWaitingWnd(bool quitPrograms);
+    std::function<void()> showDazuAppCloseWaitingWindow, closeDazuAppCloseWaitingWnd;
+    std::function<void(bool)> setTerminateDazuAppFlagToUpdateListWnd;
+    // Starts the engine, the daemon and the home application again, one second apart.
+    void launchQVHUpdaterApp();
+
 private:
+    void advanceInstallCursor();
+    void installNextWhenDownloaded();
+    void installFailed(const std::shared_ptr<RKXDownloadInfo>& group,
+                       const std::shared_ptr<RKXDownloadInfo>& record, const QString& detail);
+    void installEnded();
+    QProcess* installProcess_ = nullptr;
+    std::thread closeSequence_;
+    std::shared_ptr<int> lifetime_ = std::make_shared<int>(0); // blocks queued to the main thread check it
+    bool installWaiting_ = false, installStarted_ = false;
     std::vector<quint64> observers_;
     std::shared_ptr<qv::Clock> clock_;
     std::unique_ptr<RKXConnectHttpsController> _RKXConnectHttpsController;
+    std::unique_ptr<RKXConnectController> _RKXConnectController;
 };

@@ -28,12 +28,85 @@ RKXUIController::RKXUIController(RKXMainController& controller, QObject* parent)
     controller_.showNotificationWnd = [this] { showNotificationWnd(); };
     controller_.closeWindowByCode = [this](int code) { closeWindow(code); };
     controller_.convertBackgroundAppToForegroundApp = [] {};
+    auto readme = [this] {
+        if (!readme_) {
+            readme_ = new RKXReadmeWndController;
+            readme_->showAuthorization = [this] {
+                return RKXUpdateListWndController::showAuthorizationFor(controller_.homeApplicationFolder(),
+                                                                        {});
+            };
+        }
+        return readme_.data();
+    };
+    controller_.setUpdateDetailToReadMeWnd = [readme](const RKXUpdateList& items) {
+        readme()->setUpdateDetail(items);
+    };
+    controller_.showBlankReadMeWnd = [readme] {
+        readme()->initBlankView();
+        RKXGlobalData::setShowingWnd(5);
+    };
+    controller_.showReadMeWndWithFile = [readme](const QString& path) {
+        readme()->setlocalReadmePath(path);
+        readme()->initView();
+        RKXGlobalData::setShowingWnd(5);
+    };
+    controller_.showDownloadWnd = [this](const std::vector<std::shared_ptr<RKXDownloadInfo>>& groups) {
+        if (!download_) download_ = new RKXDownloadWndController;
+        download_->setDownloadInfo(groups);
+        download_->initView();
+        download_->show();
+    };
+    controller_.updateDownloadStatusWnd = [this](const QVariantMap& progress) {
+        if (download_) download_->updateDownloadStatus(progress);
+    };
+    controller_.updateDownloadInfo = [this] {
+        if (download_) download_->updateDownloadInfo();
+    };
+    controller_.closeDownloadWnd = [this] {
+        if (download_) download_->hide();
+    };
+    controller_.showInstallingWnd = [this] {
+        if (!installing_) installing_ = new RKXInstallingWndController;
+        installing_->setInstallInfo(controller_._downloadInfo);
+        installing_->initView();
+        RKXGlobalData::setIsInstalling(true);
+        installing_->show();
+    };
+    controller_.updateInstallView = [this] {
+        if (installing_) installing_->updateInstallStatus(controller_._numInstallIndex);
+    };
+    controller_.closeInstallingWnd = [this] {
+        RKXGlobalData::setIsInstalling(false);
+        if (installing_) installing_->hide();
+    };
+    auto& center = qv::NotificationCenter::defaultCenter();
+    observers_.push_back(center.addObserver(
+        QStringLiteral("NOTIFICATION_SHOW_UPDATENOTIFICATION_WND"), nullptr,
+        [this](const qv::Notification& n) {
+            showUpdateNotificationWnd(n.userInfo.value(QStringLiteral("object")).value<RKXUpdateList>());
+        }));
+    observers_.push_back(center.addObserver(QStringLiteral("NOTIFICATION_UPDATENOTIFICATION_WND_CANCELED"),
+                                            nullptr, [this](const qv::Notification&) {
+                                                if (updateList_)
+                                                    updateList_->_isNotificaionWndCanceled = true;
+                                            }));
+}
+
+void RKXUIController::showUpdateNotificationWnd(const RKXUpdateList& items) {
+    if (!updateNotification_) updateNotification_ = new RKXUpdateNotificationWndController(updateList_);
+    updateNotification_->setUpdateDetail(items);
+    updateNotification_->showModal();
 }
 
 RKXUIController::~RKXUIController() {
+    for (quint64 token : observers_)
+        qv::NotificationCenter::defaultCenter().removeObserver(token);
     delete checking_;
     delete updateList_;
     delete notification_;
+    delete download_;
+    delete readme_;
+    delete installing_;
 }
 
 void RKXUIController::showCheckingWnd() {
@@ -63,7 +136,11 @@ void RKXUIController::closeCheckingWnd() {
 }
 
 void RKXUIController::showUpdateListWnd() {
-    if (!updateList_) updateList_ = new RKXUpdateListWndController;
+    if (!updateList_) {
+        updateList_ = new RKXUpdateListWndController;
+        // The start checks look at the home application in the suite's own folder.
+        updateList_->homeApplicationFolder = controller_.homeApplicationFolder();
+    }
     if (!updateListBuilt_) {
         updateList_->setUpdateDetail(controller_._updateTree, controller_._updateDetail,
                                      controller_._updateCommonInfo);

@@ -6,8 +6,13 @@
 #include <QObject>
 #include <QPointer>
 
+#include "RKXDownloadWndController.h"
 #include "RKXNotificationWndController.h"
+#include "RKXReadmeWndController.h"
 #include "RKXUpdateListWndController.h"
+#include "RKXUpdateNotificationWndController.h"
+
+#include <vector>
 
 class QWidget;
 class RKXMainController;
@@ -26,11 +31,22 @@ public:
 
     RKXUpdateListWndController* updateListWnd() const { return updateList_; }
     RKXNotificationWndController* notificationWnd() const { return notification_; }
+    // The update notices of the chosen updates, modally (the list's Update waits for them).
+    void showUpdateNotificationWnd(const RKXUpdateList& items);
+    RKXUpdateNotificationWndController* updateNotificationWnd() const { return updateNotification_; }
+    RKXDownloadWndController* downloadWnd() const { return download_; }
+    RKXReadmeWndController* readmeWnd() const { return readme_; }
+    RKXInstallingWndController* installingWnd() const { return installing_; }
 
 private:
     RKXMainController& controller_;
     QPointer<QWidget> checking_;
     QPointer<RKXUpdateListWndController> updateList_;
     QPointer<RKXNotificationWndController> notification_;
+    QPointer<RKXUpdateNotificationWndController> updateNotification_;
+    QPointer<RKXDownloadWndController> download_;
+    QPointer<RKXReadmeWndController> readme_;
+    QPointer<RKXInstallingWndController> installing_;
+    std::vector<quint64> observers_;
     bool updateListBuilt_ = false;
 };

@@ -117,6 +117,8 @@ inline constexpr Switch kWindowMapRecord{"QV_WINDOW_MAP_RECORD",
 inline constexpr Switch kUpdateExtraCa{"QV_UPDATE_EXTRA_CA",
                                        "a PEM file of an authority the updater trusts in addition to the "
                                        "system's"};
+inline constexpr Switch kDownloadCountSecondMs{
+    "QV_DOWNLOADCOUNT_SECOND_MS", "the milliseconds one second of the count reporter's waits lasts"};
 
 // The cloud notification watcher.
 inline constexpr Switch kCloudWatchSecondMs{"QV_CLOUDWATCH_SECOND_MS",

@@ -47,12 +47,16 @@ struct Fault {
         Drop,         // the connection is closed without an answer
         NotXml,       // 200 with a body that is not XML
         WrongRoot,    // 200 with an XML document whose root is not the service's
+        Cut,          // the normal answer, its whole length announced, closed after `cutAfter` body bytes
+        IgnoreRange,  // the normal answer to the request without its Range header
+        Corrupt,      // the normal answer with one byte of its body changed
     };
     Kind kind = Status;
     int status = 500;
     QByteArray body;
     QString error, description;
     int delayMs = 0;
+    int64_t cutAfter = 0;
     int times = 1; // requests it answers before it is used up; 0: every one until clearFaults
 
     static Fault of(Kind kind) {
@@ -64,6 +68,11 @@ struct Fault {
         Fault f;
         f.status = status;
         f.body = body;
+        return f;
+    }
+    static Fault cut(int64_t afterBytes) {
+        Fault f = of(Cut);
+        f.cutAfter = afterBytes;
         return f;
     }
     static Fault slow(int delayMs) {
@@ -96,6 +105,7 @@ struct Reply {
     int status = 200;
     QByteArray body;
     std::string contentType = "application/json";
+    std::vector<std::pair<std::string, std::string>> headers = {}; // further header lines
 };
 
 // A service's own answers in place of the cloud's: given a request that no fault took, the reply.
