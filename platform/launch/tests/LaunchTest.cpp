@@ -5,7 +5,10 @@
 #include "qv/testing/BusPeer.h"
 #include "qv/testing/BusTestEnvironment.h"
 
+#include "qv/defaults/Defaults.h"
+
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -114,4 +117,40 @@ TEST(Launch, RegistryFileNeedsAbsoluteExecutables) {
     EXPECT_FALSE(registry.program(QStringLiteral("a.b.D")));
     write("[1]");
     EXPECT_FALSE(registry.loadFile(path, &error));
+}
+
+// A program found by its name is one of this session: started on its bus, or registered in its name
+// table. A copy another session runs, here one started on another bus, is never taken for it.
+TEST(Launch, AProgramOfAnotherSessionIsNotFoundByItsName) {
+    QTemporaryDir dir;
+    const QString exe = dir.filePath(QStringLiteral("qvlaunch-probe"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), exe));
+    const auto start = [&](const QByteArray& bus) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (bus.isEmpty())
+            env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        else
+            env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromLatin1(bus));
+        p.setProcessEnvironment(env);
+        qint64 pid = 0;
+        p.setProgram(exe);
+        p.setArguments({QStringLiteral("60")});
+        EXPECT_TRUE(p.startDetached(&pid));
+        return Reaper{pid_t(pid)};
+    };
+    const QString name = QStringLiteral("qvlaunch-probe");
+    {
+        Reaper other = start("unix:path=/nonexistent/other-session-bus");
+        ASSERT_TRUE(waitUntil([&] { return processNameOfPid(other.pid) == name; }, 10000));
+        EXPECT_EQ(findProcessID(name), 0);
+        // Registered in this session's name table, it is this session's, whatever its environment says.
+        qv::Defaults table(nameTableSuiteName());
+        ASSERT_TRUE(table.setValue(QStringLiteral("QVXPC_TEST_PROBE"), qint64(other.pid)));
+        EXPECT_EQ(findProcessID(name), other.pid);
+        table.setValue(QStringLiteral("QVXPC_TEST_PROBE"), QVariant());
+    }
+    Reaper own = start(qgetenv("DBUS_SESSION_BUS_ADDRESS"));
+    ASSERT_TRUE(waitUntil([&] { return processNameOfPid(own.pid) == name; }, 10000));
+    EXPECT_EQ(findProcessID(name), own.pid);
 }

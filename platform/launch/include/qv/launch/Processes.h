@@ -21,8 +21,9 @@ namespace qv::launch {
 QV_PROCESSES_EXPORT QString executablePathOfPid(pid_t pid);
 // The file name of a process's executable, empty when unknown.
 QV_PROCESSES_EXPORT QString processNameOfPid(pid_t pid);
-// The last running process of this user whose executable has this name, 0 when none; one on this
-// process's own session bus comes before those of other sessions.
+// The last running process of this user and of this process's session whose executable has this
+// name (started on its session bus, or registered in its name table), 0 when none. A process without a
+// session bus cannot tell sessions apart and takes the last of any of this user's.
 QV_PROCESSES_EXPORT pid_t findProcessID(const QString& processName);
 // Whether a process was started on this process's own session bus (read from its environment);
 // false when either has none.
