@@ -301,10 +301,16 @@ void keepWordWhole(std::vector<VUMOOCR_CHAR>& fresh, tagCharColor* const* chars,
             continue;
         }
         const tagCharColor& old = *chars[inside];
-        // A confident character the narrowed reading cannot hold, or one character the word's reading
-        // cut into pieces inside its box, stays as the line's reading had it.
-        // A half-width Japanese sign in the box of a full-width character is the same sign.
-        const bool narrowForm = c.cand[0].code >= 0xA1 && c.cand[0].code <= 0xDF && old.code >= 0x8140;
+        // A half-width sign in the box of a kana, a kanji or a full-width sign is the narrowed
+        // dictionary's nearest shape ("-" for the long vowel mark, "+" for to, "," for a small a),
+        // not a reading of it.
+        const uint16_t read = c.cand[0].code;
+        const bool halfSign =
+            (read >= 0xA1 && read <= 0xDF) || (read > 0x20 && read < 0x7F && !std::isalnum(read));
+        const bool wideLetterOrDigit = old.code >= 0x824F && old.code <= 0x829A;
+        const bool narrowForm = halfSign && old.code >= 0x8140 && !wideLetterOrDigit;
+        // That, a confident character the narrowed reading cannot hold, or one character the word's
+        // reading cut into pieces inside its box, stays as the line's reading had it.
         if (beyondWordClasses(old.code, old.attribute) || narrowForm ||
             pieces[static_cast<size_t>(inside - first)] >= 2) {
             // With any earlier character the new one also covers whole.
