@@ -272,12 +272,44 @@ void keepWordWhole(std::vector<VUMOOCR_CHAR>& fresh, tagCharColor* const* chars,
             if (real(chars[i]->code, chars[i]->imageArea) && within(c.rect, chars[i]->imageArea))
                 ++pieces[static_cast<size_t>(i - first)];
 
+    // The kana, kanji and full-width signs the engine pulled in at the ends of the word, before its
+    // first and after its last letter or digit: the narrowed dictionary can only read them as letters
+    // or signs, while between letters a doubtful one is more likely a letter read wrong.
+    auto japanese = [](uint16_t code) {
+        return (code >= 0xA1 && code <= 0xDF) ||
+               (code >= 0x8140 && !(code >= 0x824F && code <= 0x829A) && code < 0xFFFD);
+    };
+    std::vector<bool> atEnd(static_cast<size_t>(count), false);
+    for (int32_t i = first;
+         i < first + count && (!real(chars[i]->code, chars[i]->imageArea) || japanese(chars[i]->code)); ++i)
+        atEnd[static_cast<size_t>(i - first)] = true;
+    for (int32_t i = first + count - 1;
+         i >= first && (!real(chars[i]->code, chars[i]->imageArea) || japanese(chars[i]->code)); --i)
+        atEnd[static_cast<size_t>(i - first)] = true;
+
     std::vector<VUMOOCR_CHAR> kept;
     kept.reserve(fresh.size() + static_cast<size_t>(count));
     int32_t placed = first - 1; // the last earlier character put back
     for (const VUMOOCR_CHAR& c : fresh) {
         if (!real(c.cand[0].code, c.rect)) {
             kept.push_back(c);
+            continue;
+        }
+        // A new character reaching into one of those stays out; they stay.
+        std::vector<int32_t> ends;
+        for (int32_t i = first; i < first + count; ++i)
+            if (atEnd[static_cast<size_t>(i - first)] && real(chars[i]->code, chars[i]->imageArea) &&
+                chars[i]->imageArea.left <= c.rect.right && c.rect.left <= chars[i]->imageArea.right)
+                ends.push_back(i);
+        if (!ends.empty()) {
+            // With any earlier character the new one covers whole.
+            for (int32_t i = first; i < first + count; ++i)
+                if (real(chars[i]->code, chars[i]->imageArea) && within(chars[i]->imageArea, c.rect) &&
+                    std::find(ends.begin(), ends.end(), i) == ends.end())
+                    ends.push_back(i);
+            std::sort(ends.begin(), ends.end());
+            for (int32_t i : ends)
+                if (i > placed) kept.push_back(earlier(i)), placed = i;
             continue;
         }
         // One new character over two or more earlier ones: the earlier ones stay.

@@ -59,9 +59,12 @@ bool checkRecogResult(const VUMOOCR_CHAR* fresh, int32_t freshCount, tagCharColo
 // Gives the new characters the codes of confident earlier digits in the same box.
 void changeCharCand(VUMOOCR_CHAR* fresh, int32_t freshCount, tagCharColor* const* chars, int32_t first,
                     int32_t count);
-// What the line's reading knows and a word read alone does not, kept in the new reading: a confident
-// character beyond the narrowed classes (and the full-width form of a sign) stays, and stays one
-// character where the word's reading cuts it up or joins it to a letter; a letter the word's reading
+// What the line's reading knows and a word read alone does not, kept in the new reading: the kana,
+// kanji and full-width signs at the word's ends (before its first and after its last letter or digit)
+// stay, with any letter a new character reaching into them covers whole; a confident character beyond
+// the narrowed classes stays, and stays one character where the word's reading cuts it up or joins it
+// to a letter; a half-width sign read in the box of a kana, kanji or full-width sign is no reading of
+// it; a letter the word's reading
 // cuts into pieces inside its box stays whole ("m", not "rn"); a letter whose capital differs in size
 // only keeps the line's case; a space stays only at a word gap, one wider than twice the median gap
 // between the word's characters (read alone, a word without one gets a space at its widest gap).

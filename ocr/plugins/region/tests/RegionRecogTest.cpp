@@ -219,10 +219,14 @@ TEST_F(RegionRecog, TheLinesReadingKeepsWhatAWordReadAloneCannotKnow) {
          {{0x82C8, 999, 0, 40}, {'h', 883, 44, 20}, {'a', 999, 66, 20}},
          {{'t', 531, 0, 20}, {'K', 480, 20, 20}, space, {'h', 999, 44, 20}, {'a', 999, 66, 20}},
          {0x82C8, 'h', 'a'}},
-        {"a doubtful kana is read again", // below 800 the engine itself counts it as doubtful
-         {{0x82C8, 799, 0, 20}, {'h', 883, 22, 20}},
-         {{'n', 900, 0, 20}, {'h', 999, 22, 20}},
-         {'n', 'h'}},
+        {"a doubtful kana between letters is read again", // below 800 the engine counts it doubtful
+         {{'h', 883, 0, 20}, {0x82C8, 799, 22, 20}, {'a', 999, 44, 20}},
+         {{'h', 999, 0, 20}, {'n', 900, 22, 20}, {'a', 999, 44, 20}},
+         {'h', 'n', 'a'}},
+        {"a doubtful kana at the word's end stays, and so does a letter reaching into it",
+         {{'a', 999, 0, 20}, {'h', 883, 22, 20}, {0x8367, 512, 50, 24}},
+         {{'a', 999, 0, 20}, {'h', 999, 22, 20}, {'H', 600, 44, 12}, {'F', 700, 56, 18}},
+         {'a', 'h', 0x8367}},
         {"a kana joined to the letter after it keeps both",
          {{0x82A2, 999, 0, 36}, {'i', 907, 40, 5}, {'n', 999, 50, 20}},
          {{'a', 461, 0, 45}, {'n', 999, 50, 20}},
