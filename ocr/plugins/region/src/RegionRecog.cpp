@@ -266,10 +266,14 @@ void keepWordWhole(std::vector<VUMOOCR_CHAR>& fresh, tagCharColor* const* chars,
         return k;
     };
     // How many new characters lie inside each earlier character's box.
+    // (A piece may stand out of its letter's box by a little: the word's reading cuts the ink anew.)
+    auto piece = [](const VUMOOCR_AREA& inner, const VUMOOCR_AREA& outer) {
+        return inner.left + 3 >= outer.left && inner.right <= outer.right + 3;
+    };
     std::vector<int32_t> pieces(static_cast<size_t>(count), 0);
     for (const VUMOOCR_CHAR& c : fresh)
         for (int32_t i = first; i < first + count && real(c.cand[0].code, c.rect); ++i)
-            if (real(chars[i]->code, chars[i]->imageArea) && within(c.rect, chars[i]->imageArea))
+            if (real(chars[i]->code, chars[i]->imageArea) && piece(c.rect, chars[i]->imageArea))
                 ++pieces[static_cast<size_t>(i - first)];
 
     // The kana, kanji and full-width signs the engine pulled in at the ends of the word, before its
@@ -354,11 +358,14 @@ void keepWordWhole(std::vector<VUMOOCR_CHAR>& fresh, tagCharColor* const* chars,
         }
         VUMOOCR_CHAR k = c;
         // Letters whose capital differs from the small one in size only keep the case the line gave
-        // them: read alone, a word has no line to measure them against.
+        // them, and a tall stroke stays l or I as the line read it: read alone, a word has no line to
+        // measure them against.
         const uint16_t a = old.code, b = c.cand[0].code;
         const bool sameBox = within(c.rect, old.imageArea) && within(old.imageArea, c.rect);
-        if (sameBox && a < 0x80 && b < 0x80 && a != b && std::isalpha(a) && (a | 0x20) == (b | 0x20) &&
-            std::strchr("cosuvwxz", a | 0x20)) {
+        const bool caseOnly = a < 0x80 && b < 0x80 && a != b && std::isalpha(a) && (a | 0x20) == (b | 0x20) &&
+                              std::strchr("cosuvwxz", a | 0x20);
+        const bool tallStroke = (a == 'l' && b == 'I') || (a == 'I' && b == 'l');
+        if (sameBox && (caseOnly || tallStroke)) {
             k.cand[0] = {old.code, old.real};
             k.certainty = old.attribute;
         }

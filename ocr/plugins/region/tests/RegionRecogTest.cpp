@@ -251,6 +251,14 @@ TEST_F(RegionRecog, TheLinesReadingKeepsWhatAWordReadAloneCannotKnow) {
          {{'t', 999, 0, 12}, {'w', 380, 14, 28}, {'o', 427, 44, 20}, {'V', 600, 66, 20}},
          {{'t', 999, 0, 12}, {'W', 480, 14, 28}, {'O', 528, 44, 20}, {'y', 999, 66, 20}},
          {'t', 'w', 'o', 'y'}},
+        {"a tall stroke stays as the line read it",
+         {{'o', 999, 0, 20}, {'l', 700, 24, 6}, {'d', 999, 34, 20}},
+         {{'o', 999, 0, 20}, {'I', 800, 24, 6}, {'d', 999, 34, 20}},
+         {'o', 'l', 'd'}},
+        {"an m cut into pieces a little out of its box stays an m",
+         {{'m', 459, 10, 40}, {'e', 831, 54, 20}},
+         {{'r', 817, 8, 15}, {'n', 999, 25, 27}, {'e', 999, 54, 20}},
+         {'m', 'e'}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
