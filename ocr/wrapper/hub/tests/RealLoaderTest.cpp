@@ -32,6 +32,8 @@ protected:
         libraries().outside.fn[kInitEngine] = reinterpret_cast<void*>(&OutsideInit);
         folder.addLibrary(OCRHUB_TEST_LOADER);
         folder.addLibrary(OCRHUB_TEST_LOADER_SETTINGS);
+        // The engine opens the region plug-in from its own folder, as installed.
+        folder.addLibrary(OCRHUB_TEST_REGION_PLUGIN);
         folder.addLibrary(OCRHUB_TEST_DICTIONARY_DIR);
         folder.addLibrary(OCRHUB_TEST_GBK_DICTIONARY_DIR);
         folder.addLibrary(OCRHUB_TEST_EUCKR_DICTIONARY_DIR);
@@ -376,19 +378,18 @@ TEST_F(RealLoader, RenderedChineseAndKoreanPagesAreReadByTheRealEngineWithTheirO
 }
 
 // Japanese rows with Latin words among their phrases, in sans and serif faces at 9 to 12 pt, read by
-// the real engine at the shipped settings and again with the region plug-in reading the words once
-// more: nearly every row keeps its Latin words whole, with their letters and no more, small letters
-// included (a serif f reaches over the letter after it). Read alone, a word has no line to measure
-// its letters against and no neighbours: the plug-in's readings put no space into a word, keep the
+// the real engine at the shipped settings, where the region plug-in reads the words once more, and
+// again with the plug-in off: nearly every row keeps its Latin words whole, with their letters and no more,
+// small letters included (a serif f reaches over the letter after it). Read alone, a word has no line to
+// measure its letters against and no neighbours: the plug-in's readings put no space into a word, keep the
 // kana and kanji pulled into it, the line's case of c, o, s, w and the like, and its m where the word
 // alone reads "rn".
 TEST_F(RealLoader, LatinWordsInJapaneseRowsAreReadWhole) {
     folder.addLibrary(OCRHUB_TEST_ENGINE);
-    folder.addLibrary(OCRHUB_TEST_REGION_PLUGIN);
     const std::string settings = folder.path + "/ocrloader.plist";
-    for (const int64_t plugin : {0, 1}) {
-        SCOPED_TRACE(plugin ? "with the region plug-in" : "as shipped");
-        if (plugin) {
+    for (const int64_t plugin : {1, 0}) {
+        SCOPED_TRACE(plugin ? "as shipped, with the region plug-in" : "with the region plug-in off");
+        if (!plugin) {
             finalize_TNOCR();
             ocrhubtest::ResetWrapper();
             auto copy = qv::plist::readFile(OCRHUB_TEST_LOADER_SETTINGS);
