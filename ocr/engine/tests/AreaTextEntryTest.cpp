@@ -646,9 +646,10 @@ TEST_F(AreaText, TextReadsWithoutTheLanguageModule) {
     files.restore();
 }
 
-// Two sides of a sheet read at once with the language module on: the module's process-wide state is
-// touched under the engine's language lock only, so each thread reads what it reads alone (the
-// ThreadSanitizer build checks the lock).
+// Two sides of a sheet read at once with the language module on: each thread reads what it reads
+// alone. Every entry point holds the engine's lock for its whole run, so the two requests take turns;
+// the language lock inside them is a second guard of the module's process-wide records, and the
+// module's own work buffers are the thread's.
 TEST_F(AreaText, TwoThreadsShareTheLanguageModuleUnderItsLock) {
     Rendered a = render(false, kTrainingFont, 300, 3, 61);
     Rendered b = render(false, kTrainingFont, 300, 4, 62);

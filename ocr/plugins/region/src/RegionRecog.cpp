@@ -5,6 +5,7 @@
 #include "glyphread/TextImage.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cstring>
 #include <new>
@@ -198,6 +199,8 @@ int32_t recWord(const VUMOOCR_PAGE* page, const VUMOOCR_IMAGE* textImage, const 
         if (!regionrecog::checkRecogResult(fresh.data(), int32_t(fresh.size()), domain->chars, first, n))
             continue;
         regionrecog::changeCharCand(fresh.data(), int32_t(fresh.size()), domain->chars, first, n);
+        regionrecog::keepWordWhole(fresh, domain->chars, first, n);
+        if (fresh.empty()) continue;
 
         // The run of the word in the working list, where the words before it have moved it.
         const int32_t at = words[w].firstChar;
@@ -234,6 +237,189 @@ bool isNotMojiCode(uint16_t code) {
 bool ccc_checkcharcand(uint16_t code, int32_t confidence) {
     const bool digit = (code >= 0x30 && code <= 0x39) || (code >= 0x824F && code <= 0x8258);
     return digit && confidence >= 900;
+}
+
+bool beyondWordClasses(uint16_t code, int32_t confidence) {
+    if (confidence < 800 || isNotMojiCode(code) || code == 0x8140) return false;
+    const bool halfKana = code >= 0xA1 && code <= 0xDF;
+    const bool wideLetterOrDigit = code >= 0x824F && code <= 0x829A;
+    return halfKana || (code >= 0x8140 && !wideLetterOrDigit);
+}
+
+void keepWordWhole(std::vector<VUMOOCR_CHAR>& fresh, tagCharColor* const* chars, int32_t first,
+                   int32_t count) {
+    // A character with a place in the line; a reject (0xFFFD) holds one too.
+    auto real = [](uint16_t code, const VUMOOCR_AREA& r) {
+        return (code == 0xFFFD || !isNotMojiCode(code)) && code != 0x8140 && !(r.left == 0 && r.right == 0);
+    };
+    auto within = [](const VUMOOCR_AREA& inner, const VUMOOCR_AREA& outer) {
+        return inner.left + 1 >= outer.left && inner.right <= outer.right + 1;
+    };
+    auto earlier = [&](int32_t i) {
+        const tagCharColor& old = *chars[i];
+        VUMOOCR_CHAR k{};
+        k.cand[0] = {old.code, old.real};
+        std::memcpy(k.cand + 1, old.moreCands, sizeof old.moreCands);
+        k.certainty = old.attribute;
+        k.rect = old.imageArea;
+        k.rect2 = old.recogArea;
+        return k;
+    };
+    // How many new characters lie inside each earlier character's box.
+    // (A piece may stand out of its letter's box by a little: the word's reading cuts the ink anew.)
+    auto piece = [](const VUMOOCR_AREA& inner, const VUMOOCR_AREA& outer) {
+        return inner.left + 3 >= outer.left && inner.right <= outer.right + 3;
+    };
+    std::vector<int32_t> pieces(static_cast<size_t>(count), 0);
+    for (const VUMOOCR_CHAR& c : fresh)
+        for (int32_t i = first; i < first + count && real(c.cand[0].code, c.rect); ++i)
+            if (real(chars[i]->code, chars[i]->imageArea) && piece(c.rect, chars[i]->imageArea))
+                ++pieces[static_cast<size_t>(i - first)];
+
+    // The kana, kanji and full-width signs the engine pulled in at the ends of the word, before its
+    // first and after its last letter or digit: the narrowed dictionary can only read them as letters
+    // or signs, while between letters a doubtful one is more likely a letter read wrong.
+    auto japanese = [](uint16_t code) {
+        return (code >= 0xA1 && code <= 0xDF) ||
+               (code >= 0x8140 && !(code >= 0x824F && code <= 0x829A) && code < 0xFFFD);
+    };
+    std::vector<bool> atEnd(static_cast<size_t>(count), false);
+    for (int32_t i = first;
+         i < first + count && (!real(chars[i]->code, chars[i]->imageArea) || japanese(chars[i]->code)); ++i)
+        atEnd[static_cast<size_t>(i - first)] = true;
+    for (int32_t i = first + count - 1;
+         i >= first && (!real(chars[i]->code, chars[i]->imageArea) || japanese(chars[i]->code)); --i)
+        atEnd[static_cast<size_t>(i - first)] = true;
+
+    std::vector<VUMOOCR_CHAR> kept;
+    kept.reserve(fresh.size() + static_cast<size_t>(count));
+    int32_t placed = first - 1; // the last earlier character put back
+    for (const VUMOOCR_CHAR& c : fresh) {
+        if (!real(c.cand[0].code, c.rect)) {
+            kept.push_back(c);
+            continue;
+        }
+        // A new character reaching into one of those stays out; they stay.
+        std::vector<int32_t> ends;
+        for (int32_t i = first; i < first + count; ++i)
+            if (atEnd[static_cast<size_t>(i - first)] && real(chars[i]->code, chars[i]->imageArea) &&
+                chars[i]->imageArea.left <= c.rect.right && c.rect.left <= chars[i]->imageArea.right)
+                ends.push_back(i);
+        if (!ends.empty()) {
+            // With any earlier character the new one covers whole.
+            for (int32_t i = first; i < first + count; ++i)
+                if (real(chars[i]->code, chars[i]->imageArea) && within(chars[i]->imageArea, c.rect) &&
+                    std::find(ends.begin(), ends.end(), i) == ends.end())
+                    ends.push_back(i);
+            std::sort(ends.begin(), ends.end());
+            for (int32_t i : ends)
+                if (i > placed) kept.push_back(earlier(i)), placed = i;
+            continue;
+        }
+        // One new character over two or more earlier ones: the earlier ones stay.
+        std::vector<int32_t> merged;
+        for (int32_t i = first; i < first + count; ++i)
+            if (real(chars[i]->code, chars[i]->imageArea) && within(chars[i]->imageArea, c.rect))
+                merged.push_back(i);
+        if (merged.size() >= 2) {
+            for (int32_t i : merged)
+                if (i > placed) kept.push_back(earlier(i)), placed = i;
+            continue;
+        }
+        int32_t inside = -1;
+        const int32_t centre = (c.rect.left + c.rect.right) / 2;
+        for (int32_t i = first; i < first + count && inside < 0; ++i)
+            if (real(chars[i]->code, chars[i]->imageArea) && chars[i]->imageArea.left <= centre &&
+                centre <= chars[i]->imageArea.right)
+                inside = i;
+        if (inside < 0) {
+            kept.push_back(c);
+            continue;
+        }
+        const tagCharColor& old = *chars[inside];
+        // A half-width sign in the box of a kana, a kanji or a full-width sign is the narrowed
+        // dictionary's nearest shape ("-" for the long vowel mark, "+" for to, "," for a small a),
+        // not a reading of it.
+        const uint16_t read = c.cand[0].code;
+        const bool halfSign =
+            (read >= 0xA1 && read <= 0xDF) || (read > 0x20 && read < 0x7F && !std::isalnum(read));
+        const bool wideLetterOrDigit = old.code >= 0x824F && old.code <= 0x829A;
+        const bool narrowForm = halfSign && old.code >= 0x8140 && !wideLetterOrDigit;
+        // That, a confident character the narrowed reading cannot hold, or one character the word's
+        // reading cut into pieces inside its box, stays as the line's reading had it.
+        if (beyondWordClasses(old.code, old.attribute) || narrowForm ||
+            pieces[static_cast<size_t>(inside - first)] >= 2) {
+            // With any earlier character the new one also covers whole.
+            merged.push_back(inside);
+            std::sort(merged.begin(), merged.end());
+            for (int32_t i : merged)
+                if (i > placed) kept.push_back(earlier(i)), placed = i;
+            continue;
+        }
+        VUMOOCR_CHAR k = c;
+        // Letters whose capital differs from the small one in size only keep the case the line gave
+        // them, and a tall stroke stays l or I as the line read it: read alone, a word has no line to
+        // measure them against.
+        const uint16_t a = old.code, b = c.cand[0].code;
+        const bool sameBox = within(c.rect, old.imageArea) && within(old.imageArea, c.rect);
+        const bool caseOnly = a < 0x80 && b < 0x80 && a != b && std::isalpha(a) && (a | 0x20) == (b | 0x20) &&
+                              std::strchr("cosuvwxz", a | 0x20);
+        const bool tallStroke = (a == 'l' && b == 'I') || (a == 'I' && b == 'l');
+        if (sameBox && (caseOnly || tallStroke)) {
+            k.cand[0] = {old.code, old.real};
+            k.certainty = old.attribute;
+        }
+        kept.push_back(k);
+    }
+    // A word gap stands between two letters or digits and is wider than twice the median gap between
+    // them; read alone, a word without one would otherwise get a space at its widest letter gap.
+    auto isSpace = [](uint16_t code) { return code == 32 || code == 0x8140; };
+    auto alnum = [&](const VUMOOCR_CHAR& c) {
+        return real(c.cand[0].code, c.rect) && c.cand[0].code < 0x80 && std::isalnum(c.cand[0].code);
+    };
+    // Two letters or digits the line's reading has side by side in the same boxes, with no space.
+    auto sameAs = [&](const VUMOOCR_CHAR& c) {
+        for (int32_t i = first; i < first + count; ++i)
+            if (real(chars[i]->code, chars[i]->imageArea) && within(c.rect, chars[i]->imageArea) &&
+                within(chars[i]->imageArea, c.rect))
+                return i;
+        return int32_t(-1);
+    };
+    auto lineReadTogether = [&](const VUMOOCR_CHAR& a, const VUMOOCR_CHAR& b) {
+        const int32_t i = sameAs(a), k = sameAs(b);
+        const auto latin = [](uint16_t code) { return code < 0x80 && std::isalnum(code); };
+        return i >= 0 && k == i + 1 && latin(chars[i]->code) && latin(chars[k]->code);
+    };
+    std::vector<int32_t> gaps;
+    for (size_t j = 1, last = 0; j < kept.size(); ++j) {
+        if (!real(kept[j].cand[0].code, kept[j].rect)) continue;
+        if (alnum(kept[last]) && alnum(kept[j]))
+            gaps.push_back(int32_t(kept[j].rect.left) - int32_t(kept[last].rect.right) - 1);
+        last = j;
+    }
+    int32_t median = 0;
+    if (!gaps.empty()) {
+        std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+        median = std::max(gaps[gaps.size() / 2], 1);
+    }
+    fresh.clear();
+    for (size_t j = 0; j < kept.size(); ++j) {
+        if (isSpace(kept[j].cand[0].code) && !fresh.empty() &&
+            real(fresh.back().cand[0].code, fresh.back().rect)) {
+            size_t next = j + 1;
+            while (next < kept.size() && isSpace(kept[next].cand[0].code))
+                ++next;
+            const bool wordGap =
+                next < kept.size() && alnum(fresh.back()) && alnum(kept[next]) &&
+                int32_t(kept[next].rect.left) - int32_t(fresh.back().rect.right) - 1 > 2 * median &&
+                !lineReadTogether(fresh.back(), kept[next]);
+            if (next < kept.size() && real(kept[next].cand[0].code, kept[next].rect) && !wordGap) {
+                j = next - 1;
+                continue;
+            }
+        }
+        fresh.push_back(kept[j]);
+    }
 }
 
 bool checkRecogResult(const VUMOOCR_CHAR* fresh, int32_t freshCount, tagCharColor* const* chars,

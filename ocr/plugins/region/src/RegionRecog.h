@@ -6,6 +6,7 @@
 #include "glyphread/VumoOcr.h"
 
 #include <cstdint>
+#include <vector>
 
 #define QV_REGION_API extern "C" __attribute__((visibility("default")))
 
@@ -48,11 +49,26 @@ namespace regionrecog {
 bool isNotMojiCode(uint16_t code);
 // A digit (half- or full-width) read with a confidence of 900 or more.
 bool ccc_checkcharcand(uint16_t code, int32_t confidence);
+// A character that the narrowed dictionary of the re-reading cannot hold (kana, kanji, full-width
+// signs, half-width katakana) and that the first reading read with a confidence of 800 or more: the
+// engine pulls such characters into a word beside its letters, and only those below 800 are doubtful.
+bool beyondWordClasses(uint16_t code, int32_t confidence);
 // True when the new reading is taken: it holds no '?' unless the earlier characters already do.
 bool checkRecogResult(const VUMOOCR_CHAR* fresh, int32_t freshCount, tagCharColor* const* chars,
                       int32_t first, int32_t count);
 // Gives the new characters the codes of confident earlier digits in the same box.
 void changeCharCand(VUMOOCR_CHAR* fresh, int32_t freshCount, tagCharColor* const* chars, int32_t first,
                     int32_t count);
+// What the line's reading knows and a word read alone does not, kept in the new reading: the kana,
+// kanji and full-width signs at the word's ends (before its first and after its last letter or digit)
+// stay, with any letter a new character reaching into them covers whole; a confident character beyond
+// the narrowed classes stays, and stays one character where the word's reading cuts it up or joins it
+// to a letter; a half-width sign read in the box of a kana, kanji or full-width sign is no reading of
+// it; a letter the word's reading
+// cuts into pieces inside its box stays whole ("m", not "rn"); a letter whose capital differs in size
+// only keeps the line's case; a space stays only at a word gap, one wider than twice the median gap
+// between the word's characters (read alone, a word without one gets a space at its widest gap).
+void keepWordWhole(std::vector<VUMOOCR_CHAR>& fresh, tagCharColor* const* chars, int32_t first,
+                   int32_t count);
 
 } // namespace regionrecog

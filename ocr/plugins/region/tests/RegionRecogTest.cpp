@@ -193,6 +193,95 @@ TEST_F(RegionRecog, ALongerReadingMovesEveryLaterWord) {
     EXPECT_EQ(words[1].firstChar, 4); // the caller's words are not changed
 }
 
+// A word read alone has no line around it: what the line's reading knew stays. Boxes are given as
+// left and width (top 10, height 30); a space has no box.
+TEST_F(RegionRecog, TheLinesReadingKeepsWhatAWordReadAloneCannotKnow) {
+    struct Char {
+        uint16_t code;
+        int32_t certainty;
+        int left, width;
+    };
+    const Char space{' ', 999, -1, 0};
+    struct Case {
+        const char* name;
+        std::vector<Char> line, alone;
+        std::vector<uint16_t> expected;
+    } cases[] = {
+        {"no space at a letter gap the line read without one",
+         {{'u', 999, 0, 20}, {'p', 999, 28, 20}, {'d', 999, 50, 20}, {'a', 999, 72, 20}},
+         {{'u', 999, 0, 20}, space, {'p', 999, 28, 20}, {'d', 999, 50, 20}, {'a', 999, 72, 20}},
+         {'u', 'p', 'd', 'a'}},
+        {"a word gap where the line read no Latin letters",
+         {{'A', 999, 0, 20}, {0x8271, 500, 22, 20}, {0x8267, 500, 70, 20}, {'A', 999, 92, 20}},
+         {{'A', 999, 0, 20}, {'R', 999, 22, 20}, space, {'H', 999, 70, 20}, {'A', 999, 92, 20}},
+         {'A', 'R', ' ', 'H', 'A'}},
+        {"a confident kana read as letters stays one kana",
+         {{0x82C8, 999, 0, 40}, {'h', 883, 44, 20}, {'a', 999, 66, 20}},
+         {{'t', 531, 0, 20}, {'K', 480, 20, 20}, space, {'h', 999, 44, 20}, {'a', 999, 66, 20}},
+         {0x82C8, 'h', 'a'}},
+        {"a doubtful kana between letters is read again", // below 800 the engine counts it doubtful
+         {{'h', 883, 0, 20}, {0x82C8, 799, 22, 20}, {'a', 999, 44, 20}},
+         {{'h', 999, 0, 20}, {'n', 900, 22, 20}, {'a', 999, 44, 20}},
+         {'h', 'n', 'a'}},
+        {"a doubtful kana at the word's end stays, and so does a letter reaching into it",
+         {{'a', 999, 0, 20}, {'h', 883, 22, 20}, {0x8367, 512, 50, 24}},
+         {{'a', 999, 0, 20}, {'h', 999, 22, 20}, {'H', 600, 44, 12}, {'F', 700, 56, 18}},
+         {'a', 'h', 0x8367}},
+        {"a kana joined to the letter after it keeps both",
+         {{0x82A2, 999, 0, 36}, {'i', 907, 40, 5}, {'n', 999, 50, 20}},
+         {{'a', 461, 0, 45}, {'n', 999, 50, 20}},
+         {0x82A2, 'i', 'n'}},
+        {"a reject in a kana's box keeps the kana",
+         {{0x82F1, 929, 0, 30}, {'P', 999, 40, 20}},
+         {{0xFFFD, 461, 0, 30}, {'P', 999, 40, 20}},
+         {0x82F1, 'P'}},
+        {"a half-width sign in a full-width sign's box is that sign",
+         {{0x8142, 405, 0, 11}, {'a', 999, 30, 20}},
+         {{0xA1, 515, 0, 11}, {'a', 999, 30, 20}},
+         {0x8142, 'a'}},
+        {"a half-width sign in a kana's box is no reading of it",
+         {{0x815B, 600, 0, 30}, {'a', 999, 34, 20}},
+         {{'-', 900, 0, 30}, {'a', 999, 34, 20}},
+         {0x815B, 'a'}},
+        {"an m cut into r and n stays an m",
+         {{'m', 459, 0, 40}, {'e', 831, 44, 20}},
+         {{'r', 817, 0, 15}, {'n', 999, 15, 25}, {'e', 999, 44, 20}},
+         {'m', 'e'}},
+        {"letters that differ from their capitals in size keep the line's case",
+         {{'t', 999, 0, 12}, {'w', 380, 14, 28}, {'o', 427, 44, 20}, {'V', 600, 66, 20}},
+         {{'t', 999, 0, 12}, {'W', 480, 14, 28}, {'O', 528, 44, 20}, {'y', 999, 66, 20}},
+         {'t', 'w', 'o', 'y'}},
+        {"a tall stroke stays as the line read it",
+         {{'o', 999, 0, 20}, {'l', 700, 24, 6}, {'d', 999, 34, 20}},
+         {{'o', 999, 0, 20}, {'I', 800, 24, 6}, {'d', 999, 34, 20}},
+         {'o', 'l', 'd'}},
+        {"an m cut into pieces a little out of its box stays an m",
+         {{'m', 459, 10, 40}, {'e', 831, 54, 20}},
+         {{'r', 817, 8, 15}, {'n', 999, 25, 27}, {'e', 999, 54, 20}},
+         {'m', 'e'}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        owned.clear(), pointers.clear(), words.clear();
+        for (const Char& k : c.line)
+            addChar(k.code, k.certainty, box(k.left, 10, k.width));
+        addWord(0, int16_t(c.line.size()));
+        scripted::Reading reading;
+        for (const Char& k : c.alone)
+            reading.chars.push_back(character(
+                k.code, k.certainty, k.left < 0 ? VUMOOCR_AREA{0, 0, 0, 0} : box(k.left, 10, k.width)));
+        scripted::readings.push_back(reading);
+        ASSERT_EQ(run(), 0);
+        std::vector<uint16_t> read;
+        for (int32_t i = 0; i < count; ++i)
+            read.push_back(out[i].code);
+        EXPECT_EQ(read, c.expected);
+        region_recog_freeWord(out);
+        out = nullptr;
+        count = -1;
+    }
+}
+
 TEST_F(RegionRecog, FailuresOfTheReadingEitherSkipTheWordOrEndTheCall) {
     addChar('a', 500, box(0));
     addChar('b', 500, box(40));

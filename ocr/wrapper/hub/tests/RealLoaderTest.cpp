@@ -32,6 +32,8 @@ protected:
         libraries().outside.fn[kInitEngine] = reinterpret_cast<void*>(&OutsideInit);
         folder.addLibrary(OCRHUB_TEST_LOADER);
         folder.addLibrary(OCRHUB_TEST_LOADER_SETTINGS);
+        // The engine opens the region plug-in from its own folder, as installed.
+        folder.addLibrary(OCRHUB_TEST_REGION_PLUGIN);
         folder.addLibrary(OCRHUB_TEST_DICTIONARY_DIR);
         folder.addLibrary(OCRHUB_TEST_GBK_DICTIONARY_DIR);
         folder.addLibrary(OCRHUB_TEST_EUCKR_DICTIONARY_DIR);
@@ -51,6 +53,9 @@ protected:
     // the characters the comparison leaves out.
     static void ReadByTheOwnEngine(const qv::pagegen::Page& rendered, int32_t language, std::u32string* read,
                                    std::u32string* truth);
+    // The quality benchmark's Japanese rows with Latin words, read at the folder's settings: at least
+    // 99 % of the rows with their Latin words whole.
+    static void ReadLatinWordsInJapaneseRows();
 };
 
 } // namespace
@@ -317,10 +322,39 @@ TEST_F(RealLoader, RenderedChineseAndKoreanPagesAreReadByTheRealEngineWithTheirO
 }
 
 // Japanese rows with Latin words among their phrases, in sans and serif faces at 9 to 12 pt, read by
-// the real engine at the shipped settings: nearly every row keeps its Latin words whole, with their
-// letters and no more, small letters included (a serif f reaches over the letter after it).
+// the real engine at the shipped settings, where the region plug-in reads the words once more, and
+// again with the plug-in off: nearly every row keeps its Latin words whole, with their letters and no more,
+// small letters included (a serif f reaches over the letter after it). Read alone, a word has no line to
+// measure its letters against and no neighbours: the plug-in's readings put no space into a word, keep the
+// kana and kanji pulled into it, the line's case of c, o, s, w and the like, and its m where the word
+// alone reads "rn".
 TEST_F(RealLoader, LatinWordsInJapaneseRowsAreReadWhole) {
     folder.addLibrary(OCRHUB_TEST_ENGINE);
+    const std::string settings = folder.path + "/ocrloader.plist";
+    for (const int64_t plugin : {1, 0}) {
+        SCOPED_TRACE(plugin ? "as shipped, with the region plug-in" : "with the region plug-in off");
+        if (!plugin) {
+            finalize_TNOCR();
+            ocrhubtest::ResetWrapper();
+            auto copy = qv::plist::readFile(OCRHUB_TEST_LOADER_SETTINGS);
+            ASSERT_TRUE(copy && copy->isDict());
+            qv::plist::Value* own = nullptr;
+            if (auto it = copy->asDict()->find("QUELTOCR_Setting"); it != copy->asDict()->end())
+                own = &it->second;
+            ASSERT_TRUE(own && own->isDict());
+            (*own->asDict())["Use_ExtOcr"] = qv::plist::Value(plugin);
+            std::filesystem::remove(settings);
+            ASSERT_TRUE(qv::plist::writeFile(settings, *copy, qv::plist::Format::Xml));
+        }
+        ReadLatinWordsInJapaneseRows();
+        // The engine opened the plug-in only when it was switched on.
+        void* opened = dlopen(OCRHUB_TEST_REGION_PLUGIN, RTLD_NOW | RTLD_NOLOAD);
+        EXPECT_EQ(opened != nullptr, plugin == 1);
+        if (opened) dlclose(opened);
+    }
+}
+
+void RealLoader::ReadLatinWordsInJapaneseRows() {
     Set({8});
     ASSERT_EQ(g_recogEngineID, kEngineOwn);
     int rows = 0, whole = 0;
