@@ -163,14 +163,76 @@ protected:
     QWidget* loadView() override;
 };
 
-// Page 1: the scanners found, with its error states.
+class QVScannerHeaderView;
+class QVScanerListView;
+
+// Page 1: the touch-panel scanners the search found, with its error states (network/).
 class QVBrackenSelectViewController : public QVWizardPage {
     Q_OBJECT
 public:
     explicit QVBrackenSelectViewController(QObject* parent = nullptr);
     BrackenConnectViewStatus viewStatus = BrackenConnectViewStatus::BrackenDevicesSearching;
     std::optional<QVDevice> selectedBracken;
+
+    // The scanners found, in the order the window controller delivers them; every assignment
+    // refreshes the list and its selection.
+    const QList<QVDevice>& brackenDevicesArr() const { return brackenDevicesArr_; }
+    void setBrackenDevicesArr(QList<QVDevice> devices);
+
+    QPointer<QWidget> normalView;
+    QPointer<QWidget> errorView;
+    QPointer<QLabel> txtSubTitle;
+    QPointer<QLabel> PloverTxtSubTitle;
+    QPointer<QLabel> lblSelectDevice;
+    QPointer<QVScanerListView> tableBrackenList;
+    QPointer<QVScannerHeaderView> headerView;
+    QPointer<LinkedTextField> txtHelpIpAddressSet;
+    QPointer<LinkedTextField> txtHelpURLListHasNoScanners;
+    QPointer<LinkedTextField> txtCheckScanerNameURL;
+    QPointer<LinkedTextField> linkInUSBConnect;
+    QPointer<LinkedTextField> askingLink;
+    QPointer<LinkedTextField> inquireLink;
+    QPointer<QLabel> imgViewWarning;
+    QPointer<QLabel> lblErrorMsgTitle;
+    QPointer<QLabel> lblErrorMsg1;
+    QPointer<QLabel> lblErrorMsg2;
+    QPointer<LinkedTextField> txtHelpURLError;
+    QPointer<QVColorButton> btnRetry;
+    QPointer<QVColorButton> btnUsbConnect;
+
+    void initView() override;
+    // Renders viewStatus.
     void reloadView();
+    // The header's finished form: the search-again button instead of the turning picture.
+    void hideHeaderGuruGuru();
+    void viewDidAppear() override;
+    void viewDidDisappear() override;
+    void btnRetryAction();
+    void nextButtonAction();
+    void backButtonAction();
+    void cancelButtonAction() override;
+    void ipAddressSetAction();
+    void helpListHasNoScannersAction();
+    void helpUrlErrorAction();
+    void linkInUSBConnectAction();
+    // Steps to the next view state (after the last comes the first).
+    void tempChangeViewStatus();
+    // The row shown selected, -1 for none.
+    int selectedRow() const;
+    // Selects a row as a click does.
+    void selectRow(int row);
+
+protected:
+    QWidget* loadView() override;
+
+private:
+    void tableViewSelectionDidChange();
+    void brackenDevicesFoundStatus();
+    void modelLinkRule();
+    void errorViewShown();
+    QList<QVDevice> brackenDevicesArr_;
+    class QStandardItemModel* model_ = nullptr;
+    bool allowsEmptySelection_ = true;
 };
 
 // Page 3: waiting for the scan daemon.

@@ -22,8 +22,6 @@
 
 namespace qv::wizard {
 
-namespace {
-
 QVDevice initialDeviceRecord() {
     QVDevice device;
     device.DeviceType = qint64(DeviceType::Device_FALCON);
@@ -32,8 +30,6 @@ QVDevice initialDeviceRecord() {
     device.ModelColor = QStringLiteral("00");
     return device;
 }
-
-} // namespace
 
 QVWizardWindow::QVWizardWindow(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("QVWizardWindow"));
@@ -688,6 +684,16 @@ void QVWizardWindowController::brackenConnectCancel2XPC(qint64 cancelMode) {
 
 void QVWizardWindowController::cancelAction(qint64 cancelMode) {
     QVConnectWaittingController* waiting = qvConnectWaittingController();
+    if (cancelMode == qint64(CancelMode::RetryMode)) getBrackenDevicesFromXPC();
+    if (cancelMode == qint64(CancelMode::BackMode) && getWindowIndex() == WindowIndex::BrackenSelectView) {
+        if (willConnectDevice == DeviceType::Device_PLOVER) {
+            setWizardWinodw(WindowIndex::UsbConnectPCView);
+        } else if (willConnectDevice == DeviceType::Device_HARRIER) {
+            setWizardWinodw(WindowIndex::APConnectionInstructionsView);
+        } else {
+            setWizardWinodw(WindowIndex::DeviceDazuScreenDisplayView);
+        }
+    }
     if (cancelMode == qint64(CancelMode::BackMode) && getWindowIndex() == WindowIndex::ConnectWattingView) {
         if (qvUSBConfirmFinalErrorViewController()->isFinalViewRetried) {
             qvUSBConfirmFinalErrorViewController()->isFinalViewRetried = false;

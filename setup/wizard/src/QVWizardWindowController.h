@@ -135,6 +135,24 @@ public:
     // Whether a program of the suite runs (by its bundle identifier).
     bool isApplicationRunning(const QString& bundleId) const;
 
+    // ---- The search for touch-panel scanners of the model being set up (network/)
+    // Registers again while the bus link is down (up to 11 tries, reconnectIntervalMs apart), then
+    // sends the search; the list page shows what it finds.
+    void searchBrackenAction();
+    // Sends the search at once, with a reply count of its own.
+    void getBrackenDevicesFromXPC();
+    // One reply of a search; `count` is that search's reply count.
+    void brackenSearchReply(const QVariantMap& reply, const std::shared_ptr<int>& count);
+    // The list page while a search runs (false) and once it has ended (true).
+    void updateBrackenSearchingStatusModify(bool enabled);
+    // Asks the bus for the wizard's registration again; xpcConnectError gets the outcome.
+    void reconnect2XPC();
+    int reconnectIntervalMs = 500;
+    // The found-scanner record of a search entry, and the order of the list: access-point entries
+    // before network ones, each by name.
+    static QVDevice deviceFromSearchEntry(const QVariantMap& entry);
+    static void sortBrackenList(QList<QVDevice>& devices);
+
     // ---- The scan daemon's notices
     void addNotifactionObserverFromXPC();
     // One notice, on the main thread.
@@ -251,6 +269,9 @@ private:
     QPointer<QWidget> cover_;
     std::unique_ptr<qv::SerialQueue> waitQueue_;
 };
+
+// A scanner record with its initial values, for a request no page gives a record to.
+QVDevice initialDeviceRecord();
 
 // The first of the preferred localisations, and the pictures' language suffix for it and a model.
 QString firstLocalisation(const QStringList& uiLanguages);
