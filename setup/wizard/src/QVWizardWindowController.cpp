@@ -48,6 +48,7 @@ void QVWizardWindow::closeEvent(QCloseEvent* event) {
 QVWizardWindowController::QVWizardWindowController(QVCommunicationClient* client, QObject* parent)
     : QObject(parent), client_(client ? client : &QVCommunicationClient::shared()) {
     connectedDeviceInfo = initialDeviceRecord();
+    wifiConnectAction = [this](const QVariantMap& reply) { wifiConnectReply(reply); };
     silentMode = QVCISilentConnect();
     // The steps that come with the closing, firmware and network pages; until then each says so.
     twiceConnect = [this] { connectBrackenFromXPC(QVariant(qint64(lastXPCConnectInfo.connectType))); };

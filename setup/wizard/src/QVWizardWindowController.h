@@ -153,6 +153,18 @@ public:
     static QVDevice deviceFromSearchEntry(const QVariantMap& entry);
     static void sortBrackenList(QList<QVDevice>& devices);
 
+    // ---- The answer to a Wi-Fi or IP-address connection (network/)
+    // The scan daemon's answer on the waiting page: the scanner record, the last outcome and the
+    // next step for its Wi-Fi error code (0 to 33; any other counts as 33).
+    void wifiConnectReply(const QVariantMap& reply);
+    // The answer to the Wi-Fi flow's messages (the first button only).
+    void errorWifiCallback(qint64 response);
+    // The address typed on the IP-address page ("" when none).
+    QString getIpAddress2String() const { return ipAddressTyped; }
+    QString ipAddressTyped;
+    // The RED authentication page's text and state, as the Wi-Fi flow leaves them.
+    QString redContentText;
+
     // ---- The scan daemon's notices
     void addNotifactionObserverFromXPC();
     // One notice, on the main thread.
