@@ -235,6 +235,25 @@ private:
     bool allowsEmptySelection_ = true;
 };
 
+// Page 8: unplug the USB cable; Next asks the scan daemon whether it is out (network/).
+class QVUSBDisconnectViewController : public QVWizardPage {
+    Q_OBJECT
+public:
+    explicit QVUSBDisconnectViewController(QObject* parent = nullptr);
+    QPointer<QLabel> txtSubtitle;
+    QPointer<QLabel> imgViewUsbDisconnect;
+    static QString pictureOf(DeviceType type);
+    void initView() override;
+    void viewWillAppear() override;
+    void btnNextAction();
+    void cancelButtonAction() override;
+    // The message that the cable is still plugged in; the page stays.
+    void doMessageBoxUsbCableNotRemove();
+
+protected:
+    QWidget* loadView() override;
+};
+
 // Page 3: waiting for the scan daemon.
 class QVConnectWaittingController : public QVWizardPage {
     Q_OBJECT

@@ -157,6 +157,9 @@ void QVWizardWindowController::awakeFromNib() {
         case WindowIndex::UsbConfirmFinalErrorView:
             page = new QVUSBConfirmFinalErrorViewController(this);
             break;
+        case WindowIndex::UsbDisconnetView:
+            page = new QVUSBDisconnectViewController(this);
+            break;
         default:
             page = new QVWizardPage(index, this);
             break;

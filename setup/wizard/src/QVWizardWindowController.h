@@ -68,6 +68,7 @@ public:
     QVUSBConfirmViewController* qvUSBConfirmViewController() const;
     QVUSBConfirmFinalErrorViewController* qvUSBConfirmFinalErrorViewController() const;
     QVUSBConnectPCViewController* qvUSBConnectPCViewController() const;
+    QVUSBDisconnectViewController* qvUSBDisconnectViewController() const;
     QVVideoTutorialController* qvVideoTutorialController() const;
     QVProfileInProcessController* qvProfileInProcessController() const;
     QVProfileImportFromOtherScannerController* qvProfileImportFromOtherScannerController() const;
@@ -164,6 +165,25 @@ public:
     QString ipAddressTyped;
     // The RED authentication page's text and state, as the Wi-Fi flow leaves them.
     QString redContentText;
+
+    // ---- The scanner's network questions (network/)
+    // Whether the daemon is to ping the scanner: by model and firmware, else the Wi-Fi tool's
+    // hand-over (its flag and wizard mode) decides.
+    static bool isNeedPing(const QVDevice& device, bool handOverFlag, qint64 handOverWizardMode);
+    void pingNetworkAndGetWeChatOfDeviceXPC();
+    void pingAnswer(const QVariantMap& reply, bool needPing, qint64 wizardMode);
+    void getSsidAndWifiSignalOfDeviceXPC();
+    void isDeviceUsbCableRemoveXPC();
+    void usbCableAnswer(const QVariantMap& reply);
+    void enableWeChatProfileToDeviceXPC();
+    void XPCDeviceIsNetworkAvailable();
+    void networkAvailableAnswer(const QVariantMap& reply);
+    // Whether the Wi-Fi set-up tool was started during this run.
+    bool hasLaunchedWifiTool() const;
+    // Activates the wizard and brings its window to the front.
+    void bringWizardForward();
+    // The messenger-profile question: true when the user agrees.
+    bool askEnableWeChat();
 
     // ---- The scan daemon's notices
     void addNotifactionObserverFromXPC();
