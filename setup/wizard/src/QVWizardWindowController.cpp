@@ -947,10 +947,11 @@ bool QVWizardWindowController::launchApplicationProcess(const QString& bundleId,
     dictLaunch.insert(program->executable, qint64(pid));
     // The firmware update tool's order file leaves the arguments of the last other launch, which
     // tell the Wi-Fi tool's runs apart.
-    if (bundleId == QLatin1String(FIRMUP_BUNDLE_ID))
-        watchHelperEnd(bundleId, pid);
-    else
+    if (bundleId != QLatin1String(FIRMUP_BUNDLE_ID))
         gLaunchAppArgument = arguments.size() == 1 ? QVariant(arguments.first()) : QVariant(arguments);
+    // The firmware update tool and the Wi-Fi set-up tool hand the connection back when they end.
+    if (bundleId == QLatin1String(FIRMUP_BUNDLE_ID) || bundleId == QLatin1String(WIFITOOL_BUNDLE_ID))
+        watchHelperEnd(bundleId, pid);
     return true;
 }
 

@@ -284,8 +284,12 @@ private:
     void profileListAnswer(const QVariantMap& reply);
     void watchHelperEnd(const QString& bundleId, pid_t pid);
     // Checks up to `checks` times, a second apart, off the main thread, whether the daemon has
-    // finished launching; `then` runs on the main thread at the first yes (none: logged).
-    void waitForResident(int checks, std::function<void()> then);
+    // finished launching; `then` runs on the main thread at the first yes (none: logged, and `then`
+    // runs all the same when `anyway`).
+    void waitForResident(int checks, std::function<void()> then, bool anyway = false);
+    // The Wi-Fi set-up tool ended: after a set-up run the cable question, after "-hawthorn" its
+    // return code decides (network/).
+    void wifiToolTerminated();
     void reconnectAfterFirmware();
     void showFirmwareQuestion(const char* key);
     // Runs `work` on the main thread (now when already there).
