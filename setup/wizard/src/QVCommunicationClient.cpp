@@ -242,4 +242,14 @@ void QVCommunicationClient::XPCREDNoteCancelClick(Handler handler, ErrorHandler 
             std::move(communicateError));
 }
 
+void QVCommunicationClient::XPCRedModeSetClick(bool isPrivacyMode, DeviceType deviceType,
+                                               const QString& serialNumber, Handler handler,
+                                               ErrorHandler communicateError) {
+    request(qv::xpc::QVXPC_PROCESS_DEVICE, action::RED_SETVIEW_NEXT_CLICK,
+            {{QStringLiteral("IsPrivacyMode"), isPrivacyMode},
+             {info::DEVICETYPE, qint64(deviceType)},
+             {info::DEVICESERIALNO, serialNumber}},
+            std::move(handler), std::move(communicateError));
+}
+
 } // namespace qv::wizard

@@ -254,6 +254,44 @@ protected:
     QWidget* loadView() override;
 };
 
+// Page 38: the scanner's RED mode, normal or privacy; neither is chosen at first (network/).
+class QVREDModeSettingController : public QVWizardPage {
+    Q_OBJECT
+public:
+    explicit QVREDModeSettingController(QObject* parent = nullptr);
+    QPointer<QLabel> txtSubTitle;
+    QPointer<QRadioButton> btnRadioNormal;
+    QPointer<QRadioButton> btnRadioPrivacy;
+    QPointer<QLabel> txtRadioNormal;
+    QPointer<QLabel> txtRadioPrivacy;
+    QPointer<QLabel> toggleText;
+    QPointer<LinkedTextField> toggleLink;
+    // 0 normal, 1 privacy.
+    int selectMode = 0;
+    void initView() override;
+    void viewDidAppear() override;
+    void btnRadioAction();
+    void btnNextAction();
+
+protected:
+    QWidget* loadView() override;
+};
+
+// Page 37: the confirmation on the scanner's screen and its errors (network/).
+class QVREDDeviceAuthenController : public QVWizardPage {
+    Q_OBJECT
+public:
+    explicit QVREDDeviceAuthenController(QObject* parent = nullptr);
+    QPointer<QLabel> txtContent;
+    // QVREDViewStatus: 0 Wi-Fi search and 1 IP connection of a Harrier, 2 and 3 the authentication's
+    // errors, 4 the mode could not be set, 5 and 6 those of a Plover.
+    qint64 viewStatus = 0;
+    void updateViewStatus(int status) override;
+
+protected:
+    QWidget* loadView() override;
+};
+
 // Page 3: waiting for the scan daemon.
 class QVConnectWaittingController : public QVWizardPage {
     Q_OBJECT

@@ -49,6 +49,7 @@ QVWizardWindowController::QVWizardWindowController(QVCommunicationClient* client
     : QObject(parent), client_(client ? client : &QVCommunicationClient::shared()) {
     connectedDeviceInfo = initialDeviceRecord();
     wifiConnectAction = [this](const QVariantMap& reply) { wifiConnectReply(reply); };
+    onTamarackScreenClick = [this](const QVariantMap& message) { tamarackScreenClick(message); };
     silentMode = QVCISilentConnect();
     // The steps that come with the closing, firmware and network pages; until then each says so.
     twiceConnect = [this] { connectBrackenFromXPC(QVariant(qint64(lastXPCConnectInfo.connectType))); };
@@ -159,6 +160,12 @@ void QVWizardWindowController::awakeFromNib() {
             break;
         case WindowIndex::UsbDisconnetView:
             page = new QVUSBDisconnectViewController(this);
+            break;
+        case WindowIndex::REDModeSettingView:
+            page = new QVREDModeSettingController(this);
+            break;
+        case WindowIndex::REDDeviceAuthenView:
+            page = new QVREDDeviceAuthenController(this);
             break;
         default:
             page = new QVWizardPage(index, this);

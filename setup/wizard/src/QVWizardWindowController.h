@@ -166,6 +166,17 @@ public:
     // The RED authentication page's text and state, as the Wi-Fi flow leaves them.
     QString redContentText;
 
+    // ---- The RED step (network/): the mode chosen, the confirmation on the scanner's screen and
+    // the user leaving the authentication page.
+    void noteRedModeSetClick();
+    void tamarackScreenClick(const QVariantMap& message);
+    void noteREDCancelClick();
+    // Shows the authentication page in `status`.
+    void showREDStatus(qint64 status);
+    QVREDModeSettingController* qvREDModeSettingController() const;
+    QVREDDeviceAuthenController* qvREDDeviceAuthenController() const;
+    void redOccpyuCallback(qint64 response);
+
     // ---- The scanner's network questions (network/)
     // Whether the daemon is to ping the scanner: by model and firmware, else the Wi-Fi tool's
     // hand-over (its flag and wizard mode) decides.

@@ -143,7 +143,9 @@ TEST_F(WifiFlow, EveryCodeGoesToItsStep) {
             EXPECT_EQ(c->getWindowIndex(), WindowIndex::FirmUpErrorView);
             EXPECT_EQ(c->qvFirmUpdateErrorController()->viewErrorType, *k.firm);
         }
-        EXPECT_EQ(firmwareSteps, k.step == Step::FirmUpdate ? QList<qint64>{k.skip} : QList<qint64>{});
+        // (std::vector: Qt's comparison of two empty lists of numbers hands memcmp a null pointer)
+        EXPECT_EQ(std::vector<qint64>(firmwareSteps.begin(), firmwareSteps.end()),
+                  k.step == Step::FirmUpdate ? std::vector<qint64>{k.skip} : std::vector<qint64>{});
         EXPECT_EQ(networkChecks, k.step == Step::NetworkCheck ? 1 : 0);
         if (k.step == Step::CancelOnly) {
             EXPECT_EQ(c->getWindowIndex(), WindowIndex::ConnectWattingView);
