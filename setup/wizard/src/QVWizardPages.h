@@ -14,6 +14,7 @@
 #include <QTimer>
 
 class QTableView;
+class QLineEdit;
 class QStandardItemModel;
 class QBoxLayout;
 
@@ -252,6 +253,40 @@ public:
 
 protected:
     QWidget* loadView() override;
+};
+
+// Page 2: the scanner's IPv4 address typed in four fields, each checked while it is typed
+// (network/).
+class QVIpAddressSetController : public QVWizardPage {
+    Q_OBJECT
+public:
+    enum class QVIPSELECT { none = 0, IP1, IP2, IP3, IP4 };
+    explicit QVIpAddressSetController(QObject* parent = nullptr);
+    QPointer<QLabel> txtSubTitle;
+    QPointer<QLineEdit> txtIpInput[4];
+    QPointer<LinkedTextField> ipAddrURL;
+    QVIPSELECT editTag = QVIPSELECT::none;
+
+    void initView() override;
+    void viewWillAppear() override;
+    void emptyIpTextInput();
+    // "" while a field is empty; else the four numbers in decimal form (the fields take it), dotted.
+    QString getIpAddress2String();
+    // The range check of one field after a change (field 0 to 3); a number outside its range is
+    // told and then corrected.
+    void OnTextChangedAction(int field);
+    void insertMsgCallBack(qint64 response);
+    // What a field's number is corrected to, none when it is accepted (field 0 to 3).
+    static std::optional<int> correctedValue(int field, int value);
+    void nextButtonAction();
+    void backButtonAction();
+    void cancelButtonAction() override;
+
+protected:
+    QWidget* loadView() override;
+
+private:
+    void controlTextDidChange(int field);
 };
 
 // Page 38: the scanner's RED mode, normal or privacy; neither is chosen at first (network/).

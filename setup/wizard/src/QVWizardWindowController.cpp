@@ -161,6 +161,9 @@ void QVWizardWindowController::awakeFromNib() {
         case WindowIndex::UsbDisconnetView:
             page = new QVUSBDisconnectViewController(this);
             break;
+        case WindowIndex::IpAddressSetView:
+            page = new QVIpAddressSetController(this);
+            break;
         case WindowIndex::REDModeSettingView:
             page = new QVREDModeSettingController(this);
             break;
@@ -615,6 +618,7 @@ void QVWizardWindowController::connectBrackenFromXPC(const QVariant& connectMode
     }
     const auto mode = ConnectMode(raw);
     QVDevice device;
+    QString address;
     bool wifiTool = false;
     if (mode == ConnectMode::UsbConnectMode) {
         device.DeviceType = qint64(willConnectDevice);
@@ -633,18 +637,31 @@ void QVWizardWindowController::connectBrackenFromXPC(const QVariant& connectMode
                 : connectedDeviceInfo.IsSkipFirmUpdate;
         wifiTool = true;
     } else {
-        // The address road comes with the network pages.
-        QVLOG_ERROR("the connection by address is not available");
-        lastXPCConnectInfo.didConnect = true;
-        lastXPCConnectInfo.connectType = mode;
-        communicateErrorSet();
-        return;
+        device = initialDeviceRecord();
+        device.DeviceType = qint64(willConnectDevice);
+        device.IsSkipFirmUpdate = connectedDeviceInfo.IsSkipFirmUpdate;
+        address = getIpAddress2String();
+        // Only four numbers, each in its field's range, go out as an address.
+        const QStringList parts = address.split(u'.');
+        bool inRange = parts.size() == 4;
+        for (int i = 0; inRange && i < 4; ++i) {
+            bool number = false;
+            const int value = parts.at(i).toInt(&number);
+            inRange = number && !QVIpAddressSetController::correctedValue(i, value);
+        }
+        if (!inRange) {
+            QVLOG_ERROR("the typed address is not one: nothing is sent");
+            lastXPCConnectInfo.didConnect = true;
+            lastXPCConnectInfo.connectType = mode;
+            communicateErrorSet();
+            return;
+        }
     }
     lastXPCConnectInfo.didConnect = true;
     lastXPCConnectInfo.connectType = mode;
     const std::weak_ptr<int> alive = alive_;
     client_->XPCDeviceBrackenConnect(
-        device, QString(), mode, lastXPCConnectInfo.connectState, wifiTool,
+        device, address, mode, lastXPCConnectInfo.connectState, wifiTool,
         [this, alive, mode](const QVariantMap& reply) {
             qv::mainQueueAsync([this, alive, reply, mode] {
                 if (!alive.lock()) return;

@@ -161,8 +161,8 @@ public:
     // The answer to the Wi-Fi flow's messages (the first button only).
     void errorWifiCallback(qint64 response);
     // The address typed on the IP-address page ("" when none).
-    QString getIpAddress2String() const { return ipAddressTyped; }
-    QString ipAddressTyped;
+    QString getIpAddress2String() const;
+    QVIpAddressSetController* qvIpAddressSetViewController() const;
     // The RED authentication page's text and state, as the Wi-Fi flow leaves them.
     QString redContentText;
 

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -151,7 +152,10 @@ TEST_F(RedStep, TheScannersScreenAnswers) {
     c->onTamarackScreenClick({{"ERROR_CODE", 1}});
     EXPECT_EQ(c->getWindowIndex(), WindowIndex::REDDeviceAuthenView);
     EXPECT_EQ(c->REDViewStatus, 2);
-    c->ipAddressTyped = "10.1.2.3";
+    c->qvIpAddressSetViewController()->txtIpInput[0]->setText("10");
+    c->qvIpAddressSetViewController()->txtIpInput[1]->setText("1");
+    c->qvIpAddressSetViewController()->txtIpInput[2]->setText("2");
+    c->qvIpAddressSetViewController()->txtIpInput[3]->setText("3");
     c->onTamarackScreenClick({{"ERROR_CODE", 2}});
     EXPECT_EQ(c->REDViewStatus, 3);
     c->onTamarackScreenClick({{"ERROR_CODE", 0}});

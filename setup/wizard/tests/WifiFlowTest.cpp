@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -179,7 +180,8 @@ TEST_F(WifiFlow, OnlyTheWaitingPageTakesAReply) {
 
 // Code 3 with an address typed: the list page's address error, no cancel.
 TEST_F(WifiFlow, CodeThreeWithATypedAddressShowsTheAddressError) {
-    c->ipAddressTyped = "10.1.2.3";
+    for (int i = 0; i < 4; ++i)
+        c->qvIpAddressSetViewController()->txtIpInput[i]->setText(QString::number(i + 10));
     answer(3);
     EXPECT_EQ(c->getWindowIndex(), WindowIndex::BrackenSelectView);
     EXPECT_EQ(c->qvBrackenSelectViewController()->viewStatus, BrackenConnectViewStatus::IpAddressSetError);
