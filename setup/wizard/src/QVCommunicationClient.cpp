@@ -252,4 +252,13 @@ void QVCommunicationClient::XPCRedModeSetClick(bool isPrivacyMode, DeviceType de
             std::move(handler), std::move(communicateError));
 }
 
+void QVCommunicationClient::XPCDeviceCertRegister(const QString& deviceSerialNo,
+                                                  const QVariantMap& certificate, Handler handler,
+                                                  ErrorHandler communicateError) {
+    QVariantMap payload = certificate;
+    payload.insert(info::DEVICESERIALNO, deviceSerialNo);
+    request(qv::xpc::QVXPC_PROCESS_DEVICE, action::DEVICE_CERT_REGISTER, payload, std::move(handler),
+            std::move(communicateError));
+}
+
 } // namespace qv::wizard

@@ -54,6 +54,7 @@ inline constexpr char SCAN_WINDOW_SYNC_CLOUDPROFILE[] = "ACTION_SCAN_WINDOW_SYNC
 inline constexpr char SCANER_SCAN_OR_CANCEL_CLICK[] = "ACTION_SCANER_SCAN_OR_CANCEL_CLICK";
 inline constexpr char RED_WINDOW_CANCEL_CLICK[] = "ACTION_RED_WINDOW_CANCEL_CLICK";
 inline constexpr char RED_SETVIEW_NEXT_CLICK[] = "ACTION_RED_SETVIEW_NEXT_CLICK";
+inline constexpr char DEVICE_CERT_REGISTER[] = "ACTION_DEVICE_CERT_REGISTER";
 inline constexpr char DEVICE_PING_NETWORK[] = "ACTION_DEVICE_PING_NETWORK";
 inline constexpr char DEVICE_GET_SSID[] = "ACTION_DEVICE_GET_SSID";
 inline constexpr char DEVICE_ENABLE_WECHAT_PROFILE[] = "ACTION_DEVICE_ENABLE_WECHAT_PROFILE";
@@ -131,6 +132,9 @@ public:
     void XPCDazuOpenScanWindow(Handler handler, ErrorHandler communicateError);
     void XPCScanWindowSyncProfile(Handler handler, ErrorHandler communicateError);
     void XPCREDNoteCancelClick(Handler handler, ErrorHandler communicateError);
+    // A certificate for the scanner of that serial number: "type", "Path" and "Password".
+    void XPCDeviceCertRegister(const QString& deviceSerialNo, const QVariantMap& certificate, Handler handler,
+                               ErrorHandler communicateError);
     // The privacy mode chosen for the scanner of that serial number.
     void XPCRedModeSetClick(bool isPrivacyMode, DeviceType deviceType, const QString& serialNumber,
                             Handler handler, ErrorHandler communicateError);
