@@ -289,6 +289,31 @@ private:
     void controlTextDidChange(int field);
 };
 
+// Page 12: connect the scanner to the access point from its touch panel; warns once when the
+// computer's own Wi-Fi is off (network/).
+class QVWifiConnectViewController : public QVWizardPage {
+    Q_OBJECT
+public:
+    explicit QVWifiConnectViewController(QObject* parent = nullptr);
+    QPointer<QLabel> txtSubtitle;
+    QPointer<LinkedTextField> txtHelpURL;
+    // True when the computer's Wi-Fi is on, or once the warning was shown; the pages that open this
+    // one set it.
+    bool bWIFI = false;
+    // How long after the page shows the warning comes.
+    int alertDelayMs = 200;
+    void initView() override;
+    void viewWillAppear() override;
+    void viewDidAppear() override;
+    void alertMessage();
+    void nextButtonAction();
+    void backButtonAction();
+    void cancelButtonAction() override;
+
+protected:
+    QWidget* loadView() override;
+};
+
 // Page 38: the scanner's RED mode, normal or privacy; neither is chosen at first (network/).
 class QVREDModeSettingController : public QVWizardPage {
     Q_OBJECT

@@ -161,6 +161,9 @@ void QVWizardWindowController::awakeFromNib() {
         case WindowIndex::UsbDisconnetView:
             page = new QVUSBDisconnectViewController(this);
             break;
+        case WindowIndex::WifiConnectView:
+            page = new QVWifiConnectViewController(this);
+            break;
         case WindowIndex::IpAddressSetView:
             page = new QVIpAddressSetController(this);
             break;

@@ -5,6 +5,7 @@
 
 #include "qv/appkit/AppKit.h"
 #include "qv/strings/LocalizedString.h"
+#include "qv/testing/WaitUntil.h"
 #include "qv/wizard/SettingsFiles.h"
 
 #include <QApplication>
@@ -117,4 +118,23 @@ TEST_F(IpAddressPage, LeadingZerosReadAsTheNumberAndNextSendsTheAddress) {
     c->connectBrackenFromXPC(QVariant(qint64(2)));
     EXPECT_EQ(c->getWindowIndex(), WindowIndex::BrackenSelectView);
     EXPECT_EQ(c->qvBrackenSelectViewController()->viewStatus, BrackenConnectViewStatus::WifiConnectError);
+}
+
+// The Wi-Fi connect page with the computer's Wi-Fi off: the warning comes once, a moment after the
+// page shows, and not again when the page shows again.
+TEST_F(IpAddressPage, TheComputersWifiOffWarnsOnce) {
+    auto* page12 = static_cast<QVWifiConnectViewController*>(c->page(WindowIndex::WifiConnectView));
+    page12->alertDelayMs = 50;
+    page12->bWIFI = false;
+    const qsizetype before = alerts->alerts().size();
+    c->setWizardWinodw(WindowIndex::WifiConnectView);
+    EXPECT_EQ(alerts->alerts().size(), before) << "not at once";
+    ASSERT_TRUE(qv::testing::waitUntil([&] { return alerts->alerts().size() == before + 1; }));
+    EXPECT_EQ(alerts->alerts().back().message,
+              qv::strings::localizedString("IDS_TXT_COMPUTER_NOT_CONNECTED_TO_WIFI"));
+    // Shown again, the page stays quiet: it keeps the flag that the warning came.
+    c->setWizardWinodw(WindowIndex::OpenQuvindraView);
+    c->setWizardWinodw(WindowIndex::WifiConnectView);
+    EXPECT_TRUE(page12->bWIFI);
+    EXPECT_EQ(alerts->alerts().size(), before + 1);
 }
