@@ -1505,16 +1505,20 @@ TEST_F(WizardRequests, ThePrivacyModeIsTheHarriersProfileSaveMode) {
     const qv::scannersim::SimConfig c = panelFamily(0x031A, "Quvindra Harrier", "0A10", 7654332);
     auto harrier = std::make_shared<qv::scannersim::SimScanner>(c);
     auto panel = std::make_shared<qv::scannersim::TouchPanelSim>();
-    std::mutex m;
-    QList<QVariantMap> posted; // guarded by m
-    panel->setAppPostResponder([&](uint32_t, const std::vector<uint8_t>& message) {
+    // The panel's answers outlive the test on the scanner's threads: what they record is shared.
+    struct Posted {
+        std::mutex m;
+        QList<QVariantMap> applied; // guarded by m
+    };
+    auto posted = std::make_shared<Posted>();
+    panel->setAppPostResponder([posted](uint32_t, const std::vector<uint8_t>& message) {
         const QVariantMap doc =
             QJsonDocument::fromJson(
                 QByteArray(reinterpret_cast<const char*>(message.data()), int(message.size())))
                 .toVariant()
                 .toMap();
-        std::lock_guard l(m);
-        if (doc.value("mode") == "apply") posted << doc;
+        std::lock_guard l(posted->m);
+        if (doc.value("mode") == "apply") posted->applied << doc;
         return qv::scannersim::TouchPanelSim::AppReply{0, {'{', '}'}};
     });
     harrier->setExtension(panel);
@@ -1530,11 +1534,16 @@ TEST_F(WizardRequests, ThePrivacyModeIsTheHarriersProfileSaveMode) {
                 .toInt(),
             0)
             << privacy;
-        std::lock_guard l(m);
-        ASSERT_FALSE(posted.isEmpty());
-        EXPECT_EQ(
-            posted.back().value("parameters").toMap().value("eep").toMap().value("profile_save_mode").toInt(),
-            privacy ? 1 : 0);
+        std::lock_guard l(posted->m);
+        ASSERT_FALSE(posted->applied.isEmpty());
+        EXPECT_EQ(posted->applied.back()
+                      .value("parameters")
+                      .toMap()
+                      .value("eep")
+                      .toMap()
+                      .value("profile_save_mode")
+                      .toInt(),
+                  privacy ? 1 : 0);
     }
     unplugAndForget(harrier);
 }
