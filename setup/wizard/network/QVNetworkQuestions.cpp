@@ -167,6 +167,7 @@ void QVWizardWindowController::pingAnswer(const QVariantMap& reply, bool needPin
     }
     checkAndResumeWindowStatus();
     connectedDeviceInfo.PingInfo = pingInfoOf(reply);
+    static_cast<QVWifiSettingErrorViewController*>(page(WindowIndex::WifiSettingErrorView))->reloadStatus();
     if (*code == 1) {
         setWizardWinodw(WindowIndex::WifiSettingErrorView);
         return;
@@ -199,8 +200,12 @@ void QVWizardWindowController::getSsidAndWifiSignalOfDeviceXPC() {
         [this, alive](const QVariantMap& reply) {
             onMain([this, alive, reply] {
                 if (!alive.lock()) return;
+                auto* errorPage =
+                    static_cast<QVWifiSettingErrorViewController*>(page(WindowIndex::WifiSettingErrorView));
+                if (errorPage->btnUpdate) errorPage->btnUpdate->setEnabled(true);
                 connectedDeviceInfo.PingInfo = pingInfoOf(reply);
                 storeMethod(connectedDeviceInfo, reply);
+                errorPage->reloadStatus();
             });
         },
         [](const QVXPCError& error) { QVLOG_ERROR("getSsidAndWifiSignalOfDeviceXPC(): %d", error.code); });

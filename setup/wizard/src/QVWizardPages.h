@@ -314,6 +314,42 @@ protected:
     QWidget* loadView() override;
 };
 
+// Page 9: the scanner's network check failed; its own Wi-Fi status in two rows, Recheck asks again
+// (network/).
+class QVWifiSettingErrorViewController : public QVWizardPage {
+    Q_OBJECT
+public:
+    explicit QVWifiSettingErrorViewController(QObject* parent = nullptr);
+    // One row of the status table: its label, its value, and the signal picture and text (empty when
+    // hidden).
+    struct StatusRow {
+        QString name;
+        QString value;
+        QString signalPicture;
+        QString signalText;
+    };
+    static StatusRow statusRow(const QVDevice& device, int row);
+    // The signal level picture of a strength in dBm: "ico_signal-1" to "ico_signal-4".
+    static QString rssiIconName(qint64 rssi);
+    QPointer<QLabel> txtSubTitle;
+    QPointer<QLabel> txtPcSsid;
+    QPointer<QTableView> tableWifiStatus;
+    QPointer<QVColorButton> btnUpdate;
+    void initView() override;
+    void viewWillAppear() override;
+    // Shows the record's status in the table.
+    void reloadStatus();
+    void btnRecheckAction();
+    void updateWifiStatusAction();
+    void cancelButtonAction() override;
+
+protected:
+    QWidget* loadView() override;
+
+private:
+    class QStandardItemModel* model_ = nullptr;
+};
+
 // Page 38: the scanner's RED mode, normal or privacy; neither is chosen at first (network/).
 class QVREDModeSettingController : public QVWizardPage {
     Q_OBJECT

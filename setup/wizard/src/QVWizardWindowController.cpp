@@ -161,6 +161,9 @@ void QVWizardWindowController::awakeFromNib() {
         case WindowIndex::UsbDisconnetView:
             page = new QVUSBDisconnectViewController(this);
             break;
+        case WindowIndex::WifiSettingErrorView:
+            page = new QVWifiSettingErrorViewController(this);
+            break;
         case WindowIndex::WifiConnectView:
             page = new QVWifiConnectViewController(this);
             break;

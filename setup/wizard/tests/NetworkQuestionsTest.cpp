@@ -237,3 +237,39 @@ TEST_F(NetworkQuestions, TheAccessPointQuestion) {
     EXPECT_EQ(c->qvConnectWaittingController()->wattingConnectType, WattingMode::WattingMode_Ping);
     EXPECT_EQ(client->lastRequest().value("ACTION").toString(), "ACTION_DEVICE_PING_NETWORK");
 }
+
+// The Wi-Fi setting error page's two status rows: values only for a scanner on an access point.
+TEST(WifiStatusRows, ValuesOnlyOnAnAccessPoint) {
+    struct Case {
+        qint64 method;
+        const char* ssid;
+        qint64 rssi;
+        qint64 status;
+        const char* name;   // row 0's value
+        const char* state;  // row 1's value key, none for "-"
+        const char* signal; // the signal picture, none for hidden
+    };
+    const Case cases[] = {
+        {0, "Office", -60, 1, "Office", "IDS_DEVICE_WIFI_STATUS_CONNECTING", "ico_signal-4"},
+        {0, "Office", -70, 0, "Office", "IDS_DEVICE_WIFI_STATUS_DISCONNECT", "ico_signal-3"},
+        {0, "", -80, 1, "-", "IDS_DEVICE_WIFI_STATUS_CONNECTING", "ico_signal-2"},
+        {0, "Office", 0, 1, "Office", "IDS_DEVICE_WIFI_STATUS_CONNECTING", "ico_signal-1"},
+        {0, "Office", -101, 1, "Office", "IDS_DEVICE_WIFI_STATUS_CONNECTING", "ico_signal-1"},
+        {1, "Office", -60, 1, "-", nullptr, nullptr},
+        {-1, "Office", -60, 1, "-", nullptr, nullptr},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.method) + " " + k.ssid + " " + std::to_string(k.rssi));
+        QVDevice d;
+        d.QuvindraConnectionMethod = k.method;
+        d.PingInfo = {k.ssid, k.rssi, k.status};
+        const auto name = QVWifiSettingErrorViewController::statusRow(d, 0);
+        EXPECT_EQ(name.name, text("IDS_TITLE_NETWORK_NAME"));
+        EXPECT_EQ(name.value, k.name);
+        EXPECT_TRUE(name.signalPicture.isEmpty());
+        const auto state = QVWifiSettingErrorViewController::statusRow(d, 1);
+        EXPECT_EQ(state.value, k.state ? text(k.state) : QString("-"));
+        EXPECT_EQ(state.signalPicture, k.signal ? QString(k.signal) : QString());
+        EXPECT_EQ(state.signalText, k.signal ? QString::number(k.rssi) + " dBm" : QString());
+    }
+}
