@@ -2,11 +2,15 @@
 // program name and then its arguments, separated by tabs, and leaves; with --stay it keeps running
 // until it is killed, so that it can be found as a running program.
 //
-//   qvfakehelper [--record FILE] [--stay] [--notify-script FILE] [--delete-handover] [ARGUMENT...]
+//   qvfakehelper [--record FILE] [--stay] [--notify-script FILE] [--delete-handover]
+//                [--wifi-return FILE CODE SERIAL] [ARGUMENT...]
 //
 // With --delete-handover it deletes the file its first argument names before it leaves, as the
 // firmware update tool deletes the wizard's order file when the update is done; without it the file
 // is kept, as by a tool that stopped before the end.
+// With --wifi-return it writes FILE before it leaves, as the Wi-Fi set-up tool leaves its outcome
+// to the wizard: a property list with "WifiTool_ReturnCode" CODE (an integer) and
+// "WifiTool_SerialNumber" SERIAL (left out when empty).
 // With --notify-script it then runs a script of distributed notifications to post and answers to
 // expect (NotifyScript.cpp) and leaves with the script's status.
 //
@@ -22,11 +26,50 @@
 
 int runNotifyScript(int argc, char** argv, const char* scriptPath);
 
+namespace {
+
+// The Wi-Fi set-up tool's outcome as an XML property list, written whole under a temporary name
+// and renamed into place.
+bool writeWifiReturn(const char* file, const char* code, const char* serial) {
+    for (const char* c = code; *c; ++c)
+        if ((*c < '0' || *c > '9') && !(c == code && *c == '-')) return false;
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                       "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                       "<plist version=\"1.0\">\n<dict>\n\t<key>WifiTool_ReturnCode</key>\n\t<integer>";
+    text += code;
+    text += "</integer>\n";
+    if (*serial) {
+        text += "\t<key>WifiTool_SerialNumber</key>\n\t<string>";
+        for (const char* c = serial; *c; ++c) {
+            if (*c == '<')
+                text += "&lt;";
+            else if (*c == '&')
+                text += "&amp;";
+            else
+                text += *c;
+        }
+        text += "</string>\n";
+    }
+    text += "</dict>\n</plist>\n";
+    const std::string temporary = std::string(file) + ".part";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const bool ok = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+    ::close(fd);
+    return ok && std::rename(temporary.c_str(), file) == 0;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     std::string record;
     bool stay = false;
     const char* notifyScript = nullptr;
     bool deleteHandover = false;
+    const char* wifiReturnFile = nullptr;
+    const char* wifiReturnCode = nullptr;
+    const char* wifiReturnSerial = nullptr;
     std::string firstArgument;
     std::string line = argc > 0 ? argv[0] : "";
     if (const char* slash = std::strrchr(line.c_str(), '/')) line = slash + 1;
@@ -39,6 +82,10 @@ int main(int argc, char** argv) {
             stay = true;
         } else if (std::strcmp(argv[i], "--delete-handover") == 0) {
             deleteHandover = true;
+        } else if (std::strcmp(argv[i], "--wifi-return") == 0 && i + 3 < argc) {
+            wifiReturnFile = argv[++i];
+            wifiReturnCode = argv[++i];
+            wifiReturnSerial = argv[++i];
         } else {
             if (firstArgument.empty()) firstArgument = argv[i];
             line += '\t';
@@ -69,5 +116,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot delete %s: %s\n", firstArgument.c_str(), std::strerror(errno));
         return 1;
     }
+    if (wifiReturnFile && !writeWifiReturn(wifiReturnFile, wifiReturnCode, wifiReturnSerial)) return 1;
     return 0;
 }

@@ -433,7 +433,9 @@ void QVScanController::deviceChange(bool connected, device::QVUSBDriver* driver)
     if (m_bArrivalInline && isMainThread())
         handle();
     else
-        mainQueueAsync(std::move(handle));
+        mainQueueAsync([alive = std::weak_ptr<int>(m_alive), handle = std::move(handle)] {
+            if (alive.lock()) handle();
+        });
 }
 
 namespace {

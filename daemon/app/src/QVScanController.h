@@ -213,6 +213,8 @@ public:
     // offers none of the features.
     bool isSupportDisableProfileScanBtn();
     uint32_t DoReserveOrReleaseByWifiTool(bool reserve);
+    // Privacy mode on or off (the scanner's profile save mode).
+    uint32_t DoSetProfileSaveModeForTamarack(bool privacy);
     uint32_t DoReserveOrReleaseForProfile(bool reserve);
     uint32_t DoSetDeviceClassicMode(bool enter, const QString& profileId);
     uint32_t DoSwitchSDKProfileForTamarack(bool on, int kind, const QVariantMap& profile,

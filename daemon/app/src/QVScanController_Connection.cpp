@@ -441,6 +441,10 @@ uint32_t QVScanController::DoReserveOrReleaseByWifiTool(bool start) {
     if (!m_settingCommands) return panelCommandUnavailable(__func__);
     return m_settingCommands->DoReserveOrReleaseByWifiTool(start);
 }
+uint32_t QVScanController::DoSetProfileSaveModeForTamarack(bool privacy) {
+    if (!m_settingCommands) return panelCommandUnavailable(__func__);
+    return m_settingCommands->DoSetProfileSaveModeForTamarack(privacy ? 1 : 0);
+}
 uint32_t QVScanController::DoReserveOrReleaseForProfile(bool reserve) {
     if (!m_settingCommands) return panelCommandUnavailable(__func__);
     return m_settingCommands->DoReserveOrReleaseForProfile(reserve);

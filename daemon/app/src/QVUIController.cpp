@@ -14,6 +14,7 @@
 
 #include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
+#include "QuvindraXPCFrw/QVXPCKeys.h"
 #include "qv/device/QVDevCtl.h"
 #include "qv/device/QVDevTypes.h"
 #include "qv/launch/Launch.h"
@@ -1042,6 +1043,19 @@ void QVUIController::installSettingsHandlers() {
                                       wifi && wifi->checkAndSetWeChatValid(true) == 0 ? 0 : 1);
                          replyXPCMessage(ROW_DEVICE_ENABLE_WECHAT_PROFILE_RE, reply);
                      });
+    setActionHandler(actionTypeForReceive(QStringLiteral("ACTION_DEVICE_IS_USB_CABLE_REMOVE")),
+                     [this](const QVariantMap&, QVariantMap& reply) {
+                         reply.insert(QStringLiteral("IsRemove"),
+                                      getDeviceTypeFromUSBPort().isEmpty() ? 1 : 0);
+                         replyXPCMessage(ROW_DEVICE_IS_USB_CABLE_REMOVE_RE, reply);
+                     });
+    setActionHandler(actionTypeForReceive(QStringLiteral("ACTION_DEVICE_IS_NETWORK_AVAILABLE")),
+                     [this](const QVariantMap&, QVariantMap& reply) {
+                         reply.insert(QLatin1String(kKeyErrorCode), isDeviceNetworkAvailable() ? 0 : 1);
+                         replyXPCMessage(ROW_DEVICE_IS_NETWORK_AVAILABLE_RE, reply);
+                     });
+    setActionHandler(actionTypeForReceive(QStringLiteral("ACTION_RED_SETVIEW_NEXT_CLICK")),
+                     std::bind(&QVUIController::onRedSetViewNext, this, _1, _2));
     setActionHandler(actionTypeForReceive(QStringLiteral("ACTION_DEVICE_SELECT_STARTUP_MODE")),
                      std::bind(&QVUIController::onSelectStartupMode, this, _1, _2));
     setActionHandler(actionTypeForReceive(QStringLiteral("ACTION_DEVICE_SCANNER_PROFILELIST")),
@@ -1170,6 +1184,39 @@ void QVUIController::onDeviceWifiConnect(const QVariantMap& request, QVariantMap
     ensureWifiSettingController()->setAndConnectDevice(type == 3 ? 1 : 0, reply);
 }
 
+// The scanner has Wi-Fi settings: it joins a network by itself (method 0) and has the network's name.
+bool QVUIController::isDeviceNetworkAvailable() {
+    const QVariantMap wifi = getCurrentDeviceWifiInfoForFALCON();
+    const QVariant method = wifi.value(QStringLiteral("QuvindraConnectionMethod"));
+    const QVariant ssid = wifi.value(QStringLiteral("SSID"));
+    if (method.isValid() && method.toLongLong() != 0) return false;
+    return ssid.typeId() == QMetaType::QString && !ssid.toString().isEmpty();
+}
+
+// The privacy mode the set-up wizard chose, written to the attached scanner it names.
+void QVUIController::onRedSetViewNext(const QVariantMap& request, QVariantMap& reply) {
+    QVScanController* scan = m_pScanController;
+    const QVariant privacyValue = request.value(QStringLiteral("IsPrivacyMode"));
+    const bool privacy = privacyValue.isValid() && privacyValue.toBool();
+    const QVariant serialValue = request.value(QStringLiteral("DeviceSerialNo"));
+    int code = 2;
+    if (scan && serialValue.typeId() == QMetaType::QString && scan->activeDevice() &&
+        scan->getCurrentDeviceSerialNumber(scan->m_ucHardWareType) == serialValue.toString()) {
+        if (scan->DoReserveOrReleaseByWifiTool(true) != 0) {
+            code = 1;
+        } else {
+            code = scan->DoSetProfileSaveModeForTamarack(privacy) != 0 ? 1 : 0;
+            scan->DoReserveOrReleaseByWifiTool(false);
+        }
+    }
+    if (code != 0 && getScannnerConnectStatusUSBorWIFI() == 1 && m_wifiSettingController) {
+        const QVariantMap scanner = m_wifiSettingController->getDictWifiScannerInfo();
+        if (!scanner.isEmpty()) disconnectWithSpecialDevice(&scanner);
+    }
+    reply.insert(QLatin1String(kKeyErrorCode), code);
+    replyXPCMessage(ROW_RED_SETVIEW_NEXT_CLICK_RE, reply);
+}
+
 void QVUIController::onDeviceCertRegister(const QVariantMap& request, QVariantMap& reply) {
     // The home application sends the certificate as one dictionary, the wizard its keys alone.
     const QString kCertificate = QStringLiteral("Certificate");
@@ -1190,7 +1237,10 @@ void QVUIController::onDeviceCertRegister(const QVariantMap& request, QVariantMa
         reply.insert(kCertificate, echoed);
     }
     reply.insert(QLatin1String(kKeyErrorCode), code);
-    replyXPCMessage(ROW_DEVICE_CERT_REGISTER_RE, reply);
+    // The answer goes to the program that asked.
+    const bool fromWizard = request.value(QLatin1String(qv::xpc::SRC_NAME)).toString() ==
+                            QLatin1String(qv::xpc::QVXPC_PROCESS_DAZU_WIZARD);
+    replyXPCMessage(fromWizard ? ROW_WIZARD_CERT_REGISTER_RE : ROW_DEVICE_CERT_REGISTER_RE, reply);
 }
 
 void QVUIController::onDeviceIsConnect(const QVariantMap&, QVariantMap& reply) {

@@ -245,6 +245,8 @@ public:
     // present, its type when its serial number has no device record (it is connected a moment to
     // read it when nothing is connected); with several, every one's type.
     QVariantList getNewDeviceFromUSBPort();
+    // The device type of every scanner attached by USB, in the bus's order.
+    QVariantList getDeviceTypeFromUSBPort() const;
     // Connects the scanner of a serial number, by USB or else over Wi-Fi; `done` gets (on the main
     // thread) 0 connected or reported as held elsewhere, 5 not connected, 0xF0000001 for null.
     using ConnectDone = std::function<void(uint32_t result)>;
@@ -741,6 +743,8 @@ private:
     // Whether the one Harrier on USB can be set up (the Wi-Fi setting controller answers, only yes).
     void onDeviceIsConnect(const QVariantMap& request, QVariantMap& reply);
     void onDeviceCertRegister(const QVariantMap& request, QVariantMap& reply);
+    void onRedSetViewNext(const QVariantMap& request, QVariantMap& reply);
+    bool isDeviceNetworkAvailable();
     // ---- the set-up wizard's start-up mode and profile copy (QVUIController_WizardProfiles.cpp)
     void onSelectStartupMode(const QVariantMap& request, QVariantMap& reply);
     void onScannerProfileList(const QVariantMap& request, QVariantMap& reply);

@@ -46,11 +46,14 @@ void QVUIController::installScanWindowCloudHandlers() {
         setActionHandler(actionTypeForReceive(QLatin1String(action)), std::move(handler));
     };
     row("ACTION_DEVICE_CONNECT", std::bind(&QVUIController::onDeviceConnect, this, _1, _2));
-    row("ACTION_DEVICE_ADMIT_CANCEL", [this](const QVariantMap&, QVariantMap&) {
+    // The user declined to admit this computer, in the home application or in the set-up wizard.
+    const auto admitCancel = [this](const QVariantMap&, QVariantMap&) {
         if (connection::QVSettingCommands* commands = settingCommands())
             commands->DoGenerateAuthInfoCancel(QString());
         cancelGetAuthInfoThread();
-    });
+    };
+    row("ACTION_DEVICE_ADMIT_CANCEL", admitCancel);
+    row("ACTION_RED_WINDOW_CANCEL_CLICK", admitCancel);
     row("ACTION_DAZU_GET_SCANNER_NET_STATUS", [this](const QVariantMap& request, QVariantMap& reply) {
         reply.insert(key("Status"), testQcloudNetworkStatus());
         reply.insert(key("DeviceStatus"),

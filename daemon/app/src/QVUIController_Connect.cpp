@@ -168,6 +168,14 @@ int QVUIController::getScannnerConnectStatusUSBorWIFI() const {
 
 // ---- USB
 
+QVariantList QVUIController::getDeviceTypeFromUSBPort() const {
+    QVariantList types;
+    if (!m_pScanController) return types;
+    for (const device::QV_REG_DEVICE& entry : m_pScanController->usbDeviceList())
+        types << connection::getDeviceType(entry.productId);
+    return types;
+}
+
 QVariantList QVUIController::getNewDeviceFromUSBPort() {
     QVariantList types;
     QVScanController* scan = m_pScanController;

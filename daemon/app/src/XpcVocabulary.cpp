@@ -123,6 +123,8 @@ constexpr Row kSendTable[] = {
     {100, QVXPC_PROCESS_DATA_CONVERT, "ACTION_CONVERTER_GET_CONVET_DATA_RE"},
     {101, QVXPC_PROCESS_DATA_CONVERT, "ACTION_CONVERTER_CONVET_PROFILE_RE"},
     {102, QVXPC_PROCESS_DATA_CONVERT, "ACTION_CONVERTER_CONVET_FINISH_RE"},
+    // The certificate answer to the set-up wizard (row 94 answers the home application).
+    {103, QVXPC_PROCESS_DAZU_WIZARD, "ACTION_DEVICE_CERT_REGISTER_RE"},
 };
 
 struct Received {

@@ -8,7 +8,7 @@
 
 namespace qv::resident {
 
-inline constexpr int kLastSendRow = 102;
+inline constexpr int kLastSendRow = 103;
 inline constexpr int kLastReceiveCode = 95;
 
 struct SendRow {
@@ -63,6 +63,10 @@ enum SendRowIndex : int {
     ROW_DEVICE_GET_SSID_RE = 84,
     ROW_DEVICE_ENABLE_WECHAT_PROFILE_RE = 87,
     ROW_DEVICE_CERT_REGISTER_RE = 94,
+    ROW_WIZARD_CERT_REGISTER_RE = 103,
+    ROW_DEVICE_IS_USB_CABLE_REMOVE_RE = 86,
+    ROW_DEVICE_IS_NETWORK_AVAILABLE_RE = 88,
+    ROW_RED_SETVIEW_NEXT_CLICK_RE = 98,
     ROW_DAZU_WIZARD_DEVICE_CONNECT_RE = 45,
     ROW_DAZU_GET_ALL_LABELS_RE = 49,
     ROW_DAZU_GET_ALL_EXTAPPLIST_RE = 50,

@@ -1419,6 +1419,11 @@ TEST_F(WizardRequests, TheMessengerProfileAndTheCertificateGoToTheConnectedScann
         EXPECT_EQ(registrations() - before, k.code == 0 ? 1 : 0) << qUtf8Printable(k.path);
         EXPECT_FALSE(reply.value("Certificate").toMap().contains("Password"));
     }
+    // The wizard sends the certificate's keys alone and gets its answer itself, without the password.
+    const QVariantMap fromWizard = answer("ACTION_DEVICE_CERT_REGISTER",
+                                          {{"type", 2}, {"Path", file("wizard.pem", 10)}, {"Password", ""}});
+    EXPECT_EQ(fromWizard.value("ERROR_CODE", 99).toInt(), 0);
+    EXPECT_FALSE(fromWizard.contains("Password"));
     unplugAndForget(falcon);
 }
 
@@ -1447,4 +1452,98 @@ TEST_F(WizardRequests, APloversQuickModeIsKeptAsItsStartUpMode) {
     EXPECT_EQ(added.value("CreateDefaultProfile", -1).toInt(), 0);
     ui.m_isUIDeviceConnected = false;
     unplugAndForget(plover);
+}
+
+// The wizard's questions after a USB set-up: whether the cable is out, whether the scanner has Wi-Fi
+// settings (it joins a network by itself and has the network's name), and the privacy mode written
+// to the attached scanner it names; a scanner not connected answers 2.
+TEST_F(WizardRequests, CableNetworkAndPrivacyQuestionsOfTheWizard) {
+    const qv::scannersim::SimConfig c = panelFamily(0x159F, "Quvindra Falcon ", "0H10", 7654331);
+    auto falcon = std::make_shared<qv::scannersim::SimScanner>(c);
+    auto panel = std::make_shared<qv::scannersim::TouchPanelSim>();
+    falcon->setExtension(panel);
+    scan.setWifiLinkFactory([] { return std::unique_ptr<qv::device::QVWifiScannerLink>(); });
+    ASSERT_EQ(scan.construct(), 0);
+    EXPECT_EQ(answer("ACTION_DEVICE_IS_USB_CABLE_REMOVE").value("IsRemove", -1).toInt(), 1)
+        << "nothing on USB";
+    EXPECT_EQ(answer("ACTION_RED_SETVIEW_NEXT_CLICK", {{"DeviceSerialNo", "SN-X"}, {"IsPrivacyMode", true}})
+                  .value("ERROR_CODE", -1)
+                  .toInt(),
+              2)
+        << "no scanner attached";
+    ASSERT_NO_FATAL_FAILURE(plugAndOpen(falcon));
+    EXPECT_EQ(answer("ACTION_DEVICE_IS_USB_CABLE_REMOVE").value("IsRemove", -1).toInt(), 0);
+
+    // Wi-Fi mode 0 (joins a network) or 1, then the details' network name; mode 3 is no network use.
+    struct Case {
+        uint8_t mode;
+        const char* ssid;
+        int answer;
+    };
+    for (const Case& k : {Case{0, "Office", 0}, Case{1, "Office", 1}, Case{0, "", 1}, Case{3, "Office", 1}}) {
+        panel->setSetupReply(260, 0, {k.mode, 0, 0, 0});
+        std::vector<uint8_t> details(560, 0);
+        std::memcpy(&details[184], k.ssid, strlen(k.ssid));
+        panel->setSetupReply(7, 0, details);
+        EXPECT_EQ(answer("ACTION_DEVICE_IS_NETWORK_AVAILABLE").value("ERROR_CODE", -1).toInt(), k.answer)
+            << int(k.mode) << " " << k.ssid;
+    }
+    EXPECT_EQ(
+        answer("ACTION_RED_SETVIEW_NEXT_CLICK", {{"DeviceSerialNo", "SN-X"}}).value("ERROR_CODE", -1).toInt(),
+        2)
+        << "not the attached scanner";
+    EXPECT_EQ(answer("ACTION_RED_SETVIEW_NEXT_CLICK").value("ERROR_CODE", -1).toInt(), 2)
+        << "no serial number";
+    unplugAndForget(falcon);
+    EXPECT_TRUE(waitUntil([&] { return scan.usbDeviceList().empty(); }, 10000));
+    EXPECT_EQ(answer("ACTION_DEVICE_IS_USB_CABLE_REMOVE").value("IsRemove", -1).toInt(), 1);
+}
+
+// The privacy mode reaches the Harrier on USB as its profile save mode, with the scanner held by the
+// tool around it.
+TEST_F(WizardRequests, ThePrivacyModeIsTheHarriersProfileSaveMode) {
+    const qv::scannersim::SimConfig c = panelFamily(0x031A, "Quvindra Harrier", "0A10", 7654332);
+    auto harrier = std::make_shared<qv::scannersim::SimScanner>(c);
+    auto panel = std::make_shared<qv::scannersim::TouchPanelSim>();
+    // The panel's answers outlive the test on the scanner's threads: what they record is shared.
+    struct Posted {
+        std::mutex m;
+        QList<QVariantMap> applied; // guarded by m
+    };
+    auto posted = std::make_shared<Posted>();
+    panel->setAppPostResponder([posted](uint32_t, const std::vector<uint8_t>& message) {
+        const QVariantMap doc =
+            QJsonDocument::fromJson(
+                QByteArray(reinterpret_cast<const char*>(message.data()), int(message.size())))
+                .toVariant()
+                .toMap();
+        std::lock_guard l(posted->m);
+        if (doc.value("mode") == "apply") posted->applied << doc;
+        return qv::scannersim::TouchPanelSim::AppReply{0, {'{', '}'}};
+    });
+    harrier->setExtension(panel);
+    ASSERT_NO_FATAL_FAILURE(plugAndOpen(harrier));
+    const std::optional<QString> serial = ScannerRecords::serialNoOfDevice(scan.activeDevice());
+    ASSERT_TRUE(serial && !serial->isEmpty());
+    scan.m_serialByType[51] = *serial;
+
+    for (const bool privacy : {true, false}) {
+        EXPECT_EQ(
+            answer("ACTION_RED_SETVIEW_NEXT_CLICK", {{"DeviceSerialNo", *serial}, {"IsPrivacyMode", privacy}})
+                .value("ERROR_CODE", -1)
+                .toInt(),
+            0)
+            << privacy;
+        std::lock_guard l(posted->m);
+        ASSERT_FALSE(posted->applied.isEmpty());
+        EXPECT_EQ(posted->applied.back()
+                      .value("parameters")
+                      .toMap()
+                      .value("eep")
+                      .toMap()
+                      .value("profile_save_mode")
+                      .toInt(),
+                  privacy ? 1 : 0);
+    }
+    unplugAndForget(harrier);
 }

@@ -6,6 +6,7 @@
 
 #include "ConnTestSupport.h"
 
+#include "qv/netsim/TouchPanelPersonas.h"
 #include "qv/scannersim/ScannerSim.h"
 
 #include <tuple>
@@ -243,4 +244,15 @@ TEST_F(IpConnectSimulator, TheWizardsFalconBelowItsFirstReleaseNeedsTheService) 
     const QVariantMap answer = wizard.records("ACTION_DEVICE_WIFI_CONNECT_RE").at(0);
     EXPECT_EQ(answer.value("ERROR_CODE", -1).toInt(), 20);
     EXPECT_FALSE(scan.wifiConnection()->primaryOpen()) << "the scanner is let go";
+}
+
+// The touch-panel personas the test builds offer: the Falcon and the Condor (which asks its password)
+// answer at their addresses, the silent Falcon does not.
+TEST_F(IpConnectSimulator, TheTouchPanelPersonasAnswerAtTheirAddresses) {
+    ASSERT_TRUE(qv::netsim::startTouchPanelPersonas(*sim));
+    EXPECT_EQ(connect("127.0.0.31", qv::netsim::kNetFalconSerial).value("ERROR_CODE", -1).toInt(), 0);
+    EXPECT_GE(sim->connectionsAccepted(0, true), 1);
+    EXPECT_EQ(connect("127.0.0.33", qv::netsim::kNetSilentSerial).value("ERROR_CODE", -1).toInt(), 1)
+        << "nothing answers";
+    EXPECT_EQ(sim->connectionsAccepted(2, true), 0);
 }

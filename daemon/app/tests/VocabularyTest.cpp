@@ -27,6 +27,7 @@ TEST(SendTable, RowsHaveTheirFixedTargetAndAction) {
         {79, "QVXPC_PROCESS_DAZU", "ACTION_RES_ADDEZR"},
         {95, "QVXPC_PROCESS_DAZU_WIZARD", "ACTION_DEVICE_SCAN"},
         {102, "QVXPC_PROCESS_DATA_CONVERT", "ACTION_CONVERTER_CONVET_FINISH_RE"},
+        {103, "QVXPC_PROCESS_DAZU_WIZARD", "ACTION_DEVICE_CERT_REGISTER_RE"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(targetNameForSend(c.row), QString::fromLatin1(c.target)) << c.row;
@@ -42,8 +43,8 @@ TEST(SendTable, RowsHaveTheirFixedTargetAndAction) {
         EXPECT_TRUE(targets.count(targetNameForSend(row))) << row;
         EXPECT_FALSE(actionNameForSend(row).isEmpty()) << row;
     }
-    EXPECT_EQ(rows, 102); // 0-102 without 78
-    for (int row : {-1, 78, 103, 1000}) {
+    EXPECT_EQ(rows, 103); // 0-103 without 78
+    for (int row : {-1, 78, 104, 1000}) {
         EXPECT_TRUE(targetNameForSend(row).isEmpty()) << row;
         EXPECT_TRUE(actionNameForSend(row).isEmpty()) << row;
     }

@@ -31,7 +31,9 @@ void FormatterValidator::remember() {
 }
 
 bool FormatterValidator::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_field && event->type() == QEvent::KeyPress) {
+    // The type is looked at first: a field being destroyed (its focus cleared as a plain widget) is
+    // no longer a line edit, and QPointer's comparison would cast it to one.
+    if (event->type() == QEvent::KeyPress && watched == static_cast<QObject*>(m_field.data())) {
         auto* key = static_cast<QKeyEvent*>(event);
         int qtKey = key->key();
         // The keypad's decimal key is told apart from the period of the main keys.

@@ -175,6 +175,31 @@ void QVCommunicationClient::XPCDeviceIsUsbCableRemove(Handler handler, ErrorHand
             std::move(communicateError));
 }
 
+void QVCommunicationClient::XPCDevicePingNetworkAndGetWeChat(const std::optional<QString>& ipAddress,
+                                                             bool isDeviceSetupSkip, bool isNeedPing,
+                                                             Handler handler, ErrorHandler communicateError) {
+    QVariantMap payload{{QStringLiteral("IsDeviceSetupSkip"), qint64(isDeviceSetupSkip ? 1 : 0)},
+                        {QStringLiteral("IsNeedPing"), qint64(isNeedPing ? 1 : 0)}};
+    if (ipAddress) payload.insert(info::IPADDRESS, *ipAddress);
+    request(qv::xpc::QVXPC_PROCESS_DEVICE, action::DEVICE_PING_NETWORK, payload, std::move(handler),
+            std::move(communicateError));
+}
+
+void QVCommunicationClient::XPCDeviceGetSsidAndWifiSignal(Handler handler, ErrorHandler communicateError) {
+    request(qv::xpc::QVXPC_PROCESS_DEVICE, action::DEVICE_GET_SSID, {}, std::move(handler),
+            std::move(communicateError));
+}
+
+void QVCommunicationClient::XPCDeviceEnableWeChatProfile(Handler handler, ErrorHandler communicateError) {
+    request(qv::xpc::QVXPC_PROCESS_DEVICE, action::DEVICE_ENABLE_WECHAT_PROFILE, {}, std::move(handler),
+            std::move(communicateError));
+}
+
+void QVCommunicationClient::XPCDeviceIsNetworkAvailable(Handler handler, ErrorHandler communicateError) {
+    request(qv::xpc::QVXPC_PROCESS_DEVICE, action::DEVICE_IS_NETWORK_AVAILABLE, {}, std::move(handler),
+            std::move(communicateError));
+}
+
 void QVCommunicationClient::XPCGetIsConnect(Handler handler, ErrorHandler communicateError) {
     request(qv::xpc::QVXPC_PROCESS_DEVICE, action::DEVICE_IS_CONNECT, {}, std::move(handler),
             std::move(communicateError));
@@ -214,6 +239,25 @@ void QVCommunicationClient::XPCScanWindowSyncProfile(Handler handler, ErrorHandl
 
 void QVCommunicationClient::XPCREDNoteCancelClick(Handler handler, ErrorHandler communicateError) {
     request(qv::xpc::QVXPC_PROCESS_DEVICE, action::RED_WINDOW_CANCEL_CLICK, {}, std::move(handler),
+            std::move(communicateError));
+}
+
+void QVCommunicationClient::XPCRedModeSetClick(bool isPrivacyMode, DeviceType deviceType,
+                                               const QString& serialNumber, Handler handler,
+                                               ErrorHandler communicateError) {
+    request(qv::xpc::QVXPC_PROCESS_DEVICE, action::RED_SETVIEW_NEXT_CLICK,
+            {{QStringLiteral("IsPrivacyMode"), isPrivacyMode},
+             {info::DEVICETYPE, qint64(deviceType)},
+             {info::DEVICESERIALNO, serialNumber}},
+            std::move(handler), std::move(communicateError));
+}
+
+void QVCommunicationClient::XPCDeviceCertRegister(const QString& deviceSerialNo,
+                                                  const QVariantMap& certificate, Handler handler,
+                                                  ErrorHandler communicateError) {
+    QVariantMap payload = certificate;
+    payload.insert(info::DEVICESERIALNO, deviceSerialNo);
+    request(qv::xpc::QVXPC_PROCESS_DEVICE, action::DEVICE_CERT_REGISTER, payload, std::move(handler),
             std::move(communicateError));
 }
 

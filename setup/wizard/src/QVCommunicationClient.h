@@ -53,6 +53,12 @@ inline constexpr char DAZU_OPEN_SCAN_WINDOW[] = "ACTION_DAZU_OPEN_SCAN_WINDOW";
 inline constexpr char SCAN_WINDOW_SYNC_CLOUDPROFILE[] = "ACTION_SCAN_WINDOW_SYNC_CLOUDPROFILE";
 inline constexpr char SCANER_SCAN_OR_CANCEL_CLICK[] = "ACTION_SCANER_SCAN_OR_CANCEL_CLICK";
 inline constexpr char RED_WINDOW_CANCEL_CLICK[] = "ACTION_RED_WINDOW_CANCEL_CLICK";
+inline constexpr char RED_SETVIEW_NEXT_CLICK[] = "ACTION_RED_SETVIEW_NEXT_CLICK";
+inline constexpr char DEVICE_CERT_REGISTER[] = "ACTION_DEVICE_CERT_REGISTER";
+inline constexpr char DEVICE_PING_NETWORK[] = "ACTION_DEVICE_PING_NETWORK";
+inline constexpr char DEVICE_GET_SSID[] = "ACTION_DEVICE_GET_SSID";
+inline constexpr char DEVICE_ENABLE_WECHAT_PROFILE[] = "ACTION_DEVICE_ENABLE_WECHAT_PROFILE";
+inline constexpr char DEVICE_IS_NETWORK_AVAILABLE[] = "ACTION_DEVICE_IS_NETWORK_AVAILABLE";
 } // namespace action
 
 namespace info {
@@ -108,6 +114,13 @@ public:
     void XPCDeviceSelectStartupMode(qint64 startupMode, qint64 deviceType, const QString& deviceSerialNo,
                                     Handler handler, ErrorHandler communicateError);
     void XPCDeviceIsUsbCableRemove(Handler handler, ErrorHandler communicateError);
+    // The scanner's network questions: the ping (no "IP" when `ipAddress` is none), its Wi-Fi
+    // status, the messenger profile and whether it is on an access point.
+    void XPCDevicePingNetworkAndGetWeChat(const std::optional<QString>& ipAddress, bool isDeviceSetupSkip,
+                                          bool isNeedPing, Handler handler, ErrorHandler communicateError);
+    void XPCDeviceGetSsidAndWifiSignal(Handler handler, ErrorHandler communicateError);
+    void XPCDeviceEnableWeChatProfile(Handler handler, ErrorHandler communicateError);
+    void XPCDeviceIsNetworkAvailable(Handler handler, ErrorHandler communicateError);
     // Whether the scan daemon has a scanner on USB ("BConnect" 0 and its "DeviceType").
     void XPCGetIsConnect(Handler handler, ErrorHandler communicateError);
     // The panel status ("LCDStatus") of a touch-panel model.
@@ -119,6 +132,12 @@ public:
     void XPCDazuOpenScanWindow(Handler handler, ErrorHandler communicateError);
     void XPCScanWindowSyncProfile(Handler handler, ErrorHandler communicateError);
     void XPCREDNoteCancelClick(Handler handler, ErrorHandler communicateError);
+    // A certificate for the scanner of that serial number: "type", "Path" and "Password".
+    void XPCDeviceCertRegister(const QString& deviceSerialNo, const QVariantMap& certificate, Handler handler,
+                               ErrorHandler communicateError);
+    // The privacy mode chosen for the scanner of that serial number.
+    void XPCRedModeSetClick(bool isPrivacyMode, DeviceType deviceType, const QString& serialNumber,
+                            Handler handler, ErrorHandler communicateError);
 
     // The connect request's keys after ACTION and SESSIONID, in the order they are added.
     static QVariantMap connectPayload(const std::optional<QVDevice>& device, const QString& ipAddress,

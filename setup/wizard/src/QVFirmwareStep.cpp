@@ -108,22 +108,27 @@ bool QVWizardWindowController::isQvhResidentFinishedLaunch() const {
     return isApplicationRunning(QString::fromLatin1(RESIDENT_BUNDLE_ID));
 }
 
-void QVWizardWindowController::waitForResident(int checks, std::function<void()> then) {
+void QVWizardWindowController::waitForResident(int checks, std::function<void()> then, bool anyway) {
     if (!waitQueue_) waitQueue_ = std::make_unique<qv::SerialQueue>("jp.co.quelt.qvhomewizard.ReConnectXPC");
     const int intervalMs = residentWaitIntervalMs;
-    waitQueue_->async([this, checks, intervalMs, then = std::move(then), alive = std::weak_ptr<int>(alive_)] {
-        for (int i = 0; i < checks; ++i) {
-            const bool up = isQvhResidentFinishedLaunch();
-            QThread::msleep(intervalMs);
-            if (up) {
+    waitQueue_->async(
+        [this, checks, intervalMs, anyway, then = std::move(then), alive = std::weak_ptr<int>(alive_)] {
+            for (int i = 0; i < checks; ++i) {
+                const bool up = isQvhResidentFinishedLaunch();
+                QThread::msleep(intervalMs);
+                if (up) {
+                    qv::mainQueueAsync([alive, then] {
+                        if (alive.lock()) then();
+                    });
+                    return;
+                }
+            }
+            QVLOG_ERROR("Resident Finished Launch failed.");
+            if (anyway)
                 qv::mainQueueAsync([alive, then] {
                     if (alive.lock()) then();
                 });
-                return;
-            }
-        }
-        QVLOG_ERROR("Resident Finished Launch failed.");
-    });
+        });
 }
 
 void QVWizardWindowController::reconnectAfterFirmware() {
@@ -137,6 +142,10 @@ void QVWizardWindowController::noteApplicationTerminated(const QString& bundleId
     if (!program || !dictLaunch.contains(program->executable) ||
         dictLaunch.value(program->executable).toLongLong() != qint64(pid))
         return;
+    if (bundleId == QLatin1String(WIFITOOL_BUNDLE_ID)) {
+        wifiToolTerminated();
+        return;
+    }
     if (bundleId != QLatin1String(FIRMUP_BUNDLE_ID)) return;
     setEnable(true);
     const auto [pending, path] = readFirmUpStatusPlist();

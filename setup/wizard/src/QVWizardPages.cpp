@@ -164,12 +164,4 @@ void QVWizardPage::setDefault(QVColorButton* button) {
     button->setFocus(Qt::OtherFocusReason);
 }
 
-QVBrackenSelectViewController::QVBrackenSelectViewController(QObject* parent)
-    : QVWizardPage(WindowIndex::BrackenSelectView, parent) {}
-
-void QVBrackenSelectViewController::reloadView() {
-    view();
-    if (btnNext) btnNext->setEnabled(selectedBracken.has_value());
-}
-
 } // namespace qv::wizard

@@ -14,6 +14,7 @@
 #include <QTimer>
 
 class QTableView;
+class QLineEdit;
 class QStandardItemModel;
 class QBoxLayout;
 
@@ -163,14 +164,228 @@ protected:
     QWidget* loadView() override;
 };
 
-// Page 1: the scanners found, with its error states.
+class QVScannerHeaderView;
+class QVScanerListView;
+
+// Page 1: the touch-panel scanners the search found, with its error states (network/).
 class QVBrackenSelectViewController : public QVWizardPage {
     Q_OBJECT
 public:
     explicit QVBrackenSelectViewController(QObject* parent = nullptr);
     BrackenConnectViewStatus viewStatus = BrackenConnectViewStatus::BrackenDevicesSearching;
     std::optional<QVDevice> selectedBracken;
+
+    // The scanners found, in the order the window controller delivers them; every assignment
+    // refreshes the list and its selection.
+    const QList<QVDevice>& brackenDevicesArr() const { return brackenDevicesArr_; }
+    void setBrackenDevicesArr(QList<QVDevice> devices);
+
+    QPointer<QWidget> normalView;
+    QPointer<QWidget> errorView;
+    QPointer<QLabel> txtSubTitle;
+    QPointer<QLabel> PloverTxtSubTitle;
+    QPointer<QLabel> lblSelectDevice;
+    QPointer<QVScanerListView> tableBrackenList;
+    QPointer<QVScannerHeaderView> headerView;
+    QPointer<LinkedTextField> txtHelpIpAddressSet;
+    QPointer<LinkedTextField> txtHelpURLListHasNoScanners;
+    QPointer<LinkedTextField> txtCheckScanerNameURL;
+    QPointer<LinkedTextField> linkInUSBConnect;
+    QPointer<LinkedTextField> askingLink;
+    QPointer<LinkedTextField> inquireLink;
+    QPointer<QLabel> imgViewWarning;
+    QPointer<QLabel> lblErrorMsgTitle;
+    QPointer<QLabel> lblErrorMsg1;
+    QPointer<QLabel> lblErrorMsg2;
+    QPointer<LinkedTextField> txtHelpURLError;
+    QPointer<QVColorButton> btnRetry;
+    QPointer<QVColorButton> btnUsbConnect;
+
+    void initView() override;
+    // Renders viewStatus.
     void reloadView();
+    // The header's finished form: the search-again button instead of the turning picture.
+    void hideHeaderGuruGuru();
+    void viewDidAppear() override;
+    void viewDidDisappear() override;
+    void btnRetryAction();
+    void nextButtonAction();
+    void backButtonAction();
+    void cancelButtonAction() override;
+    void ipAddressSetAction();
+    void helpListHasNoScannersAction();
+    void helpUrlErrorAction();
+    void linkInUSBConnectAction();
+    // Steps to the next view state (after the last comes the first).
+    void tempChangeViewStatus();
+    // The row shown selected, -1 for none.
+    int selectedRow() const;
+    // Selects a row as a click does.
+    void selectRow(int row);
+
+protected:
+    QWidget* loadView() override;
+
+private:
+    void tableViewSelectionDidChange();
+    void brackenDevicesFoundStatus();
+    void modelLinkRule();
+    void errorViewShown();
+    QList<QVDevice> brackenDevicesArr_;
+    class QStandardItemModel* model_ = nullptr;
+    bool allowsEmptySelection_ = true;
+};
+
+// Page 8: unplug the USB cable; Next asks the scan daemon whether it is out (network/).
+class QVUSBDisconnectViewController : public QVWizardPage {
+    Q_OBJECT
+public:
+    explicit QVUSBDisconnectViewController(QObject* parent = nullptr);
+    QPointer<QLabel> txtSubtitle;
+    QPointer<QLabel> imgViewUsbDisconnect;
+    static QString pictureOf(DeviceType type);
+    void initView() override;
+    void viewWillAppear() override;
+    void btnNextAction();
+    void cancelButtonAction() override;
+    // The message that the cable is still plugged in; the page stays.
+    void doMessageBoxUsbCableNotRemove();
+
+protected:
+    QWidget* loadView() override;
+};
+
+// Page 2: the scanner's IPv4 address typed in four fields, each checked while it is typed
+// (network/).
+class QVIpAddressSetController : public QVWizardPage {
+    Q_OBJECT
+public:
+    enum class QVIPSELECT { none = 0, IP1, IP2, IP3, IP4 };
+    explicit QVIpAddressSetController(QObject* parent = nullptr);
+    QPointer<QLabel> txtSubTitle;
+    QPointer<QLineEdit> txtIpInput[4];
+    QPointer<LinkedTextField> ipAddrURL;
+    QVIPSELECT editTag = QVIPSELECT::none;
+
+    void initView() override;
+    void viewWillAppear() override;
+    void emptyIpTextInput();
+    // "" while a field is empty; else the four numbers in decimal form (the fields take it), dotted.
+    QString getIpAddress2String();
+    // The range check of one field after a change (field 0 to 3); a number outside its range is
+    // told and then corrected.
+    void OnTextChangedAction(int field);
+    void insertMsgCallBack(qint64 response);
+    // What a field's number is corrected to, none when it is accepted (field 0 to 3).
+    static std::optional<int> correctedValue(int field, int value);
+    void nextButtonAction();
+    void backButtonAction();
+    void cancelButtonAction() override;
+
+protected:
+    QWidget* loadView() override;
+
+private:
+    void controlTextDidChange(int field);
+};
+
+// Page 12: connect the scanner to the access point from its touch panel; warns once when the
+// computer's own Wi-Fi is off (network/).
+class QVWifiConnectViewController : public QVWizardPage {
+    Q_OBJECT
+public:
+    explicit QVWifiConnectViewController(QObject* parent = nullptr);
+    QPointer<QLabel> txtSubtitle;
+    QPointer<LinkedTextField> txtHelpURL;
+    // True when the computer's Wi-Fi is on, or once the warning was shown; the pages that open this
+    // one set it.
+    bool bWIFI = false;
+    // How long after the page shows the warning comes.
+    int alertDelayMs = 200;
+    void initView() override;
+    void viewWillAppear() override;
+    void viewDidAppear() override;
+    void alertMessage();
+    void nextButtonAction();
+    void backButtonAction();
+    void cancelButtonAction() override;
+
+protected:
+    QWidget* loadView() override;
+};
+
+// Page 9: the scanner's network check failed; its own Wi-Fi status in two rows, Recheck asks again
+// (network/).
+class QVWifiSettingErrorViewController : public QVWizardPage {
+    Q_OBJECT
+public:
+    explicit QVWifiSettingErrorViewController(QObject* parent = nullptr);
+    // One row of the status table: its label, its value, and the signal picture and text (empty when
+    // hidden).
+    struct StatusRow {
+        QString name;
+        QString value;
+        QString signalPicture;
+        QString signalText;
+    };
+    static StatusRow statusRow(const QVDevice& device, int row);
+    // The signal level picture of a strength in dBm: "ico_signal-1" to "ico_signal-4".
+    static QString rssiIconName(qint64 rssi);
+    QPointer<QLabel> txtSubTitle;
+    QPointer<QLabel> txtPcSsid;
+    QPointer<QTableView> tableWifiStatus;
+    QPointer<QVColorButton> btnUpdate;
+    void initView() override;
+    void viewWillAppear() override;
+    // Shows the record's status in the table.
+    void reloadStatus();
+    void btnRecheckAction();
+    void updateWifiStatusAction();
+    void cancelButtonAction() override;
+
+protected:
+    QWidget* loadView() override;
+
+private:
+    class QStandardItemModel* model_ = nullptr;
+};
+
+// Page 38: the scanner's RED mode, normal or privacy; neither is chosen at first (network/).
+class QVREDModeSettingController : public QVWizardPage {
+    Q_OBJECT
+public:
+    explicit QVREDModeSettingController(QObject* parent = nullptr);
+    QPointer<QLabel> txtSubTitle;
+    QPointer<QRadioButton> btnRadioNormal;
+    QPointer<QRadioButton> btnRadioPrivacy;
+    QPointer<QLabel> txtRadioNormal;
+    QPointer<QLabel> txtRadioPrivacy;
+    QPointer<QLabel> toggleText;
+    QPointer<LinkedTextField> toggleLink;
+    // 0 normal, 1 privacy.
+    int selectMode = 0;
+    void initView() override;
+    void viewDidAppear() override;
+    void btnRadioAction();
+    void btnNextAction();
+
+protected:
+    QWidget* loadView() override;
+};
+
+// Page 37: the confirmation on the scanner's screen and its errors (network/).
+class QVREDDeviceAuthenController : public QVWizardPage {
+    Q_OBJECT
+public:
+    explicit QVREDDeviceAuthenController(QObject* parent = nullptr);
+    QPointer<QLabel> txtContent;
+    // QVREDViewStatus: 0 Wi-Fi search and 1 IP connection of a Harrier, 2 and 3 the authentication's
+    // errors, 4 the mode could not be set, 5 and 6 those of a Plover.
+    qint64 viewStatus = 0;
+    void updateViewStatus(int status) override;
+
+protected:
+    QWidget* loadView() override;
 };
 
 // Page 3: waiting for the scan daemon.

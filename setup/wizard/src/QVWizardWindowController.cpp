@@ -22,8 +22,6 @@
 
 namespace qv::wizard {
 
-namespace {
-
 QVDevice initialDeviceRecord() {
     QVDevice device;
     device.DeviceType = qint64(DeviceType::Device_FALCON);
@@ -32,8 +30,6 @@ QVDevice initialDeviceRecord() {
     device.ModelColor = QStringLiteral("00");
     return device;
 }
-
-} // namespace
 
 QVWizardWindow::QVWizardWindow(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("QVWizardWindow"));
@@ -52,6 +48,8 @@ void QVWizardWindow::closeEvent(QCloseEvent* event) {
 QVWizardWindowController::QVWizardWindowController(QVCommunicationClient* client, QObject* parent)
     : QObject(parent), client_(client ? client : &QVCommunicationClient::shared()) {
     connectedDeviceInfo = initialDeviceRecord();
+    wifiConnectAction = [this](const QVariantMap& reply) { wifiConnectReply(reply); };
+    onTamarackScreenClick = [this](const QVariantMap& message) { tamarackScreenClick(message); };
     silentMode = QVCISilentConnect();
     // The steps that come with the closing, firmware and network pages; until then each says so.
     twiceConnect = [this] { connectBrackenFromXPC(QVariant(qint64(lastXPCConnectInfo.connectType))); };
@@ -159,6 +157,24 @@ void QVWizardWindowController::awakeFromNib() {
             break;
         case WindowIndex::UsbConfirmFinalErrorView:
             page = new QVUSBConfirmFinalErrorViewController(this);
+            break;
+        case WindowIndex::UsbDisconnetView:
+            page = new QVUSBDisconnectViewController(this);
+            break;
+        case WindowIndex::WifiSettingErrorView:
+            page = new QVWifiSettingErrorViewController(this);
+            break;
+        case WindowIndex::WifiConnectView:
+            page = new QVWifiConnectViewController(this);
+            break;
+        case WindowIndex::IpAddressSetView:
+            page = new QVIpAddressSetController(this);
+            break;
+        case WindowIndex::REDModeSettingView:
+            page = new QVREDModeSettingController(this);
+            break;
+        case WindowIndex::REDDeviceAuthenView:
+            page = new QVREDDeviceAuthenController(this);
             break;
         default:
             page = new QVWizardPage(index, this);
@@ -608,6 +624,7 @@ void QVWizardWindowController::connectBrackenFromXPC(const QVariant& connectMode
     }
     const auto mode = ConnectMode(raw);
     QVDevice device;
+    QString address;
     bool wifiTool = false;
     if (mode == ConnectMode::UsbConnectMode) {
         device.DeviceType = qint64(willConnectDevice);
@@ -626,18 +643,31 @@ void QVWizardWindowController::connectBrackenFromXPC(const QVariant& connectMode
                 : connectedDeviceInfo.IsSkipFirmUpdate;
         wifiTool = true;
     } else {
-        // The address road comes with the network pages.
-        QVLOG_ERROR("the connection by address is not available");
-        lastXPCConnectInfo.didConnect = true;
-        lastXPCConnectInfo.connectType = mode;
-        communicateErrorSet();
-        return;
+        device = initialDeviceRecord();
+        device.DeviceType = qint64(willConnectDevice);
+        device.IsSkipFirmUpdate = connectedDeviceInfo.IsSkipFirmUpdate;
+        address = getIpAddress2String();
+        // Only four numbers, each in its field's range, go out as an address.
+        const QStringList parts = address.split(u'.');
+        bool inRange = parts.size() == 4;
+        for (int i = 0; inRange && i < 4; ++i) {
+            bool number = false;
+            const int value = parts.at(i).toInt(&number);
+            inRange = number && !QVIpAddressSetController::correctedValue(i, value);
+        }
+        if (!inRange) {
+            QVLOG_ERROR("the typed address is not one: nothing is sent");
+            lastXPCConnectInfo.didConnect = true;
+            lastXPCConnectInfo.connectType = mode;
+            communicateErrorSet();
+            return;
+        }
     }
     lastXPCConnectInfo.didConnect = true;
     lastXPCConnectInfo.connectType = mode;
     const std::weak_ptr<int> alive = alive_;
     client_->XPCDeviceBrackenConnect(
-        device, QString(), mode, lastXPCConnectInfo.connectState, wifiTool,
+        device, address, mode, lastXPCConnectInfo.connectState, wifiTool,
         [this, alive, mode](const QVariantMap& reply) {
             qv::mainQueueAsync([this, alive, reply, mode] {
                 if (!alive.lock()) return;
@@ -688,6 +718,16 @@ void QVWizardWindowController::brackenConnectCancel2XPC(qint64 cancelMode) {
 
 void QVWizardWindowController::cancelAction(qint64 cancelMode) {
     QVConnectWaittingController* waiting = qvConnectWaittingController();
+    if (cancelMode == qint64(CancelMode::RetryMode)) getBrackenDevicesFromXPC();
+    if (cancelMode == qint64(CancelMode::BackMode) && getWindowIndex() == WindowIndex::BrackenSelectView) {
+        if (willConnectDevice == DeviceType::Device_PLOVER) {
+            setWizardWinodw(WindowIndex::UsbConnectPCView);
+        } else if (willConnectDevice == DeviceType::Device_HARRIER) {
+            setWizardWinodw(WindowIndex::APConnectionInstructionsView);
+        } else {
+            setWizardWinodw(WindowIndex::DeviceDazuScreenDisplayView);
+        }
+    }
     if (cancelMode == qint64(CancelMode::BackMode) && getWindowIndex() == WindowIndex::ConnectWattingView) {
         if (qvUSBConfirmFinalErrorViewController()->isFinalViewRetried) {
             qvUSBConfirmFinalErrorViewController()->isFinalViewRetried = false;
@@ -937,10 +977,11 @@ bool QVWizardWindowController::launchApplicationProcess(const QString& bundleId,
     dictLaunch.insert(program->executable, qint64(pid));
     // The firmware update tool's order file leaves the arguments of the last other launch, which
     // tell the Wi-Fi tool's runs apart.
-    if (bundleId == QLatin1String(FIRMUP_BUNDLE_ID))
-        watchHelperEnd(bundleId, pid);
-    else
+    if (bundleId != QLatin1String(FIRMUP_BUNDLE_ID))
         gLaunchAppArgument = arguments.size() == 1 ? QVariant(arguments.first()) : QVariant(arguments);
+    // The firmware update tool and the Wi-Fi set-up tool hand the connection back when they end.
+    if (bundleId == QLatin1String(FIRMUP_BUNDLE_ID) || bundleId == QLatin1String(WIFITOOL_BUNDLE_ID))
+        watchHelperEnd(bundleId, pid);
     return true;
 }
 

@@ -68,6 +68,7 @@ public:
     QVUSBConfirmViewController* qvUSBConfirmViewController() const;
     QVUSBConfirmFinalErrorViewController* qvUSBConfirmFinalErrorViewController() const;
     QVUSBConnectPCViewController* qvUSBConnectPCViewController() const;
+    QVUSBDisconnectViewController* qvUSBDisconnectViewController() const;
     QVVideoTutorialController* qvVideoTutorialController() const;
     QVProfileInProcessController* qvProfileInProcessController() const;
     QVProfileImportFromOtherScannerController* qvProfileImportFromOtherScannerController() const;
@@ -134,6 +135,66 @@ public:
     void openScanWindow();
     // Whether a program of the suite runs (by its bundle identifier).
     bool isApplicationRunning(const QString& bundleId) const;
+
+    // ---- The search for touch-panel scanners of the model being set up (network/)
+    // Registers again while the bus link is down (up to 11 tries, reconnectIntervalMs apart), then
+    // sends the search; the list page shows what it finds.
+    void searchBrackenAction();
+    // Sends the search at once, with a reply count of its own.
+    void getBrackenDevicesFromXPC();
+    // One reply of a search; `count` is that search's reply count.
+    void brackenSearchReply(const QVariantMap& reply, const std::shared_ptr<int>& count);
+    // The list page while a search runs (false) and once it has ended (true).
+    void updateBrackenSearchingStatusModify(bool enabled);
+    // Asks the bus for the wizard's registration again; xpcConnectError gets the outcome.
+    void reconnect2XPC();
+    int reconnectIntervalMs = 500;
+    // The found-scanner record of a search entry, and the order of the list: access-point entries
+    // before network ones, each by name.
+    static QVDevice deviceFromSearchEntry(const QVariantMap& entry);
+    static void sortBrackenList(QList<QVDevice>& devices);
+
+    // ---- The answer to a Wi-Fi or IP-address connection (network/)
+    // The scan daemon's answer on the waiting page: the scanner record, the last outcome and the
+    // next step for its Wi-Fi error code (0 to 33; any other counts as 33).
+    void wifiConnectReply(const QVariantMap& reply);
+    // The answer to the Wi-Fi flow's messages (the first button only).
+    void errorWifiCallback(qint64 response);
+    // The address typed on the IP-address page ("" when none).
+    QString getIpAddress2String() const;
+    QVIpAddressSetController* qvIpAddressSetViewController() const;
+    // The RED authentication page's text and state, as the Wi-Fi flow leaves them.
+    QString redContentText;
+
+    // ---- The RED step (network/): the mode chosen, the confirmation on the scanner's screen and
+    // the user leaving the authentication page.
+    void noteRedModeSetClick();
+    void tamarackScreenClick(const QVariantMap& message);
+    void noteREDCancelClick();
+    // Shows the authentication page in `status`.
+    void showREDStatus(qint64 status);
+    QVREDModeSettingController* qvREDModeSettingController() const;
+    QVREDDeviceAuthenController* qvREDDeviceAuthenController() const;
+    void redOccpyuCallback(qint64 response);
+
+    // ---- The scanner's network questions (network/)
+    // Whether the daemon is to ping the scanner: by model and firmware, else the Wi-Fi tool's
+    // hand-over (its flag and wizard mode) decides.
+    static bool isNeedPing(const QVDevice& device, bool handOverFlag, qint64 handOverWizardMode);
+    void pingNetworkAndGetWeChatOfDeviceXPC();
+    void pingAnswer(const QVariantMap& reply, bool needPing, qint64 wizardMode);
+    void getSsidAndWifiSignalOfDeviceXPC();
+    void isDeviceUsbCableRemoveXPC();
+    void usbCableAnswer(const QVariantMap& reply);
+    void enableWeChatProfileToDeviceXPC();
+    void XPCDeviceIsNetworkAvailable();
+    void networkAvailableAnswer(const QVariantMap& reply);
+    // Whether the Wi-Fi set-up tool was started during this run.
+    bool hasLaunchedWifiTool() const;
+    // Activates the wizard and brings its window to the front.
+    void bringWizardForward();
+    // The messenger-profile question: true when the user agrees.
+    bool askEnableWeChat();
 
     // ---- The scan daemon's notices
     void addNotifactionObserverFromXPC();
@@ -234,8 +295,12 @@ private:
     void profileListAnswer(const QVariantMap& reply);
     void watchHelperEnd(const QString& bundleId, pid_t pid);
     // Checks up to `checks` times, a second apart, off the main thread, whether the daemon has
-    // finished launching; `then` runs on the main thread at the first yes (none: logged).
-    void waitForResident(int checks, std::function<void()> then);
+    // finished launching; `then` runs on the main thread at the first yes (none: logged, and `then`
+    // runs all the same when `anyway`).
+    void waitForResident(int checks, std::function<void()> then, bool anyway = false);
+    // The Wi-Fi set-up tool ended: after a set-up run the cable question, after "-hawthorn" its
+    // return code decides (network/).
+    void wifiToolTerminated();
     void reconnectAfterFirmware();
     void showFirmwareQuestion(const char* key);
     // Runs `work` on the main thread (now when already there).
@@ -251,6 +316,9 @@ private:
     QPointer<QWidget> cover_;
     std::unique_ptr<qv::SerialQueue> waitQueue_;
 };
+
+// A scanner record with its initial values, for a request no page gives a record to.
+QVDevice initialDeviceRecord();
 
 // The first of the preferred localisations, and the pictures' language suffix for it and a model.
 QString firstLocalisation(const QStringList& uiLanguages);

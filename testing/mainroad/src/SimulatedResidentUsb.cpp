@@ -18,8 +18,10 @@
 //   overhead-stop  the overhead scanner's stop button is pressed: the batch ends
 //   plug-unknown   a scanner of the line with a product id no model of it has arrives
 //   plug-model <model> <firmware>
-//                  a scanner of that model (plover, harrier, falcon) with that firmware version arrives;
-//                  each has a serial number of its own (kSimulated<Model>Serial)
+//                  a scanner of that model (plover, harrier, falcon, condor) with that firmware version
+//                  arrives; each has a serial number of its own (kSimulated<Model>Serial)
+//   panel-state <mode>
+//                  the touch panel of the last plug-model reports that wizard mode (its set-up state)
 //   unplug-model   the scanner of the last plug-model leaves the bus
 //   panel-profiles the touch panel of the last plug-model tells the profiles it holds, in the line
 //                  "The simulated panel holds the profiles <ids> with <id> selected." (ids in its
@@ -31,6 +33,10 @@
 //   jam            the sheets of the next button press jam as their fronts are read: the scan stops
 //                  in its error window with the scanner's job still open
 //   auth-window 1  the daemon's authorisation window counts as open (0: closed again)
+//
+// QVH_SIMULATED_NETWORK_PERSONAS=1 also puts the touch-panel personas of the network scanner
+// simulator on 127.0.0.31-33 (qv/netsim/TouchPanelPersonas.h), answering the search's broadcast:
+// the daemon must run in a private network namespace with a broadcast route on its loopback.
 
 #include "QVUIController.h"
 #include "ResidentUsb.h"
@@ -39,6 +45,7 @@
 #include "QVLog/QVLog.h"
 #include "SceneCamera.h"
 #include "qv/device/QVDevCtlGannet.h"
+#include "qv/netsim/TouchPanelPersonas.h"
 #include "qv/scannersim/OverheadPersona.h"
 #include "qv/scannersim/ScannerSim.h"
 #include "qv/scannersim/TouchPanelSim.h"
@@ -130,6 +137,8 @@ scannersim::Sheet overheadDocument(const scannersim::OverheadCalibration& cal, u
 class LoggedBus final : public usb::UsbBackend {
 public:
     scannersim::SimBus bus;
+    // The network scanners beside the bus, kept as long as it is.
+    std::unique_ptr<netsim::NetScannerSim> network;
     std::vector<usb::UsbDeviceInfo> enumerate() override { return bus.enumerate(); }
     std::unique_ptr<usb::UsbLink> open(const usb::UsbDeviceInfo& device, uint32_t* error) override {
         auto link = bus.open(device, error);
@@ -253,6 +262,14 @@ private:
         } else if (command == QLatin1String("panel-profiles") && panel()) {
             QVLOG_NOTICE("The simulated panel holds the profiles %s with %s selected.",
                          qUtf8Printable(panelProfiles(*panel())), qUtf8Printable(panelSelection(*panel())));
+        } else if (command.startsWith(QLatin1String("panel-state ")) && panel()) {
+            bool number = false;
+            const uint32_t mode = command.section(u' ', 1).toUInt(&number);
+            if (!number || mode > 0xFF) {
+                QVLOG_ERROR("The simulated scanner's control does not know %s.", qUtf8Printable(command));
+                return;
+            }
+            panel()->setPanelWizardMode(uint8_t(mode));
         } else if (command.startsWith(QLatin1String("panel-refuse ")) && panel()) {
             bool number = false;
             const uint32_t result = command.section(u' ', 1).toUInt(&number);
@@ -290,6 +307,10 @@ private:
             config.productId = 0x159F;
             config.productName = "Quvindra Falcon ";
             config.deviceSerial = mainroad::kSimulatedFalconSerialNumber;
+        } else if (name == QLatin1String("condor")) {
+            config.productId = 0x1632;
+            config.productName = "Quvindra Condor ";
+            config.deviceSerial = mainroad::kSimulatedCondorSerialNumber;
         } else {
             return nullptr;
         }
@@ -345,6 +366,15 @@ ResidentUsb makeResidentUsb() {
         return camera;
     });
     auto bus = std::make_unique<LoggedBus>();
+    if (qEnvironmentVariableIntValue("QVH_SIMULATED_NETWORK_PERSONAS") == 1) {
+        netsim::NetScannerSim::Options options;
+        options.listenBroadcast = true;
+        bus->network = std::make_unique<netsim::NetScannerSim>(options);
+        if (netsim::startTouchPanelPersonas(*bus->network))
+            QVLOG_NOTICE("The simulated network scanners answer on 127.0.0.31-33.");
+        else
+            QVLOG_ERROR("The simulated network scanners cannot bind their addresses.");
+    }
     auto scanner = std::make_shared<scannersim::SimScanner>(scannerConfig());
     bus->bus.plug(scanner);
     const QString folder = QString::fromLocal8Bit(std::getenv("QVH_SIMULATED_SCANNER_PAGES"));

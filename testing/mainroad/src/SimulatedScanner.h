@@ -24,5 +24,7 @@ inline constexpr uint32_t kSimulatedHarrierSerialNumber = kSimulatedScannerSeria
 inline constexpr char kSimulatedHarrierSerial[] = "SIMR001239";
 inline constexpr uint32_t kSimulatedFalconSerialNumber = kSimulatedScannerSerialNumber + 6;
 inline constexpr char kSimulatedFalconSerial[] = "SIMR001240";
+inline constexpr uint32_t kSimulatedCondorSerialNumber = kSimulatedScannerSerialNumber + 7;
+inline constexpr char kSimulatedCondorSerial[] = "SIMR001241";
 
 } // namespace qv::mainroad

@@ -1240,3 +1240,47 @@ TEST_F(DaemonPanel, TheEditWindowsSaveGoesOntoThePanelAndARefusedListLeavesItsOw
 }
 
 } // namespace
+
+// The set-up wizard's questions after a USB set-up, answered by the test build for the Falcon on its
+// bus: the panel's state, whether the cable is out, whether the scanner has Wi-Fi settings, and the
+// privacy mode of a scanner that is not the one connected.
+TEST_F(DaemonPanel, TheWizardsCablePanelAndNetworkQuestionsAreAnswered) {
+    startWithFalcon();
+    if (HasFatalFailure()) return;
+    const auto fromWizard = [&](const QVariantMap& message, const QString& reply) {
+        return ask("QVDazuWizard", "QVXPC_PROCESS_DAZU_WIZARD", message, reply);
+    };
+    // Wizard mode 1 is the panel's set-up state 2.
+    command("panel-state 1");
+    // The network information makes the daemon's Wi-Fi setting controller, which reads the panel.
+    fromWizard({{"ACTION", "ACTION_DEVICE_GET_SSID"}}, "ACTION_DEVICE_GET_SSID_RE");
+    EXPECT_EQ(
+        fromWizard({{"ACTION", "ACTION_DEVICE_LCD_TYPE"}, {"DeviceType", 17}}, "ACTION_DEVICE_LCD_TYPE_RE")
+            .value("LCDStatus", -1)
+            .toInt(),
+        2)
+        << daemon->output().constData();
+    EXPECT_EQ(fromWizard({{"ACTION", "ACTION_DEVICE_IS_NETWORK_AVAILABLE"}},
+                         "ACTION_DEVICE_IS_NETWORK_AVAILABLE_RE")
+                  .value("ERROR_CODE", -1)
+                  .toInt(),
+              1)
+        << "the panel has no network";
+    EXPECT_EQ(fromWizard({{"ACTION", "ACTION_RED_SETVIEW_NEXT_CLICK"},
+                          {"DeviceSerialNo", "SIMR009999"},
+                          {"IsPrivacyMode", true}},
+                         "ACTION_RED_SETVIEW_NEXT_CLICK_RE")
+                  .value("ERROR_CODE", -1)
+                  .toInt(),
+              2);
+    const auto cableOut = [&] {
+        return fromWizard({{"ACTION", "ACTION_DEVICE_IS_USB_CABLE_REMOVE"}},
+                          "ACTION_DEVICE_IS_USB_CABLE_REMOVE_RE")
+            .value("IsRemove", -1)
+            .toInt();
+    };
+    EXPECT_EQ(cableOut(), 0);
+    command("unplug-model");
+    EXPECT_EQ(cableOut(), 1);
+    EXPECT_TRUE(daemon->quit(15000)) << daemon->output().constData();
+}

@@ -240,6 +240,11 @@ int TouchPanelSim::panelProfileWrites() const {
     return m_panelWrites;
 }
 
+void TouchPanelSim::setPanelWizardMode(uint8_t mode, uint8_t snapshot) {
+    std::lock_guard keep(m_panelMutex);
+    m_panelWizardMode = {mode, snapshot};
+}
+
 int TouchPanelSim::panelProfileWritesRefused() const {
     std::lock_guard keep(m_panelMutex);
     return m_panelRefused;
@@ -264,6 +269,9 @@ TouchPanelSim::ProfileReply TouchPanelSim::panelProfileAnswer(uint32_t code,
         break;
     case 0x1008:
         m_panelSelection.assign(request.begin(), request.end());
+        break;
+    case 10:
+        r.data = m_panelWizardMode;
         break;
     default:
         break;

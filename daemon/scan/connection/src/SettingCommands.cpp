@@ -820,6 +820,21 @@ uint32_t QVSettingCommands::DoGetConnectorInfo(QVariantMap* info, uint32_t* user
     return 0;
 }
 
+uint32_t QVSettingCommands::DoSetProfileSaveModeForTamarack(int mode) {
+    const QVariantMap params{{"eep", QVariantMap{{"profile_save_mode", mode}}}};
+    device::QVDevCtlFalcon* f = falconUsb();
+    if (!f) {
+        return underTamarack([&](device::QVDevCtlTamarack* t) {
+            return failed(t->DoSetDevicePrivacyMode(params), "DoSetDevicePrivacyMode wifi failed");
+        });
+    }
+    if (const uint32_t rc = lock(f); rc != 0) return rc;
+    DeviceUnlock unlock{f};
+    QVariantMap reply;
+    return failed(f->postExecAppProcessForTamarack(0x1007, params, &reply, 1, 0),
+                  "DoSetDevicePrivacyMode usb failed");
+}
+
 uint32_t QVSettingCommands::DoStopNetworkCommunicationForTamarack() {
     return m_wifi ? m_wifi->DoStopNetworkCommunicationForTamarack() : kSettingRefused;
 }

@@ -106,6 +106,8 @@ public:
     uint32_t DoCheckServerStatusForTamarack(const QVariantMap* description, const QString& target);
     uint32_t DoCheckAndAuthorizeNTPServerForTamarack(const QVariantMap& networkPath);
     uint32_t DoStopNetworkCommunicationForTamarack();
+    // The scanner's profile save mode (1: privacy mode, profiles are not kept on the scanner).
+    uint32_t DoSetProfileSaveModeForTamarack(int mode);
     // The profile exchange: a function code, the bytes to send and the reply. The touch-panel class
     // over USB, else the network scanner; the Harrier family answers its user-id, error-display and
     // invalid-user codes itself and carries the profile lists and the wizard state as JSON text.

@@ -139,13 +139,26 @@ std::tuple<bool, qint64, qint64> readWifiToolKeyFromPlist() {
     return {true, *type, *mode};
 }
 
+bool isScannerSerialNumber(const QString& text) {
+    if (text.isEmpty() || text.size() > 32) return false;
+    for (const QChar ch : text)
+        if (!(ch.isDigit() || (ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z'))) return false;
+    return true;
+}
+
 WifiToolReturn readWifiToolReturnCodeFromPlist() {
     const auto dict = readFile(wifiToolPlistPath(), kWifiToolMissing);
     if (!dict) return {};
     const auto code = integerOf(*dict, KEY_WIFITOOL_RETURNCODE);
     if (!code) return {};
     if (*code != 0) return {*code, QString()};
-    return {0, stringOf(*dict, KEY_WIFITOOL_SERIALNUMBER)};
+    // The serial number is the tool's word about a scanner: only a scanner's serial number counts.
+    const QString serial = stringOf(*dict, KEY_WIFITOOL_SERIALNUMBER);
+    if (!isScannerSerialNumber(serial)) {
+        if (!serial.isEmpty()) QVLOG_ERROR("the Wi-Fi tool's serial number is not one: it is left out");
+        return {0, QString()};
+    }
+    return {0, serial};
 }
 
 std::tuple<QString, ScanMode, bool> loadScanModeFromPlist() {

@@ -87,6 +87,11 @@ QString getPcSsid() {
     return name.isEmpty() ? QStringLiteral("-") : name;
 }
 
+bool getCurrentWLANState() {
+    const qv::wlan::WifiState wifi = qv::wlan::wifiState();
+    return wifi.hasInterface && wifi.poweredOn;
+}
+
 QString versionIdFromOsRelease(const QByteArray& osRelease) {
     for (const QByteArray& raw : osRelease.split('\n')) {
         const QByteArray line = raw.trimmed();

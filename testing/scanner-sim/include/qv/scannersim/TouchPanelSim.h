@@ -91,6 +91,9 @@ public:
     // is kept. A refused write answers its operate result and keeps the list. These may be called
     // from any thread while the scanner works.
     void refuseProfileWrites(uint32_t operateResult);
+    // The panel's state: the wizard mode a read of it (code 10) answers, with its snapshot byte
+    // (nothing is answered before one is set).
+    void setPanelWizardMode(uint8_t mode, uint8_t snapshot = 0);
     // The JSON text of the list held ({"version": 1, "profiles": []} at first), of the last
     // selection (empty before one), and the number of writes accepted and refused.
     std::string panelProfileList() const;
@@ -178,6 +181,7 @@ private:
     std::string m_panelSelection;                                   // guarded by m_panelMutex
     uint32_t m_panelRefusal = 0;                                    // guarded by m_panelMutex
     int m_panelWrites = 0, m_panelRefused = 0;                      // guarded by m_panelMutex
+    std::vector<uint8_t> m_panelWizardMode;                         // guarded by m_panelMutex
 
     AppPostResponder m_appPost;
     AppGetResponder m_appGet;

@@ -18,6 +18,8 @@ namespace qv::wizard {
 // The network name of the computer's Wi-Fi; "-" without a Wi-Fi interface, with its radio off or
 // without a joined network.
 QString getPcSsid();
+// Whether the computer's first Wi-Fi interface is powered on; false without one.
+bool getCurrentWLANState();
 
 // The system's major and minor version numbers, from the os-release file's VERSION_ID.
 std::pair<int32_t, int32_t> getNewOSProductVersion();
