@@ -455,7 +455,10 @@ uint32_t textCore(VUMOOCR_RESULT_SIZE* size, int32_t widthHint, int32_t heightHi
         // 15. Orientation.
         if (orientation0 == 0 || orientation0 == 1) {
             direction = orientation0 + 1;
-        } else if (!(t.categoryMask & ~0x1F80u) && (!twin || (t.categoryMask & 0x1F80u))) {
+        } else if (twin
+                       ? (t.categoryMask & 0x8FFFFu & ~0x70000u & ~0x1F80u) == 0 && (t.categoryMask & 0x1F80u)
+                       : !(t.categoryMask & ~0x1F80u)) {
+            // Alphanumeric categories only (the twin judges the categories apart from the kinds).
             direction = 1;
         } else {
             int error = 0;
