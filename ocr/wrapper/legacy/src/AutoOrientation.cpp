@@ -33,7 +33,7 @@ extern "C" {
 
 uint32_t ocr_text_entry3_auto_orientation(VUMOOCR_RESULT_SIZE* size, const uint16_t* codes, uint16_t count,
                                           VUMOOCR_SUBENGINE_PARAM*, VUMOOCR_IMAGE image, VUMOOCR_PARAM param,
-                                          VUMOOCR_LINECUT_RESULT*) {
+                                          LEGACY_LINECUT_RECORD*) {
     glyphread::AutoOrientationTwin twin;
     twin.verticalCount = gVerticalCountHook.load();
     return glyphread::textEntryAutoOrientation(size, codes, count, image, param, twin);
@@ -50,7 +50,7 @@ uint32_t vumo_ocr_text3_auto_orientation(VUMOOCR_RESULT_SIZE* size, const uint16
     for (int i = 0; i < 4; ++i)
         request.bytes[4 + i] = static_cast<uint8_t>(param.category >> (8 * i));
     if (M7CUFOOT_FLAG != 0 && vumo_ocr_ism7cufoot(request)) {
-        VUMOOCR_LINECUT_RESULT cut{};
+        LEGACY_LINECUT_RECORD cut{};
         VUMOOCR_SUBENGINE_PARAM sub{};
         vumo_ocr_set_sub_engine_parameters(&image, &param, &sub, codes, n);
         gSubEngineRecords.fetch_add(1);

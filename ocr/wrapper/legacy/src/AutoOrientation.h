@@ -1,14 +1,14 @@
 // The pipeline twin behind vumo_ocr_text3_auto_orientation and its test seams.
 #pragma once
 
-#include "glyphread/VumoOcr.h"
+#include "LineCut.h"
 
 #include <cstdint>
 
 extern "C" uint32_t ocr_text_entry3_auto_orientation(VUMOOCR_RESULT_SIZE* size, const uint16_t* codes,
                                                      uint16_t count, VUMOOCR_SUBENGINE_PARAM* subEngine,
                                                      VUMOOCR_IMAGE image, VUMOOCR_PARAM param,
-                                                     VUMOOCR_LINECUT_RESULT* lineCut);
+                                                     LEGACY_LINECUT_RECORD* lineCut);
 
 namespace glyphreadlegacy {
 

@@ -159,7 +159,9 @@ TEST_F(AutoOrientation, FindsTheDirectionAndReadsTheText) {
     const Case cases[] = {
         {"Japanese across", false, false, 0}, {"Japanese down", true, false, 1}, {"Latin", false, true, 0}};
     for (bool bigram : {false, true}) {
-        if (bigram) ASSERT_EQ(vumo_ocr_init_bigram(GLYPHREAD_BIGRAM_MODEL, nullptr, nullptr), 0u);
+        if (bigram) {
+            ASSERT_EQ(vumo_ocr_init_bigram(GLYPHREAD_BIGRAM_MODEL, nullptr, nullptr), 0u);
+        }
         int seed = 1;
         for (const Case& c : cases) {
             Rendered r = render(c.vertical, c.latin, seed++);
