@@ -76,10 +76,26 @@ TEST(LegacyLibrary, ExportsTheEngineInterfaceAndItsOwnEntriesOnly) {
         if (!newer.count(n)) extra.insert(n);
     for (const auto& n : newer)
         if (!older.count(n)) missing.insert(n);
-    const std::set<std::string> own = {
-        "M7CUFOOT_FLAG", "hFOOTLib",        "csFOOTLib", "vumo_ocr_text3_auto_orientation",
-        "getModulePath", "_BitScanForward", "itoa",      "UnionRectLng",
-        "bit_on",        "bit_off",         "bit_check", "qsort_win"};
+    const std::set<std::string> own = {"M7CUFOOT_FLAG",
+                                       "hFOOTLib",
+                                       "csFOOTLib",
+                                       "vumo_ocr_text3_auto_orientation",
+                                       "vumo_ocr_recognize_layout_structure_for_Quvindra",
+                                       "vumo_ocr_recognize_layout_structure2",
+                                       "profiler_initialize",
+                                       "profiler_terminate",
+                                       "profiler_setEnable",
+                                       "profiler_start",
+                                       "profiler_end",
+                                       "profiler_writeLog",
+                                       "getModulePath",
+                                       "_BitScanForward",
+                                       "itoa",
+                                       "UnionRectLng",
+                                       "bit_on",
+                                       "bit_off",
+                                       "bit_check",
+                                       "qsort_win"};
     EXPECT_EQ(extra, own);
     EXPECT_TRUE(missing.empty()) << "the engine's " << *missing.begin() << " is not exported";
 }
