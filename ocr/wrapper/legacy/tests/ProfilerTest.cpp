@@ -1,5 +1,7 @@
-// The execution profiler and the layout entries that write its table.
+// The execution profiler, the layout entries that write its table, and the domain order of the
+// colour segmentation.
 #include "glyphreadlegacy/Profiler.h"
+#include "DomainOrder.h"
 #include "api/page/PageRecognition.h"
 #include "glyphread/VumoOcr.h"
 #include "qv/Paths.h"
@@ -114,4 +116,28 @@ TEST_F(Profiler, TheEngineParameterSwitchesItAndTheLayoutEntriesWriteTheTable) {
     vumo_ocr_set_engine_param("EnableProfile", "TrUe");
     vumo_ocr_set_engine_param("EnableProfile", nullptr);
     EXPECT_FALSE(glyphreadlegacy::profiler::enabled());
+}
+
+TEST(LegacyDomainOrder, KindThenTopThenLeft) {
+    struct Given {
+        int32_t kind;
+        uint16_t left, top;
+    };
+    // A table at the page's top left, two text domains with one top, a text domain above them.
+    const Given given[] = {{1, 0, 0}, {0, 900, 400}, {0, 100, 400}, {0, 500, 50}, {2, 10, 10}};
+    tagDomainColor records[5] = {};
+    tagDomainColor* domains[5];
+    for (int i = 0; i < 5; ++i) {
+        records[i].kind = given[i].kind;
+        records[i].area = {given[i].left, given[i].top, uint16_t(given[i].left + 50),
+                           uint16_t(given[i].top + 50)};
+        domains[i] = &records[i];
+    }
+    ASSERT_EQ(glyphread::gColourDomainOrder, &glyphreadlegacy::orderDomainsByKindAndPosition);
+    EXPECT_EQ(glyphread::gColourDomainOrder(domains, 5), 0u);
+    const tagDomainColor* expected[] = {&records[3], &records[2], &records[1], &records[0], &records[4]};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(domains[i], expected[i]) << i;
+    domains[2] = nullptr;
+    EXPECT_EQ(glyphread::gColourDomainOrder(domains, 5), 14u);
 }

@@ -400,6 +400,10 @@ uint32_t settleRegions(const VUMOOCR_PAGE* page, const VUMOOCR_RECOGNIZE_PARAM* 
 
 } // namespace
 
+namespace glyphread {
+uint32_t (*gColourDomainOrder)(tagDomainColor** domains, uint32_t count) = nullptr;
+} // namespace glyphread
+
 namespace {
 uint32_t segmentColourRecognition(const VUMOOCR_PAGE* page, VUMOOCR_RECOGNIZE_PARAM param,
                                   VUMOOCR_LAYOUT_STRUCTURE** result, void** regions, uint32_t* regionCount);
@@ -506,7 +510,9 @@ uint32_t ocr_segment_color_recognition(const VUMOOCR_PAGE* page, const VUMOOCR_R
     const int32_t bigChar = ENGPRM_getBigCharTh();
     for (uint32_t i = 0; i < l->domainCount; ++i)
         changeTBtoFigureWithChildren(l->domains[i], bitmap, bigChar);
-    if (const uint32_t rc = Sort_domain_reading_order(l->domains, l->domainCount, 1))
+    if (const uint32_t rc = glyphread::gColourDomainOrder
+                                ? glyphread::gColourDomainOrder(l->domains, l->domainCount)
+                                : Sort_domain_reading_order(l->domains, l->domainCount, 1))
         return fail(rc | VUMOOCR_ERR_REQUEST);
 
     if (const uint32_t rc = assemblePageLists(l, bitmap)) {
