@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -217,4 +218,25 @@ TEST_F(AutoOrientation, TheFlagAloneMakesASubEngineRecord) {
     EXPECT_EQ(f.rc, 0u);
     EXPECT_EQ(glyphreadlegacy::subEngineRecordsBuilt(), before + 1);
     EXPECT_FALSE(f.chars.empty());
+}
+
+// Two threads read at once; each gets the reading it gets alone.
+TEST_F(AutoOrientation, TwoThreadsReadAsOne) {
+    Rendered pages[2] = {render(false, false, 11), render(true, false, 12)};
+    std::u32string alone[2], together[2];
+    for (int i = 0; i < 2; ++i)
+        alone[i] = textOf(recognise(pages[i].image(), paramOf(2)).chars, cp932);
+    std::thread workers[2];
+    for (int i = 0; i < 2; ++i)
+        workers[i] = std::thread([&, i] {
+            blocktest::Cp932 codes; // a converter of the thread's own
+            for (int round = 0; round < 2; ++round)
+                together[i] = textOf(recognise(pages[i].image(), paramOf(2)).chars, codes);
+        });
+    for (auto& w : workers)
+        w.join();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FALSE(alone[i].empty()) << i;
+        EXPECT_EQ(together[i], alone[i]) << i;
+    }
 }
