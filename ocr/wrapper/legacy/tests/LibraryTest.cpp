@@ -42,7 +42,8 @@ std::set<std::string> exportedNames(const std::string& library) {
         std::istringstream fields(line);
         std::string name;
         fields >> name;
-        if (!name.empty()) names.insert(name);
+        // The address sanitizer's own symbols for exported data are not the library's.
+        if (!name.empty() && name.rfind("__odr_asan", 0) != 0) names.insert(name);
     }
     std::remove(capture.c_str());
     rmdir(dir);

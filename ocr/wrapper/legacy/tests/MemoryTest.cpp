@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+// The header's fields are packed: they are read through copies.
 using glyphreadlegacy::memctl::PoolHeader;
 
 TEST(LegacyMemory, ReallocToMoreCopiesTheOldUsableSizeAndZeroesTheRest) {
@@ -78,15 +79,15 @@ TEST(LegacyMemory, PoolBlocksCarryTheirHeadersAndMergeWhenFreed) {
     ASSERT_EQ(glyphreadlegacy::memctl::currentHeap(), region.data());
     PoolHeader first;
     std::memcpy(&first, region.data(), sizeof first);
-    EXPECT_EQ(first.startMark, 0xAA);
-    EXPECT_EQ(first.endMark, 0x55);
-    EXPECT_EQ(first.size, 360u);
-    EXPECT_EQ(first.inUse, 0);
+    EXPECT_EQ(int64_t(first.startMark), 0xAA);
+    EXPECT_EQ(int64_t(first.endMark), 0x55);
+    EXPECT_EQ(int64_t(first.size), 360u);
+    EXPECT_EQ(int64_t(first.inUse), 0);
     PoolHeader end;
     std::memcpy(&end, region.data() + 380, sizeof end);
-    EXPECT_EQ(end.previousSize, 360u);
-    EXPECT_EQ(end.size, 0u);
-    EXPECT_EQ(end.inUse, 1);
+    EXPECT_EQ(int64_t(end.previousSize), 360u);
+    EXPECT_EQ(int64_t(end.size), 0u);
+    EXPECT_EQ(int64_t(end.inUse), 1);
 
     void* a = malloc__(10, __FILE__, 77); // rounded up to 12
     void* b = malloc__(30, __FILE__, 78);
@@ -96,8 +97,8 @@ TEST(LegacyMemory, PoolBlocksCarryTheirHeadersAndMergeWhenFreed) {
     EXPECT_EQ(msize__(b, __FILE__, __LINE__), 32u);
     PoolHeader ha;
     std::memcpy(&ha, region.data(), sizeof ha);
-    EXPECT_EQ(ha.inUse, 1);
-    EXPECT_EQ(ha.line, 77u);
+    EXPECT_EQ(int64_t(ha.inUse), 1);
+    EXPECT_EQ(int64_t(ha.line), 77u);
     // A block outside the pool has no size there and is not released by it.
     uint8_t outside[32] = {};
     EXPECT_EQ(msize__(outside + 20, __FILE__, __LINE__), 0u);
@@ -105,12 +106,12 @@ TEST(LegacyMemory, PoolBlocksCarryTheirHeadersAndMergeWhenFreed) {
     free__(b, __FILE__, __LINE__); // merges with the free rest after it
     PoolHeader hb;
     std::memcpy(&hb, region.data() + 32, sizeof hb);
-    EXPECT_EQ(hb.inUse, 0);
-    EXPECT_EQ(hb.size, 360u - 12 - 20);
+    EXPECT_EQ(int64_t(hb.inUse), 0);
+    EXPECT_EQ(int64_t(hb.size), 360u - 12 - 20);
     free__(a, __FILE__, __LINE__);
     std::memcpy(&ha, region.data(), sizeof ha);
-    EXPECT_EQ(ha.size, 360u);
-    EXPECT_EQ(ha.line, 0u);
+    EXPECT_EQ(int64_t(ha.size), 360u);
+    EXPECT_EQ(int64_t(ha.line), 0u);
     mm_end();
     EXPECT_EQ(glyphreadlegacy::memctl::currentHeap(), nullptr);
 }
