@@ -105,6 +105,10 @@ uint16_t fromKindWord(uint16_t kind) {
 
 } // namespace
 
+namespace glyphread {
+ProfilerHooks gProfilerHooks;
+} // namespace glyphread
+
 extern "C" {
 
 void ENGPRM_initialize(void) {
@@ -123,7 +127,11 @@ void setValue(char* slot, const char* value) {
 
 void vumo_ocr_set_engine_param(const char* name, const char* value) {
     glyphread::EntryLock lock(glyphread::engineMutex());
-    if (!name || std::strcmp(name, "EnableProfile") == 0) return;
+    if (!name) return;
+    if (std::strcmp(name, "EnableProfile") == 0) {
+        if (glyphread::gProfilerHooks.enable) glyphread::gProfilerHooks.enable(value);
+        return;
+    }
     for (int i = 0; i < kParamCount; ++i) {
         if (std::strcmp(name, kNames[i]) == 0) {
             setValue(gEngineParams[i], value);

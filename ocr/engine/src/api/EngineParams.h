@@ -54,3 +54,17 @@ int32_t ENGPRM_isUseBigramForStringRecogDp(void);
 int32_t ENGPRM_isFastModeLayoutLabel(void);
 int32_t ENGPRM_isFastModeBinarization(void);
 }
+
+namespace glyphread {
+
+// The older build's execution profiler (ocr/wrapper/legacy) registers itself here; in the newer
+// build every hook is null, and "EnableProfile" is accepted and ignored.
+struct ProfilerHooks {
+    void (*enable)(const char* value) = nullptr; // the value of "EnableProfile"
+    void (*start)(const char* section) = nullptr;
+    void (*end)(const char* section) = nullptr;
+    void (*write)(const char* file) = nullptr;
+};
+extern ProfilerHooks gProfilerHooks;
+
+} // namespace glyphread

@@ -344,9 +344,12 @@ uint32_t vumo_ocr_debug_gettime(void) {
 uint32_t vumo_ocr_debug_getlangout(void*) {
     return 0;
 }
+// The older build (ocr/wrapper/legacy) has its own line cutting and line-cut records.
+#ifndef GLYPHREAD_LEGACY_LINE_CUT
 uint32_t vumo_ocr_cut_and_recog(void) {
     return 0;
 }
+#endif
 
 #define GR_DEBUG_ENTRY(name, value)                                                                          \
     int32_t name(void) {                                                                                     \
@@ -379,6 +382,7 @@ GR_DEBUG_ENTRY(DbgOcr_DispPpmImg, 0)
 GR_DEBUG_ENTRY(DbgOcr_DispDbgWnd, 0)
 #undef GR_DEBUG_ENTRY
 
+#ifndef GLYPHREAD_LEGACY_LINE_CUT
 uint32_t vumo_ocr_LineCutMemoryFree(VUMOOCR_LINECUT_RESULT* record) {
     EntryLock lock(engineMutex());
     if (!record) return 0;
@@ -390,6 +394,7 @@ uint32_t vumo_ocr_LineCutMemoryFree(VUMOOCR_LINECUT_RESULT* record) {
     record->entries = nullptr;
     return 0;
 }
+#endif
 
 int32_t vumo_ocr_ism7cufoot(VUMOOCR_M7CUFOOT record) {
     return (record.bytes[7] & 0x0C) == 0 && (record.bytes[0] & ~0x02) == 0 ? 1 : 0;

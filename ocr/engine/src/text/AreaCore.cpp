@@ -196,12 +196,15 @@ int extendedSize(const LB* boxes, uint16_t count, int measure, Histo kind, int h
     return *value > 0 ? 0 : 8;
 }
 
-// The core; extended (non-null) selects the extended reading with its grey re-reading.
+// The core; extended (non-null) selects the extended reading with its grey re-reading, autoTwin
+// (non-null) the reading of the older build's automatic-direction entry.
 uint32_t textCore(VUMOOCR_RESULT_SIZE* size, int32_t widthHint, int32_t heightHint,
                   const uint16_t* categories, uint16_t categoryCount, VUMOOCR_IMAGE image,
                   VUMOOCR_PARAM param, int32_t allowHorzInVert, VUMOOCR_RECOG_REGION* region,
-                  const VUMOOCR_PARAM_EX* extended) {
+                  const VUMOOCR_PARAM_EX* extended,
+                  const glyphread::AutoOrientationTwin* autoTwin = nullptr) {
     const bool ex = extended != nullptr;
+    const bool twin = !ex && autoTwin != nullptr;
     if (ex) {
         region = nullptr;
         allowHorzInVert = 0;
@@ -452,7 +455,10 @@ uint32_t textCore(VUMOOCR_RESULT_SIZE* size, int32_t widthHint, int32_t heightHi
         // 15. Orientation.
         if (orientation0 == 0 || orientation0 == 1) {
             direction = orientation0 + 1;
-        } else if (!(t.categoryMask & ~0x1F80u)) {
+        } else if (twin
+                       ? (t.categoryMask & 0x8FFFFu & ~0x70000u & ~0x1F80u) == 0 && (t.categoryMask & 0x1F80u)
+                       : !(t.categoryMask & ~0x1F80u)) {
+            // Alphanumeric categories only (the twin judges the categories apart from the kinds).
             direction = 1;
         } else {
             int error = 0;
@@ -515,7 +521,8 @@ uint32_t textCore(VUMOOCR_RESULT_SIZE* size, int32_t widthHint, int32_t heightHi
         int lineCount = 0;
         if (const int r = search_line(o.links, nestCount, direction, o.heads, &lineCount))
             return errorWord(r, 0x30000);
-        if (lineCount == 0) return 0x30008;
+        // The twin goes on with no line, which gives an empty result.
+        if (lineCount == 0) return twin ? 0 : 0x30008;
         if (!(o.lines.a =
                   static_cast<TEXT_LINE*>(GR_CALLOC(static_cast<size_t>(lineCount), sizeof(TEXT_LINE)))))
             return VUMOOCR_ERR_NOMEMORY;
@@ -660,6 +667,9 @@ uint32_t textCore(VUMOOCR_RESULT_SIZE* size, int32_t widthHint, int32_t heightHi
         recognised = rec_block2(o.lines.a, direction, o.area, imageWidth, areaHeight, 10, o.projection,
                                 &error, blockCallback, origin, hHint, wHint, o.codes, region,
                                 static_cast<uint32_t>(latinWords), work);
+        if (twin && autoTwin->verticalCount) recognised = autoTwin->verticalCount(recognised, direction);
+        // The twin gives up on a negative count of the vertical reading; the work storage goes.
+        if (twin && direction == 2 && static_cast<int16_t>(recognised) < 0) return 0xFFFFFF9Cu;
     }
     if (error != 0) return errorWord(error, 0x30000);
     if (recognised == 0) return 0;
@@ -892,6 +902,16 @@ extern "C" uint32_t ocr_text_entry3(VUMOOCR_RESULT_SIZE* size, int32_t widthHint
     return textCore(size, widthHint, heightHint, categories, categoryCount, image, param, allowHorzInVert,
                     region, nullptr);
 }
+
+namespace glyphread {
+
+uint32_t textEntryAutoOrientation(VUMOOCR_RESULT_SIZE* size, const uint16_t* categories,
+                                  uint16_t categoryCount, VUMOOCR_IMAGE image, VUMOOCR_PARAM param,
+                                  const AutoOrientationTwin& twin) {
+    return textCore(size, 0, 0, categories, categoryCount, image, param, 1, nullptr, nullptr, &twin);
+}
+
+} // namespace glyphread
 
 extern "C" uint32_t ocr_text_entry3_ex(VUMOOCR_RESULT_SIZE* size, int32_t widthHint, int32_t heightHint,
                                        const uint16_t* categories, uint16_t categoryCount, void*,

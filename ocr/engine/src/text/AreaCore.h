@@ -30,3 +30,19 @@ uint32_t ocr_text_entry3_ex(VUMOOCR_RESULT_SIZE* size, int32_t widthHint, int32_
 // candidates become the grey recogniser's. The recogniser's errors leave the character as it was.
 void grayRereadKanji(VUMOOCR_CHAR* chars, int32_t count, const VUMOOCR_PARAM_EX* param);
 }
+
+namespace glyphread {
+
+// How the older build's automatic-direction entry reads: as ocr_text_entry3, except that no line
+// found gives an empty result with 0, and a negative count from the reading of vertical lines gives
+// 0xFFFFFF9C once everything of the call is released. verticalCount, when set, sees the reading's
+// count (and the direction) and may change it.
+struct AutoOrientationTwin {
+    int32_t (*verticalCount)(int32_t count, int direction) = nullptr;
+};
+
+uint32_t textEntryAutoOrientation(VUMOOCR_RESULT_SIZE* size, const uint16_t* categories,
+                                  uint16_t categoryCount, VUMOOCR_IMAGE image, VUMOOCR_PARAM param,
+                                  const AutoOrientationTwin& twin);
+
+} // namespace glyphread

@@ -400,6 +400,15 @@ uint32_t settleRegions(const VUMOOCR_PAGE* page, const VUMOOCR_RECOGNIZE_PARAM* 
 
 } // namespace
 
+namespace glyphread {
+uint32_t (*gColourDomainOrder)(tagDomainColor** domains, uint32_t count) = nullptr;
+} // namespace glyphread
+
+namespace {
+uint32_t segmentColourRecognition(const VUMOOCR_PAGE* page, VUMOOCR_RECOGNIZE_PARAM param,
+                                  VUMOOCR_LAYOUT_STRUCTURE** result, void** regions, uint32_t* regionCount);
+} // namespace
+
 extern "C" {
 
 uint32_t ocr_segment_color_recognition(const VUMOOCR_PAGE* page, const VUMOOCR_RECOGNIZE_PARAM* param,
@@ -501,7 +510,9 @@ uint32_t ocr_segment_color_recognition(const VUMOOCR_PAGE* page, const VUMOOCR_R
     const int32_t bigChar = ENGPRM_getBigCharTh();
     for (uint32_t i = 0; i < l->domainCount; ++i)
         changeTBtoFigureWithChildren(l->domains[i], bitmap, bigChar);
-    if (const uint32_t rc = Sort_domain_reading_order(l->domains, l->domainCount, 1))
+    if (const uint32_t rc = glyphread::gColourDomainOrder
+                                ? glyphread::gColourDomainOrder(l->domains, l->domainCount)
+                                : Sort_domain_reading_order(l->domains, l->domainCount, 1))
         return fail(rc | VUMOOCR_ERR_REQUEST);
 
     if (const uint32_t rc = assemblePageLists(l, bitmap)) {
@@ -539,6 +550,26 @@ uint32_t vumo_ocr_segment_color_recognition_extOcr(const VUMOOCR_PAGE* page, VUM
                                                    VUMOOCR_LAYOUT_STRUCTURE** result, void** regions,
                                                    uint32_t* regionCount) {
     glyphread::EntryLock lock(glyphread::engineMutex());
+    // The older build times the call with its profiler and writes the table after it.
+    const glyphread::ProfilerHooks& profile = glyphread::gProfilerHooks;
+    if (profile.start) profile.start("vumo_ocr_segment_color_recognition");
+    const uint32_t rc = segmentColourRecognition(page, param, result, regions, regionCount);
+    if (profile.end) profile.end("vumo_ocr_segment_color_recognition");
+    if (profile.write) profile.write("vumo_ocr_segment_color_recognition_profile.csv");
+    return rc;
+}
+
+uint32_t vumo_ocr_segment_color_recognition(const VUMOOCR_PAGE* page, VUMOOCR_RECOGNIZE_PARAM param,
+                                            VUMOOCR_LAYOUT_STRUCTURE** result) {
+    return vumo_ocr_segment_color_recognition_extOcr(page, param, result, nullptr, nullptr);
+}
+
+} // extern "C"
+
+namespace {
+
+uint32_t segmentColourRecognition(const VUMOOCR_PAGE* page, VUMOOCR_RECOGNIZE_PARAM param,
+                                  VUMOOCR_LAYOUT_STRUCTURE** result, void** regions, uint32_t* regionCount) {
     if (const uint32_t rc =
             PrmChkSegmentColorRecognition(page, &param, reinterpret_cast<void* const*>(result)))
         return rc;
@@ -592,10 +623,9 @@ uint32_t vumo_ocr_segment_color_recognition_extOcr(const VUMOOCR_PAGE* page, VUM
     return rc;
 }
 
-uint32_t vumo_ocr_segment_color_recognition(const VUMOOCR_PAGE* page, VUMOOCR_RECOGNIZE_PARAM param,
-                                            VUMOOCR_LAYOUT_STRUCTURE** result) {
-    return vumo_ocr_segment_color_recognition_extOcr(page, param, result, nullptr, nullptr);
-}
+} // namespace
+
+extern "C" {
 
 void vumo_ocr_free_document_structure(VUMOOCR_LAYOUT_STRUCTURE* layout, VUMOOCR_LOGICAL_STRUCTURE* logical) {
     glyphread::EntryLock lock(glyphread::engineMutex());

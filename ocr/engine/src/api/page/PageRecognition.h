@@ -118,3 +118,12 @@ int32_t extractTBinTable(std::vector<tagDomainColor**>* list, tagDomainColor* ta
 // that overlap a remaining block are dropped. 0 or VUMOOCR_ERR_REQ_NOMEMORY.
 uint32_t resolveCellTextOverlaps(VUMOOCR_LAYOUT_STRUCTURE* layout, uint32_t firstPass, int32_t binary,
                                  std::vector<tagDomainColor*>* moved);
+
+namespace glyphread {
+
+// The order of a colour page's domains after its large-character blocks became figures: reading order
+// (Sort_domain_reading_order) unless a build registers its own (the older build orders by kind and
+// position). 0, or an error word of the sort.
+extern uint32_t (*gColourDomainOrder)(tagDomainColor** domains, uint32_t count);
+
+} // namespace glyphread
