@@ -141,8 +141,13 @@ std::tuple<bool, qint64, qint64> readWifiToolKeyFromPlist() {
 
 bool isScannerSerialNumber(const QString& text) {
     if (text.isEmpty() || text.size() > 32) return false;
-    for (const QChar ch : text)
-        if (!(ch.isDigit() || (ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z'))) return false;
+    // Letters and digits, and hyphens after the first: never an option a program would read.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        const bool alnum =
+            (ch >= u'0' && ch <= u'9') || (ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z');
+        if (!alnum && (ch != u'-' || i == 0)) return false;
+    }
     return true;
 }
 

@@ -38,7 +38,7 @@ struct WifiToolReturn {
 };
 // The return code, and the serial number for code 0 (empty unless it is a scanner's serial number).
 WifiToolReturn readWifiToolReturnCodeFromPlist();
-// A scanner's serial number: 1 to 32 ASCII letters and digits.
+// A scanner's serial number: 1 to 32 ASCII letters, digits and hyphens, a letter or digit first.
 bool isScannerSerialNumber(const QString& text);
 
 // The cloud-mode file's path, its mode and whether it could be read (created in local mode when
