@@ -971,35 +971,15 @@ WRP_EXPORT int32_t wrpGetCardInfo(const _KELVAIMG* image, int32_t device, _OcrPa
     }
     if (GetCardInfo_Execute(&work, 0, language, results, false) != WRP_OK) return end(WRP_ERR_OUTSIDE_ENGINE);
 
-    auto* analysed = static_cast<_KELVAIMG*>(std::calloc(1, sizeof(_KELVAIMG)));
-    if (analysed == nullptr) {
+    if (!keepAnalysedImage(work, image, results)) {
         ErrorLog(kCardEntry, WRP_ERR_MEMORY, "Memory Alloc Error, pKelvaImgWk");
         wrpDelResLayout(results);
         return end(WRP_ERR_MEMORY);
     }
-    int rc = 0;
-    if (work.nDepth == 24)
-        rc = ColorToMono(&work, analysed);
-    else if (work.nDepth == 8)
-        rc = GrayToMono(&work, analysed);
-    else if (work.nDepth == 1)
-        rc = CopyKELVAimg(image, analysed);
-    if (rc != 0) {
-        std::free(analysed->pData);
-        std::free(analysed);
-    } else {
-        results->analyzeImage = analysed;
-    }
-    for (uint32_t b = 1; b < results->blockCount; ++b) {
-        _OcrBlockResults& block = results->arrayBlockResults[b];
-        for (int32_t i = 0; i < block.lineCount; ++i) {
-            _OcrLineResults& line = block.arrayLineResults[i];
-            if (line.charCount > 0 && createOcrResultString(&line) != 0) {
-                ErrorLog(kCardEntry, WRP_ERR_MEMORY, "error - createOcrResultString failed");
-                wrpDelResLayout(results);
-                return end(WRP_ERR_MEMORY);
-            }
-        }
+    if (!createLineTexts(results)) {
+        ErrorLog(kCardEntry, WRP_ERR_MEMORY, "error - createOcrResultString failed");
+        wrpDelResLayout(results);
+        return end(WRP_ERR_MEMORY);
     }
     results->rect = _OcrRect{0, 0, work.nWidth, work.nHeight};
     results->resolution = work.nXReso;

@@ -129,6 +129,36 @@ int32_t createOcrResultString(_OcrLineResults* line) {
     return 0;
 }
 
+bool createLineTexts(_OcrPageResults* results) {
+    for (uint32_t b = 1; b < results->blockCount; ++b) {
+        _OcrBlockResults& block = results->arrayBlockResults[b];
+        for (int32_t i = 0; i < block.lineCount; ++i) {
+            _OcrLineResults& line = block.arrayLineResults[i];
+            if (line.charCount > 0 && createOcrResultString(&line) != 0) return false;
+        }
+    }
+    return true;
+}
+
+bool keepAnalysedImage(const _KELVAIMG& work, const _KELVAIMG* image, _OcrPageResults* results) {
+    auto* analysed = static_cast<_KELVAIMG*>(std::calloc(1, sizeof(_KELVAIMG)));
+    if (analysed == nullptr) return false;
+    int rc = 0;
+    if (work.nDepth == 24)
+        rc = ColorToMono(&work, analysed);
+    else if (work.nDepth == 8)
+        rc = GrayToMono(&work, analysed);
+    else if (work.nDepth == 1)
+        rc = CopyKELVAimg(image, analysed);
+    if (rc != 0) {
+        std::free(analysed->pData);
+        std::free(analysed);
+    } else {
+        results->analyzeImage = analysed;
+    }
+    return true;
+}
+
 int32_t CreateOCRKELVAimg(const _KELVAIMG* source, bool swapColour, bool invertMono, _KELVAIMG* target,
                           int32_t device) {
     if (source == nullptr || target == nullptr) {

@@ -216,6 +216,12 @@ std::string* KeepString(std::string s);
 // ---- Text recognition ----
 // Builds the line's text from its characters (spaces folded, filtered symbols dropped); 0 or -1.
 int32_t createOcrResultString(_OcrLineResults* line);
+// The text of every line the card and receipt readings recognised (the blocks after the first); false
+// when one cannot be built.
+bool createLineTexts(_OcrPageResults* results);
+// Keeps the one-bit image the layout was read from in the results (`work` converted, or `image` when it
+// already is one bit); a conversion that fails leaves none. False only when no memory is left for it.
+bool keepAnalysedImage(const _KELVAIMG& work, const _KELVAIMG* image, _OcrPageResults* results);
 int32_t CreateOCRKELVAimg(const _KELVAIMG* source, bool swapColour, bool invertMono, _KELVAIMG* target,
                           int32_t device);
 

@@ -775,15 +775,9 @@ WRP_EXPORT int32_t wrpGetReceiptInfo(const _KELVAIMG* image, int32_t device, int
     }
     if (GetReceiptInfo_Execute(&work, 0, documentKind, results, useSuggestion != 0) != WRP_OK)
         return end(WRP_ERR_OUTSIDE_ENGINE);
-    for (uint32_t b = 1; b < results->blockCount; ++b) {
-        _OcrBlockResults& block = results->arrayBlockResults[b];
-        for (int32_t i = 0; i < block.lineCount; ++i) {
-            _OcrLineResults& line = block.arrayLineResults[i];
-            if (line.charCount > 0 && createOcrResultString(&line) != 0) {
-                wrpDelResLayout(results);
-                return end(WRP_ERR_LINE_TEXT);
-            }
-        }
+    if (!createLineTexts(results)) {
+        wrpDelResLayout(results);
+        return end(WRP_ERR_LINE_TEXT);
     }
     if (const int rerecognised = RerecognieDate(results); rerecognised == 1)
         TraceText("This Country setting doesn't rerecognize the ReceiptDate.");
@@ -792,25 +786,11 @@ WRP_EXPORT int32_t wrpGetReceiptInfo(const _KELVAIMG* image, int32_t device, int
     results->rect = _OcrRect{0, 0, work.nWidth, work.nHeight};
     results->resolution = work.nXReso;
     results->extraData = nullptr;
-    auto* analysed = static_cast<_KELVAIMG*>(std::calloc(1, sizeof(_KELVAIMG)));
-    if (analysed == nullptr) {
+    if (!keepAnalysedImage(work, image, results)) {
         ErrorLog(kReceiptEntry, WRP_ERR_MEMORY,
                  "Memory Arroc Error (Receipt 二値化画像(レイアウト認識に使用した画像)生成失敗)");
         wrpDelResLayout(results);
         return end(WRP_ERR_MEMORY);
-    }
-    int rc = 0;
-    if (work.nDepth == 24)
-        rc = ColorToMono(&work, analysed);
-    else if (work.nDepth == 8)
-        rc = GrayToMono(&work, analysed);
-    else if (work.nDepth == 1)
-        rc = CopyKELVAimg(image, analysed);
-    if (rc != 0) {
-        std::free(analysed->pData);
-        std::free(analysed);
-    } else {
-        results->analyzeImage = analysed;
     }
     if (isLongPaper(image) == 1) {
         const int32_t conversion = ConversionForLong(results, nullptr, image);

@@ -512,15 +512,9 @@ WRP_EXPORT int32_t wrpGetReceiptAreaResult(const _KELVAIMG* image, int32_t devic
     }
     if (GetReceiptAreaResult_Execute(&work, 0, area, type, false, 0, results) != WRP_OK)
         return end(WRP_ERR_OUTSIDE_ENGINE);
-    for (uint32_t b = 1; b < results->blockCount; ++b) {
-        _OcrBlockResults& block = results->arrayBlockResults[b];
-        for (int32_t i = 0; i < block.lineCount; ++i) {
-            _OcrLineResults& line = block.arrayLineResults[i];
-            if (line.charCount > 0 && createOcrResultString(&line) != 0) {
-                wrpDelResLayout(results);
-                return end(WRP_ERR_LINE_TEXT);
-            }
-        }
+    if (!createLineTexts(results)) {
+        wrpDelResLayout(results);
+        return end(WRP_ERR_LINE_TEXT);
     }
     if (const int rerecognised = RerecognieDate(results); rerecognised == 1)
         TraceText("This Country setting doesn't rerecognize the ReceiptDate.");
