@@ -722,25 +722,7 @@ void QVDevCtlFinch::CalcShdB(uint32_t first, uint32_t last, const uint16_t* blac
             m = std::min(m, black[i]);
             mx = std::max(mx, black[i]);
         }
-    const uint32_t range = uint32_t(mx) - m;
-    uint8_t k = 0, s = 0;
-    if (range <= 31)
-        k = 3;
-    else if (range <= 63)
-        k = 2;
-    else if (range <= 127)
-        k = 1;
-    else if (range > 255) {
-        s = 1;
-        for (uint32_t bound = 511; s < 8 && range > bound; bound = bound * 2 + 1)
-            ++s;
-    }
-    for (int i = 0; i < 6; ++i) {
-        prm->black[2 * i] = uint8_t(m);
-        prm->black[2 * i + 1] = uint8_t(m >> 8);
-    }
-    prm->black[12] = k;
-    prm->black[13] = s;
+    const uint8_t s = PackShdBHeader(prm, m, mx);
     for (int row = 0; row < 3; ++row)
         for (uint32_t p = first; p <= last; ++p) {
             const size_t i = at(rowWidth, row, p);

@@ -350,17 +350,8 @@ void QVDevCtlWren::AdjustShdB(uint32_t first, uint32_t last, const uint16_t* whi
             }
 }
 
-void QVDevCtlWren::CalcShdB(uint32_t first, uint32_t last, const uint16_t* black, _SHDPRM* prm,
-                            uint32_t width) const {
-    uint16_t m = 0xFFFF, mx = 0;
-    for (int row = 0; row < 3; ++row)
-        for (uint32_t p = first; p <= last; ++p)
-            for (int sensor = 0; sensor < 2; ++sensor) {
-                const uint16_t b = black[sampleAt(width, row, p, sensor)];
-                m = std::min(m, b);
-                mx = std::max(mx, b);
-            }
-    const uint32_t range = uint32_t(mx) - m;
+uint8_t QVDevCtlWren::PackShdBHeader(_SHDPRM* prm, uint16_t lowest, uint16_t highest) {
+    const uint32_t range = uint32_t(highest) - lowest;
     uint8_t k = 0, s = 0;
     if (range <= 31)
         k = 3;
@@ -374,11 +365,25 @@ void QVDevCtlWren::CalcShdB(uint32_t first, uint32_t last, const uint16_t* black
             ++s;
     }
     for (int i = 0; i < 6; ++i) {
-        prm->black[2 * i] = uint8_t(m);
-        prm->black[2 * i + 1] = uint8_t(m >> 8);
+        prm->black[2 * i] = uint8_t(lowest);
+        prm->black[2 * i + 1] = uint8_t(lowest >> 8);
     }
     prm->black[12] = k;
     prm->black[13] = s;
+    return s;
+}
+
+void QVDevCtlWren::CalcShdB(uint32_t first, uint32_t last, const uint16_t* black, _SHDPRM* prm,
+                            uint32_t width) const {
+    uint16_t m = 0xFFFF, mx = 0;
+    for (int row = 0; row < 3; ++row)
+        for (uint32_t p = first; p <= last; ++p)
+            for (int sensor = 0; sensor < 2; ++sensor) {
+                const uint16_t b = black[sampleAt(width, row, p, sensor)];
+                m = std::min(m, b);
+                mx = std::max(mx, b);
+            }
+    const uint8_t s = PackShdBHeader(prm, m, mx);
     for (int row = 0; row < 3; ++row)
         for (uint32_t p = first; p <= last; ++p)
             for (int sensor = 0; sensor < 2; ++sensor) {

@@ -270,6 +270,9 @@ public:
     void AdjustShdB(uint32_t first, uint32_t last, const uint16_t* white, uint16_t* black,
                     uint32_t width) const;
     void CalcShdB(uint32_t first, uint32_t last, const uint16_t* black, _SHDPRM* prm, uint32_t width) const;
+    // The black part's header from the lowest and highest black: the base six times, then the scale up
+    // and the shift down (bytes 12 and 13) that fit the range into the table; the shift is returned.
+    static uint8_t PackShdBHeader(_SHDPRM* prm, uint16_t lowest, uint16_t highest);
     void CalcShdW(uint32_t first, uint32_t last, uint16_t* white, const uint16_t* black, _SHDPRM* prm,
                   uint32_t width) const;
     void AdjustShdTbl(uint32_t first, uint32_t last, uint16_t* white, uint32_t width) const;
