@@ -3,6 +3,7 @@
 #include "dazu/common/AlertofHelp.h"
 #include "dazu/common/QVCoverView.h"
 #include "dazu/common/Routes/HomeSettings.h"
+#include "dazu/common/Routes/MainWindowQueries.h"
 #include "dazu/common/TutorialWindow/QVTutorialConfig.h"
 
 #include <QVDispatch/NotificationCenter.h>
@@ -48,7 +49,8 @@ bool QVTutorialGuideView::sharedInstanceExists() {
 std::function<void()>& QVTutorialGuideView::messagePresenter() {
     static std::function<void()> present = [] {
         auto helper = AlertofHelp::create();
-        helper->helpAlertJPOrUS(std::nullopt, QStringLiteral("IDS_BTN_OK"),
+        // The alert takes its button's title as it is shown.
+        helper->helpAlertJPOrUS(std::nullopt, routesLocalizer()(QStringLiteral("IDS_BTN_OK")),
                                 QStringLiteral("IDS_TUTORIAL_MESSAGE"), false, nullptr, QString(),
                                 AlertStyle::warning, QString());
         helper->showJPOrUS(nullptr, [] {});

@@ -3,6 +3,7 @@
 #include "ErrorsTestSupport.h"
 
 #include "dazu/common/AlertofHelp.h"
+#include "dazu/common/TutorialWindow/QVTutorialGuideView.h"
 
 #include "qv/defaults/Defaults.h"
 
@@ -138,4 +139,13 @@ TEST_F(AlertsWithHelp, SyncAlertWithoutAWindowRunsOnItsOwnAndStillAnswers) {
     EXPECT_EQ(lastShown().parent, nullptr);
     EXPECT_EQ(lastAlert().style, int(AlertStyle::critical));
     EXPECT_TRUE(lastAlert().hasHelp());
+}
+
+// The tour's question, asked when the user puts the welcome off, shows its button in words.
+TEST_F(AlertsWithHelp, TheTourQuestionShowsItsButtonInWords) {
+    QVTutorialGuideView::messagePresenter()();
+    drain();
+    ASSERT_FALSE(recorder->alerts().empty());
+    EXPECT_EQ(lastAlert().message, QStringLiteral("IDS_TUTORIAL_MESSAGE text"));
+    EXPECT_EQ(lastAlert().buttons, QStringList{QStringLiteral("IDS_BTN_OK text")});
 }
