@@ -123,7 +123,6 @@ void QVMCBrowserCell::initStyleOption(QStyleOptionViewItem* option, const QModel
     QStyledItemDelegate::initStyleOption(option, index);
     option->textElideMode = Qt::ElideRight;
     option->decorationSize = QSize(kImageSize, kImageSize);
-    if (qv::appkit::isArabicOC()) option->rect.adjust(-18, 0, 0, 0);
 }
 
 QPixmap QVMCBrowserCell::cellImage(const QPixmap& image) {
@@ -487,6 +486,7 @@ void QVMCFolderInfoWndController::addColumn(int column) {
         list->setItemDelegate(new QVMCBrowserCell(list));
         list->setSelectionMode(QAbstractItemView::SingleSelection);
         list->setFixedWidth(kColumnWidth);
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         list->setIconSize(QSize(QVMCBrowserCell::kImageSize, QVMCBrowserCell::kImageSize));
         list->setUniformItemSizes(true);
         list->setTextElideMode(Qt::ElideRight);
@@ -593,7 +593,6 @@ void QVMCFolderInfoWndController::reloadColumn(int column) {
         item->setData(kLeafRole, !c.childHasChildren);
         item->setToolTip(c.childTitle().value_or(QString()));
         if (!c.childSelectable) item->setForeground(QColor(Qt::gray));
-        item->setSizeHint(QSize(kColumnWidth - 4, QVMCBrowserCell::kHeight));
         list->addItem(item);
         if (r == selectedRow) item->setSelected(true);
     }

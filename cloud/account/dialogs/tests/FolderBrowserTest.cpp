@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QJsonDocument>
 #include <QLineEdit>
@@ -112,6 +113,7 @@ protected:
     static void SetUpTestSuite() {
         if (!qv::testing::VirtualDisplay::shared().ok()) return;
         qv::testing::testApp("qvcloud_dialogs_folder_tests");
+        qv::testing::useGoldenFont();
         qv::keychain::setDefaultStore(std::make_shared<qv::keychain::InMemoryStore>());
         const QString config =
             QString::fromStdString(qv::testing::testRoot()) + "/xdg-data/Quelt/Quvindra/Zove/Config";
@@ -364,6 +366,50 @@ TEST_F(FolderBrowser, OpeningGoesDownToTheConfiguredFolder) {
     ASSERT_TRUE(waitFor([&] { return !warnings.isEmpty(); }));
     EXPECT_EQ(sheet().selectedColumn(), -1);
     EXPECT_EQ(sheet().columnCount(), 1);
+}
+
+TEST_F(FolderBrowser, LooksAsItsPicturesInLightDarkAndArabic) {
+    struct Look {
+        const char* name;
+        bool dark, arabic;
+    };
+    server().setFolderLevel(
+        "dropbox", false, "", "",
+        level("Dropbox", {folder("id:1", "/Work", "Work"), folder("id:2", "/Old", "Old", false, false),
+                          folder("id:3", "/Notes", "Notes", false)}));
+    server().setFolderLevel("dropbox", false, "", "/Work",
+                            level("Dropbox", {folder("id:4", "/Work/2026", "2026", false)}));
+    const QPalette before = QApplication::palette();
+    for (const Look& look : {Look{"folder-browser", false, false}, Look{"folder-browser-dark", true, false},
+                             Look{"folder-browser-arabic", false, true}}) {
+        QPalette palette = qv::testing::windowPalette(look.dark);
+        palette.setColor(QPalette::Base, look.dark ? QColor(30, 30, 30) : QColor(Qt::white));
+        palette.setColor(QPalette::Text, look.dark ? QColor(Qt::white) : QColor(Qt::black));
+        QApplication::setPalette(palette);
+        QLocale::setDefault(look.arabic ? QLocale(QLocale::Arabic, QLocale::Egypt)
+                                        : QLocale(QLocale::English));
+        // A sheet of its own: the interface's direction is taken when the sheet is made.
+        auto* browser = new Controller;
+        Answer answer;
+        ASSERT_TRUE(browser->beginSheetWithModalWindow(parent.get(), "Dropbox", std::nullopt, std::nullopt, 0,
+                                                       answer.block()));
+        ASSERT_TRUE(waitFor([&] {
+            return !browser->loadingData() && browser->column(0) && browser->column(0)->count() == 3;
+        }));
+        EXPECT_EQ(browser->layoutDirection(), look.arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        QListWidget* top = browser->column(0);
+        QTest::mouseClick(top->viewport(), Qt::LeftButton, {}, top->visualItemRect(top->item(0)).center());
+        ASSERT_TRUE(waitFor([&] {
+            return !browser->loadingData() && browser->column(1) && browser->column(1)->count() == 1 &&
+                   browser->selectedPath() == "/Work";
+        })) << look.name;
+        qv::testing::compareWithGoldenOnceSettled([&] { return browser->grab().toImage(); },
+                                                  QStringLiteral(QV_GOLDEN_DIR), look.name);
+        browser->cancelButtonAction();
+        delete browser;
+    }
+    QLocale::setDefault(QLocale(QLocale::English));
+    QApplication::setPalette(before);
 }
 
 } // namespace
