@@ -9,6 +9,7 @@
 #include "qv/cloud/account/QCloudController.h"
 #include "qv/cloud/account/QVDazuQCloudAccount.h"
 #include "qv/cloud/account/QVDazuQCloudAccountPage.h"
+#include "qv/cloud/dialogs/QVMCFolderInfoWndController.h"
 #include "qv/cloud/dialogs/QVMCServiceSelectionSheetWindow.h"
 #include "qv/cloud/info/QVDazuQCloudDefines.h"
 #include "qv/cloud/info/QVDazuQCloudUtil.h"
@@ -25,6 +26,8 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace qv::dazu {
 
@@ -322,6 +325,23 @@ void openServiceSheet(QVDestinationForInternetController* pane) {
     });
 }
 
+// Opens the folder browser on the pane's window at the folder configured so far; the pane hears
+// the chosen folder.
+void openFolderBrowser(QVDestinationForInternetController* pane, const QString& service,
+                       const QString& folderID, const QString& folderPath, qint64 businessMode) {
+    const QPointer<QVDestinationForInternetController> p(pane);
+    const auto optional = [](const QString& s) {
+        return s.isEmpty() ? std::nullopt : std::optional<QString>(s);
+    };
+    qv::cloud::dialogs::QVMCFolderInfoWndController::sharedController().beginSheetWithModalWindow(
+        pane->window(), service, optional(folderID), optional(folderPath),
+        uint64_t(std::max<qint64>(0, businessMode)),
+        [p, service](int code, const std::optional<QString>& id, const std::optional<QString>& name,
+                     const std::optional<QString>& path, bool business) {
+            if (p) p->folderBrowserResult(code, id, path, name, business, service);
+        });
+}
+
 } // namespace
 
 // ---- the data-sync helpers' side
@@ -417,6 +437,8 @@ void installHomeCloud() {
     qv::profiles::settingform::QVCloudRequestService::setShared(std::make_unique<HomeCloudRequestService>());
     qv::profiles::settingform::QVDestinationForInternetController::cloudHooks().openServiceSheet =
         openServiceSheet;
+    qv::profiles::settingform::QVDestinationForInternetController::cloudHooks().openFolderBrowser =
+        openFolderBrowser;
     // The bridge's warnings: the cloud's error in a sentence, one OK button.
     acc::QCloudController::applicationHooks().showWarning = [](const QString& message) {
         qv::appkit::Alert alert;

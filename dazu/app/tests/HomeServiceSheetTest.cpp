@@ -1,6 +1,7 @@
 // The destination pane's Select Service button in the home application's build, on a private X
 // server against the cloud stand-in: the sheet lists the stand-in's services for the profile's
-// document type in their order, and its answer reaches the pane.
+// document type in their order, and its answer reaches the pane; the folder button opens the folder
+// browser at the configured folder and the chosen folder reaches the pane.
 
 #include "HomeCloud.h"
 
@@ -11,6 +12,7 @@
 #include "qv/cloud/account/QVDazuQCloudAccountPage.h"
 #include "qv/cloud/account/QVServiceIcons.h"
 #include "qv/cloud/api/QVDazuQCloudController.h"
+#include "qv/cloud/dialogs/QVMCFolderInfoWndController.h"
 #include "qv/cloud/dialogs/QVMCServiceSelectionSheetWindow.h"
 #include "qv/cloud/info/QVDazuQCloudDefines.h"
 #include "qv/cloud/info/QVDazuQCloudUtil.h"
@@ -28,7 +30,10 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QJsonDocument>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -198,6 +203,69 @@ TEST_F(HomeServiceSheet, TheButtonListsTheServicesForTheReceiptAndTheChoiceReach
     server->clearReply("GET", "/api/v11/externalservice");
     server->clearReply("GET", "/api/v5/image/icon-dropbox");
     server->clearReply("GET", "/api/v5/image/icon-gone");
+}
+
+TEST_F(HomeServiceSheet, TheFolderButtonOpensTheBrowserAtTheFolderAndTheChoiceReachesThePane) {
+    using Browser = qv::cloud::dialogs::QVMCFolderInfoWndController;
+    c::account::QCloudController::shared().qvhQCManager = QVDazuQCloudController::qCloudShareManager();
+    const auto level = [](const QVariantList& folders) {
+        return QJsonDocument::fromVariant(QVariantMap{{"external_service", "Dropbox"},
+                                                      {"current_id", ""},
+                                                      {"parent_id", ""},
+                                                      {"parent_path", ""},
+                                                      {"category", folders}})
+            .toJson(QJsonDocument::Compact);
+    };
+    const auto folder = [](const char* id, const char* path, const char* title, bool children) {
+        return QVariantMap{
+            {"child_id", id}, {"child_path", path}, {"child_title", title}, {"child_has_children", children}};
+    };
+    server->setFolderLevel("dropbox", false, "", "", level({folder("id:1", "/Work", "Work", true)}));
+    // A folder's level as the browser asks for it: by path when the user opens it, by id and path
+    // when it goes down to the configured folder.
+    for (const char* id : {"", "id:1"})
+        server->setFolderLevel("dropbox", false, id, "/Work",
+                               level({folder("id:2", "/Work/Bills", "Bills", false)}));
+    server->setFolderLevel("dropbox", false, "id:2", "/Work/Bills", level({}));
+    server->clearRequests();
+    QWidget host;
+    host.resize(640, 480);
+    auto* pane = new QVDestinationForInternetController(&host);
+    auto display = QSharedPointer<qv::profiles::QVDisplayObject>::create();
+    display->Destination->value = 2; // a service profile
+    display->DocType->value = 3;
+    display->QCloudConfig = QSharedPointer<qv::profiles::QVCloudConfigObject>::create();
+    display->QCloudConfig->ExternalService->strValue = QString("Dropbox");
+    display->QCloudConfig->FolderID->strValue = QString("id:2");
+    display->QCloudConfig->FolderPath->strValue = QString("/Work/Bills");
+    pane->qvDisplayObject = display;
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    pane->btnFolderSetting->setEnabled(true);
+    QTest::mouseClick(pane->btnFolderSetting, Qt::LeftButton);
+    Browser& browser = Browser::sharedController();
+    // Opened at the configured folder: its level and its row selected.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return browser.isVisible() && !browser.loadingData() && browser.selectedRowInColumn(1) == 0 &&
+                   browser.selectButton->isEnabled();
+        },
+        qv::testing::programBoundMs(10000)))
+        << "the browser did not go down to the configured folder: shown " << browser.isVisible()
+        << ", columns " << browser.columnCount() << ", folder requests "
+        << server->requests("/api/v5/hierarchyinfo").size() << ", selected " << browser.selectedColumn()
+        << "/" << browser.selectedRowInColumn(browser.selectedColumn());
+    EXPECT_EQ(browser.column(1)->item(0)->text(), "Bills");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return browser.pathField->text() == "/Work/Bills"; },
+                                qv::testing::programBoundMs(10000)))
+        << browser.pathField->text().toStdString();
+    QTest::mouseClick(browser.selectButton, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->txtFilePath->text() == "Bills"; },
+                                qv::testing::programBoundMs(10000)));
+    EXPECT_EQ(display->QCloudConfig->FolderID->strValue, QString("id:2"));
+    EXPECT_EQ(display->QCloudConfig->FolderPath->strValue, QString("/Work/Bills"));
+    EXPECT_FALSE(browser.isVisible());
+    server->clearFolders();
 }
 
 } // namespace

@@ -14301,5 +14301,17 @@
         <source>IDS_SERVICE_LIST_DESCRIPTION</source>
         <translation>Details</translation>
     </message>
+    <message>
+        <source>IDS_FOLDERINFO_SELECT_BTN</source>
+        <translation>Select</translation>
+    </message>
+    <message>
+        <source>IDS_FOLDERINFO_CANCEL_BTN</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>IDS_FOLDERINFO_TITLE</source>
+        <translation>Choose a folder</translation>
+    </message>
 </context>
 </TS>

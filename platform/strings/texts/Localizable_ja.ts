@@ -619,5 +619,17 @@
         <source>IDS_SERVICE_LIST_DESCRIPTION</source>
         <translation>詳細</translation>
     </message>
+    <message>
+        <source>IDS_FOLDERINFO_SELECT_BTN</source>
+        <translation>選択</translation>
+    </message>
+    <message>
+        <source>IDS_FOLDERINFO_CANCEL_BTN</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>IDS_FOLDERINFO_TITLE</source>
+        <translation>フォルダーの選択</translation>
+    </message>
 </context>
 </TS>

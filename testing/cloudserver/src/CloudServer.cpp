@@ -625,6 +625,7 @@ struct CloudServer::Impl {
         q.text(1, r.method).text(2, r.path);
         if (q.step()) return {int(q.colInt(0)), q.colBlob(1), {}, false};
         if (std::optional<Answer> kept = profiles(r)) return *kept;
+        if (std::optional<Answer> level = folderLevel(r)) return *level;
         if (r.path == "/api/v9/account") return json(200, {{"use_quvindracloud", true}});
         return {200, "{}", {}, false};
     }
@@ -687,6 +688,25 @@ struct CloudServer::Impl {
             }
         }
         return std::nullopt;
+    }
+
+    // One level of an outside service's folder tree, asked for by the service, the business mode and
+    // the folder's id and path as the form names them; a level not kept is not found. Called with
+    // the database locked; none for any other request.
+    std::optional<Answer> folderLevel(const RecordedRequest& r) {
+        if (r.method != "POST" || r.path != "/api/v5/hierarchyinfo") return std::nullopt;
+        const QUrlQuery form(QString::fromUtf8(r.body));
+        auto field = [&](const char* key) {
+            return form.queryItemValue(QString::fromLatin1(key), QUrl::FullyDecoded).toStdString();
+        };
+        Statement q(db,
+                    "SELECT body FROM folders WHERE service = ? AND business = ? AND id = ? AND path = ?");
+        q.text(1, QString::fromStdString(field("external_service")).toLower().toStdString())
+            .integer(2, field("for_business_mode") == "true" ? 1 : 0)
+            .text(3, field("folder_id"))
+            .text(4, field("external_folder_path"));
+        if (!q.step()) return json(404, {{"error", "not_found"}});
+        return Answer{200, q.colBlob(0), {}, false};
     }
 
     // One request per connection.
@@ -831,6 +851,9 @@ bool CloudServer::start(std::string* error) {
             " PRIMARY KEY(method, path));"
             "CREATE TABLE IF NOT EXISTS users(name TEXT PRIMARY KEY, password TEXT);"
             "CREATE TABLE IF NOT EXISTS tokens(access TEXT PRIMARY KEY, refresh TEXT, expired INTEGER);"
+            "CREATE TABLE IF NOT EXISTS folders(service TEXT, business INTEGER, id TEXT, path TEXT, body "
+            "BLOB,"
+            " PRIMARY KEY(service, business, id, path));"
             "CREATE TABLE IF NOT EXISTS profiles(position INTEGER PRIMARY KEY AUTOINCREMENT, kind TEXT, id "
             "TEXT,"
             " body BLOB, UNIQUE(kind, id));"))
@@ -979,6 +1002,24 @@ void CloudServer::clearReply(const std::string& method, const std::string& path)
         .text(1, method)
         .text(2, path)
         .step();
+}
+
+void CloudServer::setFolderLevel(const std::string& service, bool business, const std::string& folderId,
+                                 const std::string& folderPath, const QByteArray& level) {
+    std::lock_guard lock(d->dbLock);
+    Impl::Statement(d->db,
+                    "INSERT OR REPLACE INTO folders(service, business, id, path, body) VALUES(?,?,?,?,?)")
+        .text(1, QString::fromStdString(service).toLower().toStdString())
+        .integer(2, business ? 1 : 0)
+        .text(3, folderId)
+        .text(4, folderPath)
+        .blob(5, level)
+        .step();
+}
+
+void CloudServer::clearFolders() {
+    std::lock_guard lock(d->dbLock);
+    d->exec("DELETE FROM folders");
 }
 
 void CloudServer::clearProfiles() {

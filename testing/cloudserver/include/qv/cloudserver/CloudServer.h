@@ -14,7 +14,8 @@
 // before the normal answer. Without a canned reply it keeps the scanners' profile records
 // ("api/v5/profile", listed by a POST to "api/v5/profiles") and the local profiles
 // ("api/v12/localprofile", listed under "LocalProfiles" by "api/v12/localprofiles"): stored by their
-// "prof_id", replaced (PUT of an unknown one: 404), removed by ".../<prof_id>" (unknown: 404).
+// "prof_id", replaced (PUT of an unknown one: 404), removed by ".../<prof_id>" (unknown: 404); and
+// the outside services' folder trees, one level per folder (setFolderLevel).
 //
 // The notification server: "api/notificationserverurl/<locale>" answers a live Bearer token with
 // "notify_url", the address of a fourth listener that takes secure WebSocket sessions on "/api"
@@ -147,6 +148,12 @@ public:
     void setReply(const std::string& method, const std::string& path, int status, const QByteArray& body);
     // The normal answer again in place of a canned reply.
     void clearReply(const std::string& method, const std::string& path);
+    // The outside services' folder trees, one level at a time: the JSON answer of the folder
+    // request ("api/v5/hierarchyinfo") for the service (without case), the business mode and the
+    // folder id and path the request sends (empty when it sends none). A level not kept answers 404.
+    void setFolderLevel(const std::string& service, bool business, const std::string& folderId,
+                        const std::string& folderPath, const QByteArray& level);
+    void clearFolders();
     // Forgets every profile kept.
     void clearProfiles();
 
