@@ -2,6 +2,7 @@
 
 #include "qv/device/DevLog.h"
 #include "qv/device/PageBuffer.h"
+#include "qv/device/QVDevCtlEgret.h"
 #include "qv/device/QVScanHost.h"
 #include "qv/device/QVUSBDriver.h"
 
@@ -202,7 +203,7 @@ uint32_t QVDevCtlGrebe::DoCheckDeviceCondition() {
     const uint32_t rc = GetHardwareInfo(&info);
     if (rc != QV_OK) return rc;
     const uint16_t pid = m_pobjQVUSBDriver->ProductID();
-    const char* expected = pid == 0x11A2 ? "Quvindra Egret  " : pid == 0x128C ? "Quvindra Egreti " : nullptr;
+    const char* expected = QVDevCtlEgret::EgretProductName(pid);
     if (pid != 0x114F && !NamesProduct(info, expected)) {
         QV_DEVLOG(kSrc, QV_ERR_WRONG_PRODUCT, "productID not correct");
         return QV_ERR_WRONG_PRODUCT;

@@ -77,6 +77,23 @@ uint32_t QVDevCtlWren::E2PWrite() {
     return Control(0x34, "E2PWrite");
 }
 
+uint32_t QVDevCtlWren::GetEEPROMInfo(uint8_t* buffer, uint32_t capacity, uint32_t* received) {
+    if (received) *received = 0;
+    if (!buffer || capacity == 0) return QV_ERR_BAD_ARGUMENT;
+    uint32_t got = 0;
+    const uint32_t rc = E2TRead(buffer, capacity, &got);
+    if (rc == QV_OK && received) *received = got;
+    return rc;
+}
+
+uint32_t QVDevCtlWren::WriteEEPROMInfo(const uint8_t* image, uint32_t length, uint32_t position) {
+    // The address and length travel in one byte each; an empty or wrapping run is never sent.
+    if (!image || length == 0 || position > 0xFF || length > 0xFF || position + length > kImage)
+        return QV_ERR_BAD_ARGUMENT;
+    if (const uint32_t rc = E2TWrite(uint8_t(position), length, image + position); rc != QV_OK) return rc;
+    return E2PWrite();
+}
+
 uint32_t QVDevCtlWren::SecondE2TWrite(uint8_t address, uint32_t length, const uint8_t* data) {
     if (!data || length > kImage) return QV_ERR_BAD_ARGUMENT;
     const std::vector<uint8_t> phase = writePhase(address, length, data);

@@ -1,8 +1,10 @@
 #include "PetrelFixture.h"
 
 #include "qv/device/DevLog.h"
+#include "qv/device/QVDevCtlEgret.h"
 #include "qv/device/QVDevCtlGrebe.h"
 #include "qv/device/QVDevCtlThrush.h"
+#include "qv/device/QVMagAdjustValue.h"
 #include "qv/scannersim/JpegFixture.h"
 #include "qv/testing/TestEnv.h"
 
@@ -138,6 +140,7 @@ void expectIdentityFailuresAreLogged(ModelFixture<Device>& f, SimConfig cfg, con
 
 using Thrush = ModelFixture<ThrushOpen>;
 using Grebe = ModelFixture<QVDevCtlGrebe>;
+using Egret = ModelFixture<QVDevCtlEgret>;
 using Petrel = ModelFixture<QVDevCtlPetrel>;
 
 } // namespace
@@ -163,6 +166,43 @@ TEST_F(Petrel, FirmwareRevisionIsKept) {
 
 TEST_F(Thrush, FirmwareRevisionIsKept) {
     expectFirmwareIsKept(*this, thrushConfig());
+}
+
+// The opening checks the product name against the product id, never against the other model's name.
+TEST_F(Egret, OpensOnlyWhereTheNameMatchesTheProduct) {
+    const struct {
+        uint16_t pid;
+        const char* name;
+        uint32_t result;
+    } cases[] = {{0x11A2, "Quvindra Egret  ", QV_OK},
+                 {0x128C, "Quvindra Egreti ", QV_OK},
+                 {0x128C, "Quvindra Egret  ", QV_ERR_WRONG_PRODUCT},
+                 {0x11A2, "Quvindra Egreti ", QV_ERR_WRONG_PRODUCT},
+                 {0x10FE, "Quvindra Thrush ", QV_ERR_WRONG_PRODUCT}};
+    for (const auto& c : cases) {
+        plug(grebeConfig(c.pid, c.name));
+        dev->SetHardwareType(HW_EGRET);
+        EXPECT_EQ(dev->CreateDevice(), c.result) << std::hex << c.pid << " " << c.name;
+        if (dev->DeviceOpened()) dev->ReleaseDevice();
+        bus.unplug(sim); // the next case's scanner is the only one on the bus
+    }
+}
+
+// The magnification byte written through the memory members comes back as the value written.
+TEST_F(Egret, MagnificationRoundTripsThroughTheMemoryImage) {
+    openAs(grebeConfig(), HW_EGRET);
+    std::vector<uint8_t> image(256, 0);
+    uint32_t got = 0;
+    ASSERT_EQ(dev->GetEEPROMInfo(image.data(), 256, &got), QV_OK);
+    ASSERT_GE(got, kMagAdjustPosition + 1);
+    const std::vector<uint8_t> before(image.begin(), image.begin() + got);
+    image[kMagAdjustPosition] = MagAdjustToByte(-3.1f);
+    ASSERT_EQ(dev->WriteEEPROMInfo(image.data(), 1, kMagAdjustPosition), QV_OK);
+    std::vector<uint8_t> after(256, 0);
+    ASSERT_EQ(dev->GetEEPROMInfo(after.data(), 256, &got), QV_OK);
+    EXPECT_FLOAT_EQ(MagAdjustFromByte(after[kMagAdjustPosition]), -3.1f);
+    after[kMagAdjustPosition] = before[kMagAdjustPosition];
+    EXPECT_EQ(std::vector<uint8_t>(after.begin(), after.begin() + got), before) << "no other byte changes";
 }
 
 TEST_F(Grebe, FirmwareRevisionIsKeptAlsoWhereTheNameIsNotChecked) {

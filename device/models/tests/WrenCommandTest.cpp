@@ -401,6 +401,27 @@ TEST_F(Wren, TheAdjustmentsAreDecodedWithTheTemperature) {
     EXPECT_EQ(dev->ParamsFromEEPROM().mf2, 0);
 }
 
+// The magnification tool's memory members: the whole image read, a run written and committed.
+TEST_F(Wren, MemoryMembersReadTheImageAndCommitARun) {
+    openAs();
+    std::vector<uint8_t> image(256, 0);
+    uint32_t got = 0;
+    ASSERT_EQ(dev->GetEEPROMInfo(image.data(), 256, &got), QV_OK);
+    EXPECT_EQ(got, 256u);
+    const auto before = raw->committedEeprom();
+    const int commits = raw->commits();
+    image[56] = 0x9F;
+    image[57] = 0x1F; // outside the run: not written
+    ASSERT_EQ(dev->WriteEEPROMInfo(image.data(), 1, 56), QV_OK);
+    EXPECT_EQ(raw->dataOf(0x14).back(), (std::vector<uint8_t>{56, 1, 0x9F}));
+    EXPECT_EQ(raw->commits(), commits + 1);
+    auto expected = before;
+    expected[56] = 0x9F;
+    EXPECT_EQ(raw->committedEeprom(), expected);
+    EXPECT_EQ(dev->WriteEEPROMInfo(image.data(), 2, 255), QV_ERR_BAD_ARGUMENT);
+    EXPECT_EQ(raw->commits(), commits + 1);
+}
+
 // The EEPROM write phase: the length byte's 8 bits decide the transfer; the dust record keeps 64
 // columns a side, in order, and reads back as it was stored.
 TEST_F(Wren, TheDustRecordIsStoredAndLoadedThroughTheSecondImage) {

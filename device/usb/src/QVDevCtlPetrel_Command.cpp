@@ -698,4 +698,31 @@ uint32_t QVDevCtlPetrel::E2TRead(uint8_t* buffer, uint32_t length, uint32_t* rec
     return QV_OK;
 }
 
+uint32_t QVDevCtlPetrel::GetEEPROMInfo(uint8_t* buffer, uint32_t capacity, uint32_t* received) {
+    if (received) *received = 0;
+    if (!buffer || capacity == 0) return QV_ERR_BAD_ARGUMENT;
+    // The allocation length is the 256-byte image; the caller's buffer may be smaller.
+    uint8_t image[256] = {0};
+    uint32_t got = 0;
+    const uint32_t rc = DiagnosticRead("EEPROM read", "DEBUG,E2T,RED   ", image, sizeof image, &got);
+    if (rc != QV_OK) return rc;
+    const uint32_t n = std::min(got, capacity);
+    std::memcpy(buffer, image, n);
+    if (received) *received = n;
+    return QV_OK;
+}
+
+uint32_t QVDevCtlPetrel::WriteEEPROMInfo(const uint8_t* image, uint32_t length, uint32_t position) {
+    // One byte each carries the position and the length, so both stay inside the 256-byte image.
+    if (!image || length == 0 || position > 0xFF || length > 0xFF || position + length > 256)
+        return QV_ERR_BAD_ARGUMENT;
+    uint8_t p[16 + 2 + 0xFF];
+    std::memcpy(p, "DEBUG,E2T,WRT   ", 16);
+    p[16] = uint8_t(position);
+    p[17] = uint8_t(length);
+    std::memcpy(p + 18, image + position, length);
+    if (const uint32_t rc = DiagnosticWrite("EEPROM write", p, 18 + length); rc != QV_OK) return rc;
+    return DiagnosticWrite("EEPROM save", reinterpret_cast<const uint8_t*>("DEBUG,E2P,WRT   "), 16);
+}
+
 } // namespace qv::device

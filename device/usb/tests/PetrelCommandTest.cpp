@@ -2,6 +2,7 @@
 
 #include "qv/Paths.h"
 #include "qv/device/QVDevCtlCommandLog.h"
+#include "qv/device/QVMagAdjustValue.h"
 #include "qv/usb/UsbErrors.h"
 
 #include <fstream>
@@ -344,6 +345,86 @@ TEST_F(PetrelCommands, EepromReadDeliversTheWholeImage) {
     ASSERT_EQ(dev->E2TRead(small.data(), 100, &got), QV_OK);
     EXPECT_EQ(got, 100u);
     EXPECT_EQ(small[99], uint8_t(99 * 7));
+}
+
+// The six bytes of a diagnostic command block (the recorded block is padded to twelve).
+std::vector<uint8_t> first6(const std::vector<uint8_t>& cdb) {
+    return std::vector<uint8_t>(cdb.begin(), cdb.begin() + std::min<size_t>(6, cdb.size()));
+}
+
+TEST_F(PetrelCommands, MemoryImageReadAsksFor256BytesAndFillsWhatTheBufferHolds) {
+    open();
+    for (int i = 0; i < 512; ++i)
+        sim->eeprom()[size_t(i)] = uint8_t(i * 3);
+    std::vector<uint8_t> image(256, 0);
+    uint32_t got = 0;
+    ASSERT_EQ(dev->GetEEPROMInfo(image.data(), 256, &got), QV_OK);
+    EXPECT_EQ(got, 256u);
+    EXPECT_EQ(image[255], uint8_t(255 * 3));
+    EXPECT_EQ(first6(sim->cdbs().back()), (std::vector<uint8_t>{0x1C, 0, 0, 0x01, 0, 0}));
+    std::vector<uint8_t> small(40, 0);
+    ASSERT_EQ(dev->GetEEPROMInfo(small.data(), 40, &got), QV_OK);
+    EXPECT_EQ(got, 40u) << "a short buffer reports only what it holds";
+
+    sim->eeprom().resize(50); // a scanner answering with a short image
+    ASSERT_EQ(dev->GetEEPROMInfo(image.data(), 256, &got), QV_OK);
+    EXPECT_EQ(got, 50u);
+}
+
+TEST_F(PetrelCommands, MemoryWriteSendsTheBytesAtTheirPositionThenTheSave) {
+    open();
+    std::vector<uint8_t> before = sim->eeprom();
+    std::vector<uint8_t> image(256, 0xEE);
+    image[56] = 0x8F;
+    ASSERT_EQ(dev->WriteEEPROMInfo(image.data(), 1, 56), QV_OK);
+    const auto cdbs = sim->cdbs();
+    ASSERT_GE(cdbs.size(), 2u);
+    EXPECT_EQ(first6(cdbs[cdbs.size() - 2]), (std::vector<uint8_t>{0x1D, 0, 0, 0x00, 0x13, 0}));
+    EXPECT_EQ(first6(cdbs.back()), (std::vector<uint8_t>{0x1D, 0, 0, 0x00, 0x10, 0}));
+    EXPECT_EQ(sim->lastDataOut(0x1D),
+              (std::vector<uint8_t>(std::begin("DEBUG,E2P,WRT   "), std::end("DEBUG,E2P,WRT   ") - 1)));
+    before[56] = 0x8F;
+    EXPECT_EQ(sim->eeprom(), before) << "only the byte at the position changes";
+
+    // a refused first command sends no save and changes nothing
+    const size_t sends = countOpcode(0x1D);
+    sim->forceCheckCondition(5, 0x26, 0);
+    image[57] = 0x0F;
+    EXPECT_EQ(dev->WriteEEPROMInfo(image.data(), 1, 57), QV_ERR_STATUS_NOT_GOOD);
+    EXPECT_EQ(countOpcode(0x1D), sends + 1);
+    EXPECT_EQ(sim->eeprom(), before);
+
+    // positions and lengths outside the one-byte fields of the 256-byte image are refused unsent
+    EXPECT_EQ(dev->WriteEEPROMInfo(image.data(), 2, 255), QV_ERR_BAD_ARGUMENT);
+    EXPECT_EQ(dev->WriteEEPROMInfo(image.data(), 0, 56), QV_ERR_BAD_ARGUMENT);
+    EXPECT_EQ(countOpcode(0x1D), sends + 1);
+
+    dev->ReleaseDevice();
+    uint32_t got = 7;
+    EXPECT_EQ(dev->GetEEPROMInfo(image.data(), 256, &got), QV_ERR_NOT_OPEN);
+    EXPECT_EQ(got, 0u);
+    EXPECT_EQ(dev->WriteEEPROMInfo(image.data(), 1, 56), QV_ERR_NOT_OPEN);
+}
+
+// The magnification byte: sign bit over tenths, 0x80 is +12.8, only the low eight bits written.
+TEST(MagAdjustValue, DecodesAndEncodesTheScannersByte) {
+    const struct {
+        uint8_t byte;
+        float value;
+    } decoded[] = {{0x00, 0.0f}, {0x0F, 1.5f}, {0x80, 12.8f}, {0x81, -0.1f}, {0x8F, -1.5f}, {0xFF, -12.7f}};
+    for (const auto& c : decoded)
+        EXPECT_FLOAT_EQ(MagAdjustFromByte(c.byte), c.value) << int(c.byte);
+    const struct {
+        float value;
+        uint8_t byte;
+    } encoded[] = {{1.5f, 0x0F},  {-1.5f, 0x8F}, {0.0f, 0x00},  {-0.0f, 0x00},  {3.1f, 0x1F},
+                   {-3.1f, 0x9F}, {1.55f, 0x0F}, {12.8f, 0x80}, {-12.7f, 0xFF}, {12.9f, 0x81}};
+    for (const auto& c : encoded)
+        EXPECT_EQ(MagAdjustToByte(c.value), c.byte) << c.value;
+    EXPECT_TRUE(MagAdjustInRange(12.8f));
+    EXPECT_TRUE(MagAdjustInRange(-12.7f));
+    EXPECT_FALSE(MagAdjustInRange(12.9f)) << "would come back as -0.1";
+    EXPECT_FALSE(MagAdjustInRange(-12.8f)) << "would come back as 0.0";
 }
 
 TEST_F(PetrelCommands, CommandsAreRecordedInTheCommandLogWhenOn) {

@@ -707,10 +707,19 @@ void SimScanner::handleDataOut(const std::vector<uint8_t>& data) {
         } else if (k == "END WAITING SCAN") {
         } else if (k == "DEBUG,E2T,WRT  W" && data.size() == 21) {
             m_eepromPending = {uint32_t(data[16]) << 8 | data[17], data[20]};
+        } else if (k == "DEBUG,E2T,WRT   " && data.size() >= 18 && data.size() == 18u + data[17]) {
+            // position and length in one byte each, then the bytes; kept until the save
+            m_eepromPendingRun.assign(data.begin() + 16, data.end());
         } else if (k == "DEBUG,E2P,WRT   ") {
             // the pending byte goes to the EEPROM
             const auto [pos, value] = m_eepromPending;
             if (pos < m_eeprom.size() && !m_eepromWritesLost) m_eeprom[pos] = value;
+            if (!m_eepromPendingRun.empty() && !m_eepromWritesLost) {
+                const size_t at = m_eepromPendingRun[0];
+                for (size_t i = 2; i < m_eepromPendingRun.size() && at + i - 2 < m_eeprom.size(); ++i)
+                    m_eeprom[at + i - 2] = m_eepromPendingRun[i];
+            }
+            m_eepromPendingRun.clear();
         } else if (k == "GET DEVICE ID   " || k == "GET FIRMVERSION " || k == "GET POWOFF TIME " ||
                    k == "GET BTR SAVE TIM") {
             m_pendingKeyword = k;

@@ -186,6 +186,8 @@ public:
     uint32_t E2TRead(uint8_t* buffer, uint32_t length, uint32_t* received) override;
     uint32_t E2TWrite(uint8_t address, uint32_t length, const uint8_t* data);
     uint32_t E2PWrite();
+    uint32_t GetEEPROMInfo(uint8_t* buffer, uint32_t capacity, uint32_t* received) override;
+    uint32_t WriteEEPROMInfo(const uint8_t* image, uint32_t length, uint32_t position) override;
     uint32_t SecondE2TRead(uint8_t* buffer, uint32_t length, uint32_t* received);
     uint32_t SecondE2TWrite(uint8_t address, uint32_t length, const uint8_t* data);
     uint32_t SecondE2TInitialize();

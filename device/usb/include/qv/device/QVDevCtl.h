@@ -160,6 +160,18 @@ public:
         (void)buffer, (void)length, (void)received;
         return QV_ERR_CUST_PROP_READ;
     }
+    // The scanner's memory image as the magnification tool reads and writes it: up to `capacity`
+    // bytes into `buffer` (`received` gets the count), and `length` bytes of `image` from `position`
+    // on written to the same positions, followed by the model's closing command.
+    virtual uint32_t GetEEPROMInfo(uint8_t* buffer, uint32_t capacity, uint32_t* received) {
+        (void)buffer, (void)capacity;
+        if (received) *received = 0;
+        return QV_ERR_CUST_PROP_READ;
+    }
+    virtual uint32_t WriteEEPROMInfo(const uint8_t* image, uint32_t length, uint32_t position) {
+        (void)image, (void)length, (void)position;
+        return QV_ERR_CUST_PROP_WRITE;
+    }
     virtual uint32_t GetDeviceID();
     virtual uint32_t GetDeviceInfomation();
     virtual uint32_t SendImageProcParam(QV_IMAGE_PROCESS_PARAMS params);

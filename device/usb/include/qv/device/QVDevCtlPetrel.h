@@ -121,6 +121,8 @@ public:
     uint32_t DoGetCount(uint32_t* total, uint32_t* sinceRoller, uint32_t* sincePad) override;
     uint32_t DoClearCount(uint8_t which) override;
     uint32_t E2TRead(uint8_t* buffer, uint32_t length, uint32_t* received) override;
+    uint32_t GetEEPROMInfo(uint8_t* buffer, uint32_t capacity, uint32_t* received) override;
+    uint32_t WriteEEPROMInfo(const uint8_t* image, uint32_t length, uint32_t position) override;
     uint32_t DoCheckDeviceCondition() override;
     uint32_t DoCreateDevice() override;
     uint32_t DoCheckScanReady() override;

@@ -318,6 +318,7 @@ private:
     // stored
     std::vector<uint8_t> m_eeprom;
     std::pair<uint32_t, uint8_t> m_eepromPending{0xFFFFFFFF, 0};
+    std::vector<uint8_t> m_eepromPendingRun; // position, length, bytes of the one-byte-address write
     bool m_eepromWritesLost = false;
     uint32_t m_total = 0, m_roller = 0, m_pad = 0;
     std::vector<uint8_t> m_hosei;
