@@ -76,9 +76,9 @@ pid_t findProcessID(const QString& processName) {
         if (ok && pid > 0) pids.push_back(pid_t(pid));
     }
     std::sort(pids.begin(), pids.end());
-    // Another user's program is never ours; of this user's, the one of our own session: started on
-    // our session bus, or registered in our session's name table (a program that joined the bus
-    // after it started names no bus in its environment). Another session, or another private bus,
+    // Another user's program is never ours; of this user's, the one of our own session: this process,
+    // one started on our session bus, or one registered in our session's name table (a program that joined
+    // the bus after it started names no bus in its environment). Another session, or another private bus,
     // runs its own. Only a process that knows no session bus takes any copy of this user's.
     const QByteArray ownBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
     std::vector<pid_t> registered;
@@ -89,7 +89,7 @@ pid_t findProcessID(const QString& processName) {
     for (pid_t pid : pids) {
         if (ownerOf(pid) != ::getuid() || processNameOfPid(pid) != processName) continue;
         found = pid;
-        if (!ownBus.isEmpty() && (sessionBusOf(pid) == ownBus ||
+        if (!ownBus.isEmpty() && (pid == ::getpid() || sessionBusOf(pid) == ownBus ||
                                   std::find(registered.begin(), registered.end(), pid) != registered.end()))
             sameSession = pid;
     }

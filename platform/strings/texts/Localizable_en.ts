@@ -13523,7 +13523,7 @@
     </message>
     <message>
         <source>IDS_TITLE_NETWORK_PC_SSID</source>
-        <translation>The computer's network</translation>
+        <translation>This computer's network: %1</translation>
     </message>
     <message>
         <source>IDS_TITLE_QUVINDRA_NETWORK_PINGING</source>
