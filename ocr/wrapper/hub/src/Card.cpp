@@ -296,33 +296,6 @@ void DorvexRules(Repair& r, const PageLines& page, Kept& k, int32_t width, int32
         }
 }
 
-// The card page's one block into `page`; false (nothing moved) when memory runs out.
-bool StoreCardBlock(BLOCK_INFO& block, int32_t language, _OcrPageResults* page) {
-    auto* blocks = static_cast<_OcrBlockResults*>(std::calloc(1, sizeof(_OcrBlockResults)));
-    if (blocks == nullptr) {
-        ErrorLog(kCardExecute, 2, "error - Memory Alloc Error,tmpResults.arrayBlockResults");
-        return false;
-    }
-    auto* lines = static_cast<_OcrLineResults*>(std::calloc(block.lines.size(), sizeof(_OcrLineResults)));
-    if (lines == nullptr) {
-        ErrorLog(kCardExecute, 2,
-                 "error - Memory Alloc Error，tmpResults.arrayBlockResults[i].arrayLineResults");
-        std::free(blocks);
-        return false;
-    }
-    std::copy(block.lines.begin(), block.lines.end(), lines);
-    blocks[0].rect = block.rect;
-    blocks[0].lineCount = int32_t(block.lines.size());
-    blocks[0].arrayLineResults = lines;
-    block.lines.clear();
-    *page = _OcrPageResults{};
-    page->blockCount = 1;
-    page->language = language;
-    page->engineKind = 2;
-    page->arrayBlockResults = blocks;
-    return true;
-}
-
 // The card's country as a language-id text (Japanese and Korean fixed, Chinese by its addresses,
 // the others judged from their fields).
 std::wstring CountryText(const BLOCK_INFO& block, const CardFieldMap& map, int32_t language) {
@@ -810,7 +783,7 @@ int32_t GetCardInfo_Execute(const _KELVAIMG* image, int32_t /*ignored*/, int32_t
         release();
         return WRP_OK;
     }
-    if (!StoreCardBlock(block, language, page)) {
+    if (!StoreBlock(block, language, page, kCardExecute)) {
         FreeBlockInfos(blocks);
         release();
         return WRP_ERR_MEMORY;

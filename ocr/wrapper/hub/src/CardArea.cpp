@@ -76,17 +76,17 @@ int32_t GetCardResult(int32_t type, const _COCROutput* zone, BLOCK_INFO* block) 
     return WRP_OK;
 }
 
-// Moves the block's lines into `page` as its one block; false (nothing moved) when memory runs out.
-bool StoreBlock(BLOCK_INFO& block, int32_t language, _OcrPageResults* page) {
+} // namespace
+
+bool StoreBlock(BLOCK_INFO& block, int32_t language, _OcrPageResults* page, const char* logTag) {
     auto* blocks = static_cast<_OcrBlockResults*>(std::calloc(1, sizeof(_OcrBlockResults)));
     if (blocks == nullptr) {
-        ErrorLog(kAreaExecute, 2, "error - Memory Alloc Error,tmpResults.arrayBlockResults");
+        ErrorLog(logTag, 2, "error - Memory Alloc Error,tmpResults.arrayBlockResults");
         return false;
     }
     auto* lines = static_cast<_OcrLineResults*>(std::calloc(block.lines.size(), sizeof(_OcrLineResults)));
     if (lines == nullptr) {
-        ErrorLog(kAreaExecute, 2,
-                 "error - Memory Alloc Error，tmpResults.arrayBlockResults[i].arrayLineResults");
+        ErrorLog(logTag, 2, "error - Memory Alloc Error，tmpResults.arrayBlockResults[i].arrayLineResults");
         std::free(blocks);
         return false;
     }
@@ -104,8 +104,6 @@ bool StoreBlock(BLOCK_INFO& block, int32_t language, _OcrPageResults* page) {
     page->arrayBlockResults = blocks;
     return true;
 }
-
-} // namespace
 
 // The zone recognition of one card area into `page`: 0 (also when nothing was read), 1, 32 or 34.
 int32_t GetCardAreaResult_Execute(const _KELVAIMG* image, int32_t /*ignored*/, const _OcrRect* area,
@@ -169,7 +167,7 @@ int32_t GetCardAreaResult_Execute(const _KELVAIMG* image, int32_t /*ignored*/, c
             release();
             return WRP_OK;
         }
-        if (!StoreBlock(block, language, page)) {
+        if (!StoreBlock(block, language, page, kAreaExecute)) {
             FreeBlockInfos(blocks);
             release();
             return WRP_ERR_MEMORY;
@@ -234,13 +232,7 @@ WRP_EXPORT int32_t wrpGetCardAreaResult(const _KELVAIMG* image, int32_t device, 
     if (fitArea != 0) {
         // The area narrowed to its ink, measured on a 1-bit copy.
         _KELVAIMG mono{};
-        int rc = 0;
-        if (work.nDepth == 24)
-            rc = ColorToMono(&work, &mono);
-        else if (work.nDepth == 8)
-            rc = GrayToMono(&work, &mono);
-        else if (work.nDepth == 1)
-            rc = CopyKELVAimg(image, &mono);
+        int rc = ToMonoImage(work, image, &mono);
         if (rc != 0) {
             std::free(mono.pData);
             ErrorLog(kAreaEntry, rc, "Convert to pKelvaImgWk failed");

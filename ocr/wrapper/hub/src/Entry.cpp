@@ -140,16 +140,17 @@ bool createLineTexts(_OcrPageResults* results) {
     return true;
 }
 
+int ToMonoImage(const _KELVAIMG& work, const _KELVAIMG* image, _KELVAIMG* mono) {
+    if (work.nDepth == 24) return ColorToMono(&work, mono);
+    if (work.nDepth == 8) return GrayToMono(&work, mono);
+    if (work.nDepth == 1) return CopyKELVAimg(image, mono);
+    return 0;
+}
+
 bool keepAnalysedImage(const _KELVAIMG& work, const _KELVAIMG* image, _OcrPageResults* results) {
     auto* analysed = static_cast<_KELVAIMG*>(std::calloc(1, sizeof(_KELVAIMG)));
     if (analysed == nullptr) return false;
-    int rc = 0;
-    if (work.nDepth == 24)
-        rc = ColorToMono(&work, analysed);
-    else if (work.nDepth == 8)
-        rc = GrayToMono(&work, analysed);
-    else if (work.nDepth == 1)
-        rc = CopyKELVAimg(image, analysed);
+    const int rc = ToMonoImage(work, image, analysed);
     if (rc != 0) {
         std::free(analysed->pData);
         std::free(analysed);

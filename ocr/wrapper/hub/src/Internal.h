@@ -222,6 +222,9 @@ bool createLineTexts(_OcrPageResults* results);
 // Keeps the one-bit image the layout was read from in the results (`work` converted, or `image` when it
 // already is one bit); a conversion that fails leaves none. False only when no memory is left for it.
 bool keepAnalysedImage(const _KELVAIMG& work, const _KELVAIMG* image, _OcrPageResults* results);
+// The one-bit form of `work` (converted by its depth, or a copy of `image` when it already is one bit):
+// 0, or the conversion's code with `mono`'s pixels to be freed.
+int ToMonoImage(const _KELVAIMG& work, const _KELVAIMG* image, _KELVAIMG* mono);
 int32_t CreateOCRKELVAimg(const _KELVAIMG* source, bool swapColour, bool invertMono, _KELVAIMG* target,
                           int32_t device);
 

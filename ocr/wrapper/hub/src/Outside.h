@@ -42,6 +42,9 @@ struct BLOCK_INFO {
 };
 // Frees the texts and characters of every line of the blocks and empties them.
 void FreeBlockInfos(std::vector<BLOCK_INFO>& blocks);
+// Moves the block's lines into `page` as its one block; false (nothing moved, the failure logged under
+// `logTag`) when memory runs out.
+bool StoreBlock(BLOCK_INFO& block, int32_t language, _OcrPageResults* page, const char* logTag);
 // The zones of a card or receipt recognition as blocks of lines, appended to `blocks`; 0, 2 (memory)
 // or 35 (no block list). With `creditCheck`, `isCredit` is set when the full text names a credit
 // card slip.

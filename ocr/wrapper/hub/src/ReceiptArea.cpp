@@ -491,13 +491,7 @@ WRP_EXPORT int32_t wrpGetReceiptAreaResult(const _KELVAIMG* image, int32_t devic
     }
     if (fitArea != 0) {
         _KELVAIMG mono{};
-        int rc = 0;
-        if (work.nDepth == 24)
-            rc = ColorToMono(&work, &mono);
-        else if (work.nDepth == 8)
-            rc = GrayToMono(&work, &mono);
-        else if (work.nDepth == 1)
-            rc = CopyKELVAimg(image, &mono);
+        int rc = ToMonoImage(work, image, &mono);
         if (rc != 0) {
             std::free(mono.pData);
             ErrorLog(kAreaEntry, rc, "Convert to pKelvaImgWk failed");
