@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace qv::wizard;
 
 namespace {
@@ -45,18 +47,22 @@ QString text(const char* key) {
     return qv::strings::localizedString(key);
 }
 
-// Answers the import question when it shows: presses its Yes or No as a user would.
-void answerImportQuestionWith(const char* button, bool* asked) {
-    auto* timer = new QTimer;
+// Answers the import question when it shows: presses its Yes or No as a user would. It answers
+// while the returned timer lives, so a case that never meets the question leaves nothing behind to
+// answer a later case's question (or to write to its flag after it is gone).
+std::unique_ptr<QTimer> answerImportQuestionWith(const char* button, bool* asked) {
+    auto timer = std::make_unique<QTimer>();
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, button, asked] {
+    QTimer* t = timer.get();
+    QObject::connect(t, &QTimer::timeout, [t, button, asked] {
         QWidget* panel = QApplication::activeModalWidget();
         if (!panel || panel->objectName() != QLatin1String("QVImportProfilePanel")) return;
         *asked = true;
+        t->stop();
         if (auto* b = panel->findChild<QAbstractButton*>(QString::fromLatin1(button))) b->click();
-        timer->deleteLater();
     });
-    timer->start();
+    t->start();
+    return timer;
 }
 
 // Where Tab goes from `from`: the next shown, enabled widget of the focus chain that takes Tab.
@@ -178,7 +184,7 @@ TEST_F(ClosingPages, TheVideoPageShowsInAnEligibleLocaleAndItsButtonsLeadAlike) 
         EXPECT_EQ(nextTabStop(video->btnSkip), video->btnVideoImage.data());
         EXPECT_EQ(nextTabStop(video->btnVideoImage), video->btnSkip.data());
         bool asked = false;
-        answerImportQuestionWith("btnNo", &asked);
+        const auto answering = answerImportQuestionWith("btnNo", &asked);
         (k.picture ? static_cast<QAbstractButton*>(video->btnVideoImage) : video->btnSkip)->click();
         if (k.showMessage == 1) ASSERT_TRUE(qv::testing::waitUntil([&] { return asked; }));
         QCoreApplication::processEvents();
@@ -236,7 +242,7 @@ TEST_F(ClosingPages, YesAsksForTheListAndTheAnswersLeadOn) {
                "ACTION_DAZU_WIZARD_STATE"}}) {
         SCOPED_TRACE(k.name);
         bool asked = false;
-        answerImportQuestionWith("btnYes", &asked);
+        const auto answering = answerImportQuestionWith("btnYes", &asked);
         c->showImportProfileMsg();
         ASSERT_TRUE(asked);
         ASSERT_EQ(c->getWindowIndex(), WindowIndex::ProfileInProcessView);
