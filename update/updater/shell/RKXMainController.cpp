@@ -140,6 +140,11 @@ void RKXMainController::registerObservers() {
             [this](const qv::Notification& n) { downloadFailed(n.userInfo.value("object")); });
     // A proxy that wants credentials is a failed connection of the document in progress.
     observe("proxyFailed", [this](const qv::Notification&) {
+        if (_numDownloadType == 9) { // the country information's own failure kind
+            _downloadCountryInfoResult = 5;
+            countryInfoFinished();
+            return;
+        }
         downloadFailed(
             QVariantMap{{QStringLiteral("code"), -1001},
                         {QStringLiteral("description"), QStringLiteral("The proxy asked for credentials.")}});
@@ -158,7 +163,7 @@ void RKXMainController::registerObservers() {
     });
     // The package connection names the file it writes.
     observe("setSavePath", [this](const qv::Notification& n) {
-        if (_numDownloadType == 2 || _numDownloadType == 4)
+        if (_numDownloadType == 1 || _numDownloadType == 2 || _numDownloadType == 4)
             _localFilePath = n.userInfo.value("object").toString();
     });
     observe("terminateApp", [this](const qv::Notification&) { terminateApp(); });
@@ -167,6 +172,19 @@ void RKXMainController::registerObservers() {
     observe("saveNotificationHistory", [this](const qv::Notification&) { cancelNotificationWnd(); });
     observe("showMenuHelp", [this](const qv::Notification&) { showMenuHelp(); });
     observe("doAboutMenu", [this](const qv::Notification&) { doAboutMenu(); });
+    observe("showConsentWnd", [this](const qv::Notification& n) {
+        showConsentWnd(n.userInfo.value("object").value<RKXUpdateList>());
+    });
+    observe("downloadConsent",
+            [this](const qv::Notification& n) { downloadConsent(n.userInfo.value("object").toString()); });
+    observe("downloadConsentHtml", [this](const qv::Notification& n) {
+        downloadConsentHtml(n.userInfo.value("object").toString());
+    });
+    observe("showConsentHtmlWndOrConsentWndAgain", [this](const qv::Notification& n) {
+        showConsentHtmlWndOrConsentWndAgain(n.userInfo.value("object").toMap());
+    });
+    observe("NOTIFICATION_SHOW_PRIVACYPOLICY_WND",
+            [this](const qv::Notification& n) { showPrivacyPolicyWnd(n.userInfo.value("object").toMap()); });
     observe("showUpdateListWnd", [this](const qv::Notification&) {
         if (showUpdateListWnd) showUpdateListWnd();
     });
