@@ -566,6 +566,17 @@ void RKXMainController::initGlobalData() {
     _RKXConnectController->set_iDownRetryCount(_connectionSettings.retryCount);
     _RKXConnectController->set_iDownRetrySleepTime(_connectionSettings.retrySleepSeconds);
     _RKXConnectController->set_iTimeOut(_connectionSettings.timeOutSeconds);
+    // How the install document's authorisation value is unscrambled: the update service's key phrase
+    // and offset, machine-wide update configuration (never logged). Without them a protected package
+    // cannot be downloaded.
+    const QString keyPhrase = settings.value(QStringLiteral("AuthKeyPhrase")).toString();
+    const std::optional<qint64> keyOffset = numberOf(settings, "AuthKeyOffset");
+    if (!keyPhrase.isEmpty() && keyOffset && *keyOffset >= 0 && *keyOffset <= 255)
+        _RKXConnectController->setAuthKey(keyPhrase.toLatin1(), int(*keyOffset));
+    else
+        RKX_ULOG(RKX_LOG_INFORMATION,
+                 QStringLiteral("Info:RKXMainController::initGlobalData: No authorisation key: protected "
+                                "packages cannot be downloaded."));
     if (missing && !saveDictionary(path, settings))
         RKX_ULOG(RKX_LOG_ERROR,
                  QStringLiteral("Error:RKXMainController::initGlobalData:Save the plist file failed(for "
