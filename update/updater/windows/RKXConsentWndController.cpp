@@ -93,7 +93,10 @@ RKXConsentWndController::RKXConsentWndController(QWidget* parent)
     layout->addLayout(choice);
     layout->addLayout(buttons);
     resize(600, 520);
-    connect(_mtxAgree, &QButtonGroup::idClicked, this, [this](int row) { doAgree(row); });
+    // A choice made by a click, the keyboard or an assistive tool's toggle.
+    connect(_mtxAgree, &QButtonGroup::idToggled, this, [this](int row, bool checked) {
+        if (checked) doAgree(row);
+    });
     connect(_btnNext, &QPushButton::clicked, this, [this] { doNext(); });
     connect(_btnBack, &QPushButton::clicked, this, [this] { doBack(); });
     connect(_btnCancel, &QPushButton::clicked, this, &RKXConsentWndController::doCancel);
@@ -171,6 +174,10 @@ bool RKXConsentWndController::readDocument(const QString& path) {
 }
 
 void RKXConsentWndController::preparePage() {
+    // A screen reader names the package whose agreement is accepted.
+    if (const auto item = currentItem())
+        _agree->setAccessibleDescription(
+            text("CONSENT_AGREE_DESCRIPTION").replace(QStringLiteral("%@"), item->title));
     _decline->setChecked(true);
     _agree->setEnabled(true);
     _decline->setEnabled(true);
