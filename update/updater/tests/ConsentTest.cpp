@@ -150,7 +150,7 @@ protected:
 TEST_F(Consent, TextPagesPageBackFromTheirFilesAndNeverFetchTheCountryInformation) {
     server->setFile("/eula/First.rtf",
                     "{\\rtf1\\ansi{\\fonttbl\\f0\\fswiss Helvetica;}{\\colortbl;\\red255\\green0\\blue0;}"
-                    "\\f0\\cf1 Licence of the \\b First\\b0  tool\\par Caf\\'e9 \\u8212? end}",
+                    "\\f0\\cf1 Licence of the \\b First\\b0  tool\\par Caf\\'e9 \\u8212? \\'93end\\'94}",
                     "application/rtf");
     server->setFile("/eula/Second.txt", "Licence of the second tool.", "text/plain");
     auto first = item("a.first", "1.0.0");
@@ -165,7 +165,8 @@ TEST_F(Consent, TextPagesPageBackFromTheirFilesAndNeverFetchTheCountryInformatio
     RKXConsentWndController* page = coordinator->consentWnd();
     showStep({first, unchosen, second});
     waitFor([&] { return page->isVisible() && page->isCancelEnabled(); }, "the first page");
-    EXPECT_EQ(page->contentsText(), QString::fromUtf8("Licence of the First tool\nCafé \u2014 end"));
+    EXPECT_EQ(page->contentsText(),
+              QString::fromUtf8("Licence of the First tool\nCafé \u2014 \u201Cend\u201D"));
     EXPECT_EQ(page->needUpdate().size(), 2u);
     EXPECT_EQ(page->selectedRow(), 1);
     EXPECT_FALSE(page->isNextEnabled());

@@ -9,6 +9,7 @@
 
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -36,12 +37,38 @@ void post(const char* name, const QVariant& object = {}) {
 
 constexpr qint64 kMaxAgreementBytes = 4 * 1024 * 1024;
 
-// An agreement is shown, never followed: no link opens and nothing it refers to is loaded.
+// An agreement is shown, never followed: no link opens and nothing it refers to is loaded. The web
+// agreement offers its context menu only over selected text.
 class RKXAgreementView : public QTextBrowser {
 public:
     using QTextBrowser::QTextBrowser;
     QVariant loadResource(int, const QUrl&) override { return {}; }
+    bool menuOnlyOverSelection = false;
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        if (menuOnlyOverSelection) {
+            const QTextCursor selection = textCursor();
+            const int at = cursorForPosition(event->pos()).position();
+            if (!selection.hasSelection() || at < selection.selectionStart() ||
+                at > selection.selectionEnd()) {
+                event->accept();
+                return;
+            }
+        }
+        QTextBrowser::contextMenuEvent(event);
+    }
 };
+
+// The characters of Windows code page 1252 at 0x80 to 0x9F (RTF's default code page); the rest of
+// the page is Latin-1.
+QChar windows1252(uchar byte) {
+    static const char16_t high[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
+                                      0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+    return byte >= 0x80 && byte <= 0x9F ? QChar(high[byte - 0x80]) : QChar(char16_t(byte));
+}
 
 bool readCapped(const QString& path, QByteArray* data) {
     QFile file(path);
@@ -68,6 +95,7 @@ RKXConsentWndController::RKXConsentWndController(QWidget* parent)
     _tvContents->setObjectName(QStringLiteral("Agreement"));
     _tvContents->setOpenLinks(false);
     _tvContents->setOpenExternalLinks(false);
+    _tvContents->setTabChangesFocus(true); // Tab leaves the agreement for the next control
     _txtExplain->setWordWrap(true);
     _agree->setObjectName(QStringLiteral("Agree"));
     _decline->setObjectName(QStringLiteral("Disagree"));
@@ -356,7 +384,7 @@ QString RKXConsentWndController::plainTextOfRtf(const QByteArray& rtf) {
             } else if (next == '\'' && i + 3 < n) {
                 bool ok = false;
                 const int byte = rtf.mid(i + 2, 2).toInt(&ok, 16);
-                if (ok) put(QChar::fromLatin1(char(byte)));
+                if (ok) put(windows1252(uchar(byte)));
                 i += 3;
             } else if (next == '*') {
                 skip.back() = true;
@@ -418,6 +446,7 @@ QString RKXConsentWndController::plainTextOfRtf(const QByteArray& rtf) {
 
 RKXConsentHtmlWndController::RKXConsentHtmlWndController(QWidget* parent) : RKXConsentWndController(parent) {
     setObjectName(QStringLiteral("RKXConsentHtmlWnd"));
+    static_cast<RKXAgreementView*>(_tvContents)->menuOnlyOverSelection = true;
 }
 
 bool RKXConsentHtmlWndController::readDocument(const QString& path) {
