@@ -212,9 +212,9 @@ TEST_F(Screen, HelpOpensThePagesOfTheUsersLanguageAndAboutShowsTheVersion) {
     EXPECT_TRUE(press("OK"));
 }
 
-// A whole run: the list's Update, the web agreement of the home application, the text agreement of
-// a manual, the privacy policy, the download and the installation into the test's own prefix, after
-// which the home application's programs (the new version's) start one second apart.
+// A whole run: the list's Update, the home application's update notice, its web agreement, the text
+// agreement of a manual, the privacy policy, the download and the installation into the test's own prefix,
+// after which the home application's programs (the new version's) start one second apart.
 TEST_F(Screen, UpdateRunsThroughTheAgreementsAndThePrivacyPolicyAndInstallsTheNewVersions) {
     QTemporaryDir work;
     const QString prefix = work.filePath("prefix");
@@ -282,7 +282,10 @@ TEST_F(Screen, UpdateRunsThroughTheAgreementsAndThePrivacyPolicyAndInstallsTheNe
                     package.sha256.toStdString() + "\" signature=\"" + package.signature.toStdString() +
                     "\">" + server->url(path) + "</module></item>";
     }
-    document += "</update></quvIndra>";
+    // The notice of the version the home application goes to.
+    document += "<notification id=\"" + home.toStdString() +
+                "\"><information version=\"2.1.0\"><content>Read before 2.1.0</content></information>"
+                "</notification></update></quvIndra>";
     server->setDocument("/AutoUpdate_Mac.xml", QByteArray::fromStdString(document));
     server->setDocument(
         "/country/CountryInfo.xml",
@@ -300,6 +303,11 @@ TEST_F(Screen, UpdateRunsThroughTheAgreementsAndThePrivacyPolicyAndInstallsTheNe
     ASSERT_TRUE(press("Update and Install"));
     ASSERT_TRUE(showsLabel("Selected:")) << "no update list";
     ASSERT_TRUE(waitUntil([&] { return press("Update"); }, 30000)) << lastToolError.toStdString();
+    // The update notice comes first: nothing of the agreements has been fetched while it shows.
+    ASSERT_TRUE(waitUntil([&] { return shown("push button").contains("Next"); }, 30000)) << "no notice";
+    EXPECT_TRUE(server->server().requests("/country/CountryInfo.xml").empty());
+    EXPECT_TRUE(server->server().requests("/eula/Manual07.txt").empty());
+    ASSERT_TRUE(press("Next")) << lastToolError.toStdString();
     // Two agreement pages, each accepted; the web page's address came from the country information.
     // Each page's choice is found by the package it names, so that a page just left is never pressed.
     QStringList pending{"Zove", "Manual07"};
