@@ -224,7 +224,8 @@ TEST_F(Screen, UpdateRunsThroughTheAgreementsAndThePrivacyPolicyAndInstallsTheNe
     ASSERT_TRUE(maker.ok());
     struct Env {
         ~Env() {
-            for (const char* name : {"XDG_CONFIG_DIRS", "QV_UPDATE_PREFIX", "QV_ALERT_RECORD"})
+            for (const char* name :
+                 {"XDG_CONFIG_DIRS", "QV_UPDATE_PREFIX", "QV_ALERT_RECORD", "QV_DOWNLOADCOUNT_SECOND_MS"})
                 qunsetenv(name);
         }
     } env;
@@ -239,7 +240,12 @@ TEST_F(Screen, UpdateRunsThroughTheAgreementsAndThePrivacyPolicyAndInstallsTheNe
                                             {"URL_INFO_WW", url("/Information_Mac.xml")},
                                             {"URL_EXT_WW", url("/InstallExpansion_Mac.xml")},
                                             {"URL_INST", url("/install")},
-                                            {"URL_COUNTRYINFO", url("/country/CountryInfo.xml")}});
+                                            {"URL_COUNTRYINFO", url("/country/CountryInfo.xml")},
+                                            {"URL_STARTUP", url("/count")}});
+    // The count service takes every record.
+    server->setDocument(
+        "/count", "<?xml version=\"1.0\"?><quvIndra><return_info code=\"0\">OK</return_info></quvIndra>");
+    qputenv("QV_DOWNLOADCOUNT_SECOND_MS", "10");
     const QString home = RKXHomeBundleID(), manual = RKXManualBundleID(7);
     const RKXMainController paths;
     write(paths.versionRecordPath(home), {{"Version", "2.0.0"}, {"App", "tmp"}, {"Path", "/"}});
@@ -355,6 +361,26 @@ TEST_F(Screen, UpdateRunsThroughTheAgreementsAndThePrivacyPolicyAndInstallsTheNe
         reference.close();
         EXPECT_EQ(QProcess::execute("cmp", {prefix + file, reference.fileName()}), 0) << file;
     }
+    // The home application's download left a count record (a manual is not counted); the reporter,
+    // where it is built beside the updater, sent it.
+    QStringList records;
+    const QString reporter =
+        QFileInfo(QStringLiteral(QV_UPDATER_PROGRAM)).absolutePath() + "/RKXDownloadCount";
+    if (QFileInfo::exists(reporter)) {
+        ASSERT_TRUE(waitUntil([&] { return !server->server().requests("/count").empty(); }, 60000))
+            << "the reporter sent no record";
+        for (const auto& request : server->server().requests("/count"))
+            records << QString::fromUtf8(request.body);
+    } else {
+        for (const QVariant& record : qv::plist::readPlist(RKXMainController::downloadCountRecordFile())
+                                          .toMap()
+                                          .value("Info")
+                                          .toList())
+            records << record.toString();
+    }
+    ASSERT_EQ(records.size(), 1) << records.join(" | ").toStdString();
+    EXPECT_TRUE(records[0].contains("SOFT=Zove&")) << records[0].toStdString();
+    EXPECT_TRUE(records[0].endsWith("&URL=" + url("/pkg/Home.zip"))) << records[0].toStdString();
     // The engine, the daemon and the home application of the new version, one second apart.
     QStringList started;
     ASSERT_TRUE(waitUntil(
