@@ -24,6 +24,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTextCursor>
 
 namespace {
 
@@ -378,6 +380,40 @@ TEST_F(Consent, AFailedCountryInformationEndsTheRunWithItsMessage) {
         EXPECT_EQ(alertKeys(), QStringList{c.message});
         EXPECT_TRUE(home->localLicensePath.isEmpty());
     }
+}
+
+// In a dark appearance a text agreement is shown in the label colour whatever colours it sets; back in
+// a light one it keeps its own. A blank page is left as it is.
+TEST_F(Consent, ADarkAppearanceShowsATextAgreementInTheLabelColour) {
+    QFile file(dir.filePath("coloured.html"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<p><span style=\"color:#ff0000\">Red terms</span></p>");
+    file.close();
+    auto tool = item("a.tool", "1.0.0");
+    tool->license = url("/eula/coloured.html");
+    RKXConsentWndController* page = coordinator->consentWnd();
+    page->setUpdateDetail({tool});
+    page->setUpdateIndex(0);
+    auto colourOfText = [&] {
+        QTextCursor c(page->findChild<QTextBrowser*>("Agreement")->document());
+        c.movePosition(QTextCursor::NextCharacter);
+        return c.charFormat().foreground().color();
+    };
+    QPalette dark = page->palette(), light = page->palette();
+    dark.setColor(QPalette::Window, QColor(30, 30, 30));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    light.setColor(QPalette::Window, QColor(240, 240, 240));
+    light.setColor(QPalette::WindowText, QColor(0, 0, 0));
+    page->setPalette(light);
+    page->initBlankView();
+    page->setPalette(dark); // blank: nothing to recolour
+    page->setlocalLicensePath(file.fileName());
+    ASSERT_TRUE(page->initView());
+    EXPECT_EQ(colourOfText(), QColor(230, 230, 230));
+    page->setPalette(light);
+    EXPECT_EQ(colourOfText(), QColor(255, 0, 0));
+    page->setPalette(dark);
+    EXPECT_EQ(colourOfText(), QColor(230, 230, 230));
 }
 
 // The updater's own agreement alone: no Back, its own stop question, and no history on Yes.

@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <set>
@@ -167,6 +169,9 @@ void RKXConsentWndController::showConsent() {
 }
 
 void RKXConsentWndController::initBlankView() {
+    // Title and explanation are grey while the agreement downloads.
+    _txtTitle->setEnabled(false);
+    _txtExplain->setEnabled(false);
     _decline->setChecked(true);
     _agree->setEnabled(false);
     _decline->setEnabled(false);
@@ -206,6 +211,9 @@ void RKXConsentWndController::preparePage() {
     if (const auto item = currentItem())
         _agree->setAccessibleDescription(
             text("CONSENT_AGREE_DESCRIPTION").replace(QStringLiteral("%@"), item->title));
+    _txtTitle->setEnabled(true);
+    _txtExplain->setEnabled(true);
+    updateViewByAppearanceDetail();
     _decline->setChecked(true);
     _agree->setEnabled(true);
     _decline->setEnabled(true);
@@ -228,6 +236,28 @@ bool RKXConsentWndController::initView() {
     preparePage();
     show();
     return true;
+}
+
+bool RKXConsentWndController::isDarkAppearance() const {
+    return palette().color(QPalette::Window).lightness() < palette().color(QPalette::WindowText).lightness();
+}
+
+void RKXConsentWndController::updateViewByAppearanceDetail() {
+    if (!isDarkAppearance()) return;
+    QTextCursor all(_tvContents->document());
+    all.select(QTextCursor::Document);
+    QTextCharFormat label;
+    label.setForeground(palette().color(QPalette::WindowText));
+    all.mergeCharFormat(label);
+}
+
+void RKXConsentWndController::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::PaletteChange || !_btnCancel->isEnabled()) return;
+    // Back to a light appearance the agreement takes its own colours again.
+    const auto item = currentItem();
+    if (!isDarkAppearance() && item && readDocument(item->localLicensePath)) return;
+    updateViewByAppearanceDetail();
 }
 
 void RKXConsentWndController::doAgree(int row) {

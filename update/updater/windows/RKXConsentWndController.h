@@ -60,8 +60,15 @@ public:
     // information left out); used for text agreements delivered as rich text.
     static QString plainTextOfRtf(const QByteArray& rtf);
 
+    // A dark appearance: the window's background darker than its text.
+    bool isDarkAppearance() const;
+
 protected:
     void closeEvent(QCloseEvent* event) override; // the close box asks, as Cancel does
+    // An appearance change recolours a shown page (a blank page waits for its preparation).
+    void changeEvent(QEvent* event) override;
+    // In a dark appearance a text agreement is shown in the label colour whatever colours it sets.
+    virtual void updateViewByAppearanceDetail();
     // The download request's name of this window: "downloadConsent" or "downloadConsentHtml".
     virtual const char* downloadNotification() const { return "downloadConsent"; }
     virtual const char* className() const { return "RKXConsentWndController"; }
@@ -99,6 +106,7 @@ public:
     bool initView() override;
 
 protected:
+    void updateViewByAppearanceDetail() override {} // the page keeps its own colours
     const char* downloadNotification() const override { return "downloadConsentHtml"; }
     const char* className() const override { return "RKXConsentHtmlWndController"; }
     bool readDocument(const QString& path) override;
