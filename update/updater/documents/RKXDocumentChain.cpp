@@ -63,6 +63,10 @@ void RKXMainController::downloadFailed(const QVariant& error) {
     case 2:
         packageDownloadFailed(e);
         break;
+    case 9:
+        _downloadCountryInfoResult = connection || transport ? 4 : 6;
+        countryInfoFinished();
+        break;
     case 1:
     case 4:
     case 8:
@@ -299,6 +303,19 @@ void RKXMainController::didFinishDownload(const QVariant& object) {
     case 4:
         if (showReadMeWndWithFile) showReadMeWndWithFile(_localFilePath);
         return;
+    case 1:
+        if (showConsentWndWithFile) showConsentWndWithFile(_localFilePath);
+        return;
+    case 8:
+        if (showConsentHtmlWndWithFile) showConsentHtmlWndWithFile(_localFilePath);
+        return;
+    case 9: {
+        RKXCommonCountryInfoXMLParser parser;
+        // A document that cannot be read leaves no base address: the evaluation reports it.
+        _dicUserInfo = parser.parseXMLFileAtPath(_localFilePath).value_or(RKXCountryInfo{});
+        countryInfoFinished();
+        return;
+    }
     case 0: {
         if (!updaterVersionValid()) {
             if (silent) {
@@ -333,6 +350,12 @@ void RKXMainController::didFinishDownload(const QVariant& object) {
             if (const auto list = notices.parseXMLFileAtPath(_localFilePath))
                 getNeedNotificationDetailList(*list);
         }
+        // The privacy policy's document is read when the home application names a policy.
+        for (const auto& item : _updateDetail)
+            if (item->bundleID == RKXHomeBundleID()) {
+                if (!item->privacyUrl.isEmpty()) anaPrivacyPolicyXml();
+                break;
+            }
         saveFinalCheckDate();
         if (downloadNotifycationInfo) downloadNotifycationInfo();
         return;

@@ -140,6 +140,11 @@ void RKXMainController::registerObservers() {
             [this](const qv::Notification& n) { downloadFailed(n.userInfo.value("object")); });
     // A proxy that wants credentials is a failed connection of the document in progress.
     observe("proxyFailed", [this](const qv::Notification&) {
+        if (_numDownloadType == 9) { // the country information's own failure kind
+            _downloadCountryInfoResult = 5;
+            countryInfoFinished();
+            return;
+        }
         downloadFailed(
             QVariantMap{{QStringLiteral("code"), -1001},
                         {QStringLiteral("description"), QStringLiteral("The proxy asked for credentials.")}});
@@ -158,7 +163,7 @@ void RKXMainController::registerObservers() {
     });
     // The package connection names the file it writes.
     observe("setSavePath", [this](const qv::Notification& n) {
-        if (_numDownloadType == 2 || _numDownloadType == 4)
+        if (_numDownloadType == 1 || _numDownloadType == 2 || _numDownloadType == 4)
             _localFilePath = n.userInfo.value("object").toString();
     });
     observe("terminateApp", [this](const qv::Notification&) { terminateApp(); });
@@ -167,6 +172,19 @@ void RKXMainController::registerObservers() {
     observe("saveNotificationHistory", [this](const qv::Notification&) { cancelNotificationWnd(); });
     observe("showMenuHelp", [this](const qv::Notification&) { showMenuHelp(); });
     observe("doAboutMenu", [this](const qv::Notification&) { doAboutMenu(); });
+    observe("showConsentWnd", [this](const qv::Notification& n) {
+        showConsentWnd(n.userInfo.value("object").value<RKXUpdateList>());
+    });
+    observe("downloadConsent",
+            [this](const qv::Notification& n) { downloadConsent(n.userInfo.value("object").toString()); });
+    observe("downloadConsentHtml", [this](const qv::Notification& n) {
+        downloadConsentHtml(n.userInfo.value("object").toString());
+    });
+    observe("showConsentHtmlWndOrConsentWndAgain", [this](const qv::Notification& n) {
+        showConsentHtmlWndOrConsentWndAgain(n.userInfo.value("object").toMap());
+    });
+    observe("NOTIFICATION_SHOW_PRIVACYPOLICY_WND",
+            [this](const qv::Notification& n) { showPrivacyPolicyWnd(n.userInfo.value("object").toMap()); });
     observe("showUpdateListWnd", [this](const qv::Notification&) {
         if (showUpdateListWnd) showUpdateListWnd();
     });
@@ -548,6 +566,17 @@ void RKXMainController::initGlobalData() {
     _RKXConnectController->set_iDownRetryCount(_connectionSettings.retryCount);
     _RKXConnectController->set_iDownRetrySleepTime(_connectionSettings.retrySleepSeconds);
     _RKXConnectController->set_iTimeOut(_connectionSettings.timeOutSeconds);
+    // How the install document's authorisation value is unscrambled: the update service's key phrase
+    // and offset, machine-wide update configuration (never logged). Without them a protected package
+    // cannot be downloaded.
+    const QString keyPhrase = settings.value(QStringLiteral("AuthKeyPhrase")).toString();
+    const std::optional<qint64> keyOffset = numberOf(settings, "AuthKeyOffset");
+    if (!keyPhrase.isEmpty() && keyOffset && *keyOffset >= 0 && *keyOffset <= 255)
+        _RKXConnectController->setAuthKey(keyPhrase.toLatin1(), int(*keyOffset));
+    else
+        RKX_ULOG(RKX_LOG_INFORMATION,
+                 QStringLiteral("Info:RKXMainController::initGlobalData: No authorisation key: protected "
+                                "packages cannot be downloaded."));
     if (missing && !saveDictionary(path, settings))
         RKX_ULOG(RKX_LOG_ERROR,
                  QStringLiteral("Error:RKXMainController::initGlobalData:Save the plist file failed(for "

@@ -6,7 +6,9 @@
 // windows only through the hooks the window coordinator installs.
 
 #include "RKXGlobalData.h"
+#include "RKXPrivacyPolicyXMLParser.h"
 #include "RKXRecords.h"
+#include "update/common/RKXCommon.h"
 
 #include <QDateTime>
 #include <QString>
@@ -326,6 +328,48 @@ public:
     void launchDownloadCountReporter();
     QString _downloadCountProgram; // the count reporter; next to the updater by default
 
+    // ---- licence agreements, the country information and the privacy policy ----
+    // Starts the agreement step for the chosen items: the first page's window shows blank while its
+    // agreement downloads (a web agreement's address needs the country information first).
+    void showConsentWnd(const RKXUpdateList& items);
+    void downloadConsent(const QString& address);
+    void downloadConsentHtml(const QString& address);
+    // Shows page "ConsentIndex" of "ConsentGroup" in the window of its kind.
+    void showConsentHtmlWndOrConsentWndAgain(const QVariantMap& request);
+    // The first free name in the temporary folder for a web agreement's address: name, name_1, ...
+    void createLocalSavePathForHtmllicense(const QString& address);
+    // The web agreement's address of `item` from the licence-document service and the country flags.
+    QString eulaUrlFor(const RKXUpdateDetail& item) const;
+    // Fetches the country-information document, evaluates it and then runs `then` with the outcome;
+    // a failure has shown its alert.
+    void getLicenseDocumentURL(std::function<void(bool)> then);
+    void downloadCountryInfo();
+    bool getDownloadCountryInfo();
+    // Sets the country code and its two cloud flags from the evaluated country information and
+    // hands the cloud flag to the agreement windows.
+    void setCountryFlags();
+    void anaPrivacyPolicyXml();
+    void getPrivacyPolicyURL();
+    void showPrivacyPolicyWnd(const QVariantMap& request);
+    std::optional<RKXCountryInfo> _dicUserInfo; // set once the document was downloaded in this run
+    int _downloadCountryInfoResult = 0;
+    bool _bdownloadCountryInfoFinished = false, _bGetDownloadCountryInfoSuc = false,
+         _bGetDownloadCountryInfoOver = false;
+    std::vector<std::shared_ptr<RKXCommonCountryDetail>> _arrCountryInfo;
+    QString _strCountryCode;
+    bool _bCountryCodeSupportCould = false, _bZavarUruvSupportCould = false;
+    std::optional<RKXPrivacyPolicyList> _arrPrivacyPolicyInfo;
+    QUrl _uPrivacyPolicyInfoURL;
+    QString _privacyPolicyDocumentPath; // the shipped document; the program's resources by default
+    // Hooks of the agreement and privacy windows (the window coordinator installs them).
+    std::function<void(const RKXUpdateList&)> setUpdateDetailToConsentWnds;
+    std::function<void()> showBlankConsentWnd, showBlankConsentHtmlWnd;
+    std::function<void(const QString&)> showConsentWndWithFile, showConsentHtmlWndWithFile;
+    // Sets the window's page index and shows the page (web: true for the web window).
+    std::function<void(bool web, int index)> showConsentPage;
+    std::function<void(bool)> setCountryCodeSupportCouldToConsentWnds;
+    std::function<void(const QUrl&, int, const RKXUpdateList&, const RKXUpdateList&)> showPrivacyPolicyWindow;
+
     // ---- quitting programs (this user's only) ----
     // The home application's folder in the suite's prefix.
     QString homeApplicationFolder() const;
@@ -353,6 +397,8 @@ private:
     void installFailed(const std::shared_ptr<RKXDownloadInfo>& group,
                        const std::shared_ptr<RKXDownloadInfo>& record, const QString& detail);
     void installEnded();
+    void countryInfoFinished();
+    std::function<void(bool)> countryInfoDone_;
     QProcess* installProcess_ = nullptr;
     std::thread closeSequence_;
     std::shared_ptr<int> lifetime_ = std::make_shared<int>(0); // blocks queued to the main thread check it

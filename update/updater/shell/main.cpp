@@ -22,6 +22,10 @@ int main(int argc, char** argv) {
         qv::appkit::AlertPresenter::setCurrent(
             std::make_unique<qv::appkit::RecordingAlertPresenter>(QString::fromStdString(record)));
     RKXMainController controller;
+    // Program tests install into a prefix of their own.
+    if (const std::string prefix = qv::testswitches::testSwitchOr(qv::testswitches::kUpdatePrefix);
+        !prefix.empty())
+        controller._installPrefix = QString::fromStdString(prefix);
     RKXUIController windows(controller);
     controller.registerObservers();
     QTimer::singleShot(0, &app, [&controller] { controller.awakeFromNib(); });

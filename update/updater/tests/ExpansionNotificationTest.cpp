@@ -3,6 +3,7 @@
 #include "RKXGlobalData.h"
 #include "RKXInstallExpansionXMLParser.h"
 #include "RKXNotifycationXMLParser.h"
+#include "RKXPrivacyPolicyXMLParser.h"
 
 #include <gtest/gtest.h>
 
@@ -164,6 +165,55 @@ TEST_F(OtherDocuments, MutatedDocumentsNeverCrash) {
             notifications.parseXMLFileAtPath(path);
             QFile::remove(path);
         }
+}
+
+} // namespace
+
+namespace {
+
+// The privacy-policy document: which page a country and language get, and the documents refused.
+TEST(PrivacyPolicyDocument, ThePageOfACountryAndLanguage) {
+    RKXPrivacyPolicyXMLParser parser;
+    const auto list =
+        parser.parseData("<quvIndra><item><region> US CA\t</region><link>us.html</link></item>"
+                         "<item><region>JP KR</region><link>jp-en.html</link>"
+                         "<link lang=\"ko\" kind=\"x\">kr.html</link><link lang=\"ja\">jp-ja.html</link>"
+                         "</item></quvIndra>");
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->size(), 2u);
+    EXPECT_EQ(list->front().region, "US CA");
+    struct Case {
+        const char *country, *language, *page;
+    };
+    for (const Case& c :
+         {Case{"JP", "ja", "jp-ja.html"}, Case{"JP", "en", "jp-en.html"}, Case{"JP", "", "jp-en.html"},
+          Case{"KR", "ko", "kr.html"}, Case{"CA", "fr", "us.html"}, Case{"DE", "de", ""}}) {
+        SCOPED_TRACE(std::string(c.country) + "/" + c.language);
+        EXPECT_EQ(RKXPrivacyPolicyXMLParser::pagePath(*list, c.country, c.language), c.page);
+    }
+}
+
+TEST(PrivacyPolicyDocument, DocumentsThatGiveNoPage) {
+    RKXPrivacyPolicyXMLParser parser;
+    // An item without its region or its links refuses the whole document.
+    auto list = parser.parseData("<quvIndra><item><region>US</region><link>us.html</link></item>"
+                                 "<item><link>x.html</link></item></quvIndra>");
+    ASSERT_TRUE(list);
+    RKXPrivacyPolicyXMLParser::checkPrivacyPolicyInfo(*list);
+    EXPECT_TRUE(list->empty());
+    list = parser.parseData("<quvIndra><item><region>US</region></item></quvIndra>");
+    ASSERT_TRUE(list);
+    RKXPrivacyPolicyXMLParser::checkPrivacyPolicyInfo(*list);
+    EXPECT_TRUE(list->empty());
+    for (const char* bad : {"<quvIndra><item><region>US</region><link></link></item></quvIndra>",
+                            "<quvIndra><region>US</region></quvIndra>", "<quvIndra><item><region>US",
+                            "<!DOCTYPE q [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><quvIndra><item>"
+                            "<region>US</region><link>&e;</link></item></quvIndra>"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(parser.parseData(bad));
+    }
+    QTemporaryDir dir;
+    EXPECT_FALSE(parser.parseXMLFileAtPath(dir.filePath("missing.xml")));
 }
 
 } // namespace

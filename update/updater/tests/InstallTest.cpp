@@ -641,3 +641,58 @@ TEST_F(DownloadWindows, TheReadmeOfNewSoftwareComesBeforeTheDownloadAndBackRetur
 }
 
 } // namespace
+
+namespace {
+
+// The install document's form of an authorisation value, scrambled with `key` and `offset`.
+QString scrambled(const QByteArray& clear, const QByteArray& key, int offset) {
+    QString out;
+    for (qsizetype i = 0; i < clear.size(); ++i)
+        out += QString::asprintf("%03d", (uchar(clear[i]) + offset + uchar(key[i])) % 256);
+    return out;
+}
+
+// A protected package downloads with the authorisation that the key of the updater's settings
+// unscrambles; without a key in the settings it is not downloaded at all.
+TEST_F(Install, AProtectedPackageDownloadsWithTheKeyOfTheSettings) {
+    const QByteArray key = "the-update-service-key-phrase-of-test!";
+    ASSERT_EQ(key.size(), 38);
+    for (const bool withKey : {true, false}) {
+        SCOPED_TRACE(withKey ? "with the key" : "without a key");
+        QVariantMap settings{{"logLevel", 3}, {"DownRetryCount", 0}, {"DownRetrySleep", 0}, {"TimeOut", 20}};
+        if (withKey) settings.insert({{"AuthKeyPhrase", QString::fromLatin1(key)}, {"AuthKeyOffset", 9}});
+        QDir().mkpath(QFileInfo(RKXUpdaterPaths::settingsFile()).absolutePath());
+        ASSERT_TRUE(qv::plist::writePlist(RKXUpdaterPaths::settingsFile(), settings, qv::plist::Format::Xml));
+        TearDown();
+        ended = false;
+        SetUp();
+        controller->initGlobalData();
+        const SignedPackage ocr = maker->make("Ocr.zip", tree(kOcrId, "1.0.0", "Ocr", "ocr"));
+        QFile f(ocr.path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        server->setPackage("/pkg/Ocr.zip", f.readAll(), "user:s3cret");
+        controller->_installDownloadUrl = url("/install/AutoUpdate_Install.xml");
+        controller->_updateCommonInfo.auth = scrambled("user:s3cret", key, 9);
+        auto group = record("Ocr", kOcrId, "1.0.0", ocr, url("/pkg/Ocr.zip"));
+        group->localModulePath.clear();
+        group->isFromUpdateXML = false;
+        const size_t before = server->server().requests("/pkg/Ocr.zip").size();
+        controller->startDownloads({group});
+        waitForEnd();
+        const auto requests = server->server().requests("/pkg/Ocr.zip");
+        if (withKey) {
+            EXPECT_EQ(alertKeys(), QStringList{"MSG_INSTALLCOMPLETE"});
+            EXPECT_EQ(group->iProcessFlag, 3);
+            ASSERT_EQ(requests.size(), before + 1);
+            EXPECT_EQ(requests.back().header("authorization"),
+                      "Basic " + QByteArray("user:s3cret").toBase64().toStdString());
+            EXPECT_TRUE(cmpEqual(prefix + "/Ocr/share/version.txt", "ocr", dir.filePath("ref")));
+        } else {
+            EXPECT_EQ(alertKeys(), QStringList{"MSG_ERR_DOWNLOADFAILED"});
+            EXPECT_EQ(group->iProcessFlag, 4);
+            EXPECT_EQ(requests.size(), before) << "nothing is asked without the authorisation";
+        }
+    }
+}
+
+} // namespace

@@ -83,7 +83,8 @@ TEST_F(Windows, TicksCountAndTheLimit) {
     RKXUpdateListWndController window;
     show(window, items);
     EXPECT_EQ(window.countText(), "96");
-    EXPECT_FALSE(window.findChild<QPushButton*>("Update")->isVisible());
+    EXPECT_TRUE(window.findChild<QPushButton*>("Update")->isVisibleTo(&window));
+    EXPECT_TRUE(window.findChild<QPushButton*>("Update")->isEnabled());
 
     chain->isUpdate = true;
     window.clickCheckBox(chain); // 96 + 3 = 99: accepted

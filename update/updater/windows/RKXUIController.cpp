@@ -50,6 +50,57 @@ RKXUIController::RKXUIController(RKXMainController& controller, QObject* parent)
         readme()->initView();
         RKXGlobalData::setShowingWnd(5);
     };
+    // The agreement windows and the privacy window, made once and kept for the run.
+    auto authorization = [this] {
+        return RKXUpdateListWndController::showAuthorizationFor(controller_.homeApplicationFolder(), {});
+    };
+    consent_ = new RKXConsentWndController;
+    consentHtml_ = new RKXConsentHtmlWndController;
+    privacy_ = new RKXPrivacyPolicyWndController;
+    consent_->showAuthorization = authorization;
+    consentHtml_->showAuthorization = authorization;
+    privacy_->showAuthorization = authorization;
+    controller_.setUpdateDetailToConsentWnds = [this](const RKXUpdateList& items) {
+        consent_->setUpdateDetail(items);
+        consentHtml_->setUpdateDetail(items);
+    };
+    controller_.showBlankConsentWnd = [this] {
+        consent_->initBlankView();
+        RKXGlobalData::setShowingWnd(2);
+    };
+    controller_.showBlankConsentHtmlWnd = [this] {
+        consentHtml_->initBlankView();
+        RKXGlobalData::setShowingWnd(7);
+    };
+    controller_.showConsentWndWithFile = [this](const QString& path) {
+        consent_->setlocalLicensePath(path);
+        consent_->initView();
+        RKXGlobalData::setShowingWnd(2);
+    };
+    controller_.showConsentHtmlWndWithFile = [this](const QString& path) {
+        consentHtml_->setlocalLicensePath(path);
+        consentHtml_->initView();
+        RKXGlobalData::setShowingWnd(7);
+    };
+    controller_.showConsentPage = [this](bool web, int index) {
+        RKXConsentWndController* window = web ? consentHtml_.data() : consent_.data();
+        window->setUpdateIndex(index);
+        RKXGlobalData::setShowingWnd(web ? 7 : 2);
+        window->showConsent();
+    };
+    controller_.setCountryCodeSupportCouldToConsentWnds = [this](bool value) {
+        consent_->set_bCountryCodeSupportCould(value);
+        consentHtml_->set_bCountryCodeSupportCould(value);
+    };
+    controller_.showPrivacyPolicyWindow = [this](const QUrl& url, int index, const RKXUpdateList& pages,
+                                                 const RKXUpdateList& all) {
+        privacy_->set_uPrvacyInfoURL(url);
+        privacy_->set_numIndex(index);
+        privacy_->set_arrNeedUpdate(pages);
+        privacy_->set_arrUpdateDetail(all);
+        RKXGlobalData::setShowingWnd(9);
+        privacy_->initView();
+    };
     controller_.showDownloadWnd = [this](const std::vector<std::shared_ptr<RKXDownloadInfo>>& groups) {
         if (!download_) download_ = new RKXDownloadWndController;
         download_->setDownloadInfo(groups);
@@ -85,6 +136,12 @@ RKXUIController::RKXUIController(RKXMainController& controller, QObject* parent)
         [this](const qv::Notification& n) {
             showUpdateNotificationWnd(n.userInfo.value(QStringLiteral("object")).value<RKXUpdateList>());
         }));
+    // Back from the first agreement page shows the readme page again from its file.
+    observers_.push_back(center.addObserver(QStringLiteral("NOTIFICATION_SHOW_BACK_README_WND"), nullptr,
+                                            [readme](const qv::Notification&) {
+                                                RKXGlobalData::setShowingWnd(5);
+                                                readme()->initView();
+                                            }));
     observers_.push_back(center.addObserver(QStringLiteral("NOTIFICATION_UPDATENOTIFICATION_WND_CANCELED"),
                                             nullptr, [this](const qv::Notification&) {
                                                 if (updateList_)
@@ -107,6 +164,9 @@ RKXUIController::~RKXUIController() {
     delete download_;
     delete readme_;
     delete installing_;
+    delete consent_;
+    delete consentHtml_;
+    delete privacy_;
 }
 
 void RKXUIController::showCheckingWnd() {
@@ -163,5 +223,9 @@ void RKXUIController::showNotificationWnd() {
 void RKXUIController::closeWindow(int code) {
     if (code == 1 && updateList_) updateList_->hide();
     if (code == 6 && notification_) notification_->hide();
+    if (code == 2 && consent_) consent_->hide();
+    if (code == 7 && consentHtml_) consentHtml_->hide();
+    if (code == 9 && privacy_) privacy_->hide();
+    if (code == 5 && readme_) readme_->hide();
     RKXGlobalData::setShowingWnd(0);
 }

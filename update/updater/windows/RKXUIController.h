@@ -6,8 +6,10 @@
 #include <QObject>
 #include <QPointer>
 
+#include "RKXConsentWndController.h"
 #include "RKXDownloadWndController.h"
 #include "RKXNotificationWndController.h"
+#include "RKXPrivacyPolicyWndController.h"
 #include "RKXReadmeWndController.h"
 #include "RKXUpdateListWndController.h"
 #include "RKXUpdateNotificationWndController.h"
@@ -37,6 +39,9 @@ public:
     RKXDownloadWndController* downloadWnd() const { return download_; }
     RKXReadmeWndController* readmeWnd() const { return readme_; }
     RKXInstallingWndController* installingWnd() const { return installing_; }
+    RKXConsentWndController* consentWnd() const { return consent_; }
+    RKXConsentHtmlWndController* consentHtmlWnd() const { return consentHtml_; }
+    RKXPrivacyPolicyWndController* privacyPolicyWnd() const { return privacy_; }
 
 private:
     RKXMainController& controller_;
@@ -47,6 +52,9 @@ private:
     QPointer<RKXDownloadWndController> download_;
     QPointer<RKXReadmeWndController> readme_;
     QPointer<RKXInstallingWndController> installing_;
+    QPointer<RKXConsentWndController> consent_;
+    QPointer<RKXConsentHtmlWndController> consentHtml_;
+    QPointer<RKXPrivacyPolicyWndController> privacy_;
     std::vector<quint64> observers_;
     bool updateListBuilt_ = false;
 };

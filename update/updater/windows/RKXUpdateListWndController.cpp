@@ -62,8 +62,6 @@ RKXUpdateListWndController::RKXUpdateListWndController(QWidget* parent) : QWidge
     cancel->setObjectName(QStringLiteral("Cancel"));
     update_ = new QPushButton(text("BUTTON_UPDATE"), this);
     update_->setObjectName(QStringLiteral("Update"));
-    // The chosen updates cannot be downloaded and installed yet.
-    update_->hide();
     auto* totals = new QHBoxLayout;
     totals->addWidget(new QLabel(text("UPDATE_LIST_COUNT"), this));
     totals->addWidget(count_);
@@ -95,6 +93,7 @@ RKXUpdateListWndController::RKXUpdateListWndController(QWidget* parent) : QWidge
     resize(640, 480);
 
     connect(cancel, &QPushButton::clicked, this, &RKXUpdateListWndController::doCancel);
+    connect(update_, &QPushButton::clicked, this, &RKXUpdateListWndController::doUpdate);
     connect(help, &QPushButton::clicked, this, &RKXUpdateListWndController::doHelp);
     connect(outline_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* row, int column) {
         if (reloading_ || column != 0) return;

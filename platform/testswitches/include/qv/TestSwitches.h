@@ -117,6 +117,9 @@ inline constexpr Switch kWindowMapRecord{"QV_WINDOW_MAP_RECORD",
 inline constexpr Switch kUpdateExtraCa{"QV_UPDATE_EXTRA_CA",
                                        "a PEM file of an authority the updater trusts in addition to the "
                                        "system's"};
+inline constexpr Switch kUpdatePrefix{"QV_UPDATE_PREFIX",
+                                      "the folder the updater installs packages into and finds the home "
+                                      "application's programs in, in place of its own installation's"};
 inline constexpr Switch kDownloadCountSecondMs{
     "QV_DOWNLOADCOUNT_SECOND_MS", "the milliseconds one second of the count reporter's waits lasts"};
 
