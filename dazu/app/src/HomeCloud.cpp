@@ -9,7 +9,9 @@
 #include "qv/cloud/account/QCloudController.h"
 #include "qv/cloud/account/QVDazuQCloudAccount.h"
 #include "qv/cloud/account/QVDazuQCloudAccountPage.h"
+#include "qv/cloud/account/QVMCCommon.h"
 #include "qv/cloud/dialogs/QVMCAuthorization.h"
+#include "qv/cloud/dialogs/QVMCConcurControl.h"
 #include "qv/cloud/dialogs/QVMCFolderInfoWndController.h"
 #include "qv/cloud/dialogs/QVMCServiceSelectionSheetWindow.h"
 #include "qv/cloud/info/QVDazuQCloudDefines.h"
@@ -17,6 +19,7 @@
 #include "qv/preferences/state/PreferencesQueries.h"
 #include "qv/preferences/window/CloudServiceQueries.h"
 #include "qv/profiles/Profile.h"
+#include "qv/profiles/main/QVProfileIndicator.h"
 #include "qv/profiles/scanwindow/SocialSignIn.h"
 #include "qv/profiles/settingform/QVDestinationForInternetController.h"
 #include "qv/profiles/settingform/ServiceSelectionRules.h"
@@ -448,6 +451,79 @@ void openMailWindow(QVDestinationForInternetController* pane, const QUrl& page, 
     sheet->setServiceURL(page.toString(QUrl::FullyEncoded), redirect);
 }
 
+// ---- the expense service's user
+
+// Sets the chosen user as the account's delegator; the pane shows the user once the cloud took it.
+void putDelegator(const QPointer<QVDestinationForInternetController>& p, const QVariantMap& user) {
+    namespace dl = qv::cloud::dialogs;
+    const QString id = user.value(QLatin1String(dl::kConcurID)).toString();
+    const QString name = user.value(QLatin1String(dl::kConcurName)).toString();
+    const qv::cloud::ReplyCallback reply = [p, id, name](const qv::Notification& n, bool ok, int) {
+        qv::mainQueueAsync([p, id, name, n, ok] {
+            const qint64 code = acc::integerReading(n.userInfo.value(cloud_error_code));
+            if (ok && code == 0) {
+                if (p) p->setFolderInfo(id, QString(), name, false, false);
+                return;
+            }
+            const QString message =
+                acc::GetResponseStatuCodeWithQCloudErrorCode(uint64_t(code)) == 409
+                    ? *acc::QVMCLocalizedString(QStringLiteral("putConcurDelegator_err_409"))
+                    : acc::GetQCloudErrMsg(code);
+            if (acc::QCloudController::applicationHooks().showWarning)
+                acc::QCloudController::applicationHooks().showWarning(message);
+        });
+    };
+    acc::accountPageQueue().async([reply, id] {
+        if (QVDazuQCloudController::qCloudShareManager()->putConcurDelegatorReply(0, id, reply, kPostNow) ==
+            0)
+            return;
+        qv::logError("HomeCloud", "putDelegator", __LINE__,
+                     std::string("Request Error at putConcurDelegator."));
+        qv::mainQueueAsync([] {
+            acc::QCloudController::applicationHooks().showWarning(
+                qv::strings::localizedString("IDS_MSG_CLOUD_COMMUNICATION_FAILED"));
+        });
+    });
+}
+
+// Lists the account's expense-service users in the sheet, the delegator chosen; OK sets the chosen
+// user as the delegator.
+void openConcur(QVDestinationForInternetController* pane, const QString& delegator) {
+    const QPointer<QVDestinationForInternetController> p(pane);
+    const qv::profiles::QVProfileWndID wnd = pane->profileWndID;
+    const qv::cloud::ReplyCallback reply = [p, wnd, delegator](const qv::Notification& n, bool ok, int) {
+        qv::mainQueueAsync([p, wnd, delegator, n, ok] {
+            qv::profiles::QVProfileIndicator::Shared(wnd).closeIndicatorWindow();
+            acc::QCloudController& bridge = acc::QCloudController::shared();
+            if (!ok || acc::integerReading(n.userInfo.value(cloud_error_code)) != 0)
+                return bridge.didReceiveErrorNotification(n);
+            if (!p) return;
+            const QVariant users = n.userInfo.value(QStringLiteral("category"));
+            bridge.concurUsersList =
+                users.typeId() == QMetaType::QVariantList ? users.toList() : QVariantList();
+            bridge.concurDelegator = delegator;
+            auto* sheet = new qv::cloud::dialogs::QVMCConcurControl(p->window());
+            sheet->setModalDelegate(sheet,
+                                    [](QWidget* window, int, const QString&) { window->deleteLater(); });
+            sheet->showConcurWindow(delegator.isEmpty() ? std::nullopt : std::optional<QString>(delegator),
+                                    bridge.concurUsersList, p->window(),
+                                    [p](const QVariantMap& user) { putDelegator(p, user); });
+            if (!sheet->isVisible()) sheet->deleteLater();
+        });
+    };
+    acc::accountPageQueue().async([reply, wnd] {
+        if (QVDazuQCloudController::qCloudShareManager()->getConcurUsersListReply(0, reply, kPostNow) == 0)
+            return;
+        qv::logError("HomeCloud", "openConcur", __LINE__,
+                     std::string("Request Error at getConcurUsersList."));
+        qv::mainQueueAsync([wnd] {
+            qv::profiles::QVProfileIndicator::Shared(wnd).closeIndicatorWindow();
+            acc::QCloudController::applicationHooks().showWarning(
+                qv::strings::localizedString("IDS_MSG_CLOUD_COMMUNICATION_FAILED"));
+        });
+    });
+}
+
 void installAuthorization() {
     namespace sw = qv::profiles::scanwindow;
     qv::cloud::dialogs::redirectWaiting().wait = [](const QString& nonce,
@@ -472,6 +548,7 @@ void installAuthorization() {
     auto& hooks = QVDestinationForInternetController::cloudHooks();
     hooks.authorise = authorise;
     hooks.openMailWindow = openMailWindow;
+    hooks.openConcur = openConcur;
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 // server against the cloud stand-in: the sheet lists the stand-in's services for the profile's
 // document type in their order, and its answer reaches the pane; the folder button opens the folder
 // browser at the configured folder and the chosen folder reaches the pane; a service not yet
-// authorised is authorised in the browser and then applied.
+// authorised is authorised in the browser and then applied; the expense service's user is chosen
+// from the cloud's users.
 
 #include "HomeCloud.h"
 
@@ -14,6 +15,7 @@
 #include "qv/cloud/account/QVServiceIcons.h"
 #include "qv/cloud/api/QVDazuQCloudController.h"
 #include "qv/cloud/dialogs/QVMCAuthorization.h"
+#include "qv/cloud/dialogs/QVMCConcurControl.h"
 #include "qv/cloud/dialogs/QVMCFolderInfoWndController.h"
 #include "qv/cloud/dialogs/QVMCServiceSelectionSheetWindow.h"
 #include "qv/cloud/info/QVDazuQCloudDefines.h"
@@ -33,6 +35,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QHeaderView>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
@@ -383,6 +386,54 @@ TEST_F(HomeServiceSheet, AChosenServiceIsAuthorisedInTheBrowserAndBecomesThePane
     QFile::remove(mimeapps.fileName());
     QFile::remove(entry.fileName());
     server->clearReply("GET", "/api/v11/externalservice");
+}
+
+// The folder button of a profile sending to the expense service lists the account's users from the
+// cloud with the delegator chosen; the user chosen with OK becomes the delegator and the pane's.
+TEST_F(HomeServiceSheet, TheExpenseServiceUserIsChosenFromTheCloudsUsers) {
+    using Concur = qv::cloud::dialogs::QVMCConcurControl;
+    const auto user = [](const char* id, const char* name, const char* mail) {
+        return QVariantMap{{"child_id", id}, {"child_title", name}, {"child_path", mail}};
+    };
+    server->setConcurUsers({user("u2", "Bea", "bea@example.test"), user("u1", "Al", "al@example.test")});
+    QWidget host;
+    host.resize(640, 480);
+    auto* pane = new QVDestinationForInternetController(&host);
+    auto display = QSharedPointer<qv::profiles::QVDisplayObject>::create();
+    display->Destination->value = 2;
+    display->DocType->value = 3;
+    display->QCloudConfig = QSharedPointer<qv::profiles::QVCloudConfigObject>::create();
+    display->QCloudConfig->ExternalService->strValue = QString("Concur");
+    display->QCloudConfig->FolderID->strValue = QString("u2");
+    pane->qvDisplayObject = display;
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    pane->btnFolderSetting->setEnabled(true);
+    QTest::mouseClick(pane->btnFolderSetting, Qt::LeftButton);
+    Concur* sheet = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            sheet = host.findChild<Concur*>();
+            return sheet && sheet->isVisible();
+        },
+        qv::testing::programBoundMs(10000)))
+        << "the users were not listed";
+    ASSERT_EQ(sheet->tableView->rowCount(), 2);
+    EXPECT_EQ(sheet->tableView->item(0, 0)->text(), "Al");
+    EXPECT_EQ(sheet->selectedRows(), QList<int>{1}) << "the delegator is chosen";
+    QHeaderView* header = sheet->tableView->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(0) + 10, header->height() / 2));
+    EXPECT_EQ(sheet->tableView->item(0, 0)->text(), "Bea") << "descending";
+    EXPECT_EQ(sheet->selectedRows(), QList<int>{0});
+    QTest::mouseClick(sheet->tableView->viewport(), Qt::LeftButton, {},
+                      sheet->tableView->visualItemRect(sheet->tableView->item(1, 0)).center());
+    QTest::mouseClick(sheet->btnOK, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pane->txtFilePath->text() == "Al"; },
+                                qv::testing::programBoundMs(10000)))
+        << pane->txtFilePath->text().toStdString();
+    EXPECT_EQ(server->concurDelegator(), "u1");
+    EXPECT_EQ(display->QCloudConfig->FolderID->strValue, QString("u1"));
 }
 
 } // namespace
