@@ -413,4 +413,39 @@ TEST_F(Authorization, TheWaitingSheetsEndByTheRedirectTheyReach) {
     EXPECT_TRUE(waitFor([&] { return code == 1001; }));
 }
 
+// The data-sync and metadata flows have no sheet: the data-sync one asks the nonce as the quick menu
+// does, its redirect posts "LoginGoogleDriveSuccess", and an error reply posts
+// "CloseAuthenticationWindow" before the bridge shows it.
+TEST_F(Authorization, TheFlowsWithoutASheetTellByNotifications) {
+    const QString page = base() + "consent/dropbox?client=q";
+    auto& app = acc::QCloudController::applicationHooks();
+    app.hasAppAuthCtl = [] { return false; };
+    app.hasAppAuthCtlForGoogleDrive = [this] { return !ctl.isNull(); };
+    app.googleDriveSetNonce = [this](const QString& n) {
+        if (ctl) ctl->setNonce(n);
+    };
+    QStringList posted;
+    auto& center = qv::NotificationCenter::defaultCenter();
+    std::vector<qv::ObserverToken> tokens;
+    for (const char* name : {"LoginGoogleDriveSuccess", "CloseAuthenticationWindow", "UpdateCloudDocList"})
+        tokens.push_back(
+            center.addObserver(name, nullptr, [&](const qv::Notification& n) { posted << n.name; }));
+
+    ctl->authorizesExternalServiceForDataSync(acc::QCExternalService(service("Dropbox", false, page)));
+    const QString address = browserAddress();
+    const auto asked = server().requests("/api/v5/nonce");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked.front().header("request-from"), "ActionPickerClassic");
+    ASSERT_TRUE(deliver(follow(address).section(' ', 1)));
+    EXPECT_TRUE(waitFor([&] { return posted == QStringList{"LoginGoogleDriveSuccess"}; }));
+
+    posted.clear();
+    server().addFault("/api/v5/nonce", qv::cloudsim::Fault::answer(500));
+    ctl->authorizesExternalServiceForMetaInfo(acc::QCExternalService(service("Dropbox", false, page)));
+    EXPECT_TRUE(waitFor([&] { return warnings.size() == 1; }));
+    EXPECT_EQ(posted, QStringList{"CloseAuthenticationWindow"});
+    for (const qv::ObserverToken t : tokens)
+        center.removeObserver(t);
+}
+
 } // namespace
