@@ -503,6 +503,7 @@ void openConcur(QVDestinationForInternetController* pane, const QString& delegat
                 users.typeId() == QMetaType::QVariantList ? users.toList() : QVariantList();
             bridge.concurDelegator = delegator;
             auto* sheet = new qv::cloud::dialogs::QVMCConcurControl(p->window());
+            bridge.concurCtl = sheet;
             sheet->setModalDelegate(sheet,
                                     [](QWidget* window, int, const QString&) { window->deleteLater(); });
             sheet->showConcurWindow(delegator.isEmpty() ? std::nullopt : std::optional<QString>(delegator),

@@ -419,6 +419,7 @@ TEST_F(HomeServiceSheet, TheExpenseServiceUserIsChosenFromTheCloudsUsers) {
         qv::testing::programBoundMs(10000)))
         << "the users were not listed";
     ASSERT_EQ(sheet->tableView->rowCount(), 2);
+    EXPECT_EQ(c::account::QCloudController::shared().concurCtl, sheet) << "the bridge knows the open sheet";
     EXPECT_EQ(sheet->tableView->item(0, 0)->text(), "Al");
     EXPECT_EQ(sheet->selectedRows(), QList<int>{1}) << "the delegator is chosen";
     QHeaderView* header = sheet->tableView->horizontalHeader();
