@@ -9,6 +9,7 @@
 #include "qv/cloud/info/QVDazuQCloudUtil.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/strings/LocalizedString.h"
+#include "qv/workspace/Workspace.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <QSaveFile>
 #include <QThreadPool>
 #include <QTimer>
+#include <QUrl>
 
 #include <thread>
 
@@ -123,6 +125,33 @@ QString CopyCurrentLocaleNumberSeparator(bool decimal) {
     if (decimal) return locale.decimalPoint();
     if (locale.numberOptions() & QLocale::OmitGroupSeparator) return QString("");
     return locale.groupSeparator();
+}
+
+bool OpenURLInBrowser(const QString& address) {
+    if (address.isEmpty()) return false;
+    const QUrl url(address, QUrl::StrictMode);
+    // Only a secure web page goes to the browser: any other scheme would start whatever handles it.
+    if (!url.isValid() || url.host().isEmpty() ||
+        url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0) {
+        qv::logError(kFile, "OpenURLInBrowser", __LINE__,
+                     std::string("The address is not a secure web address; it is not opened."));
+        return false;
+    }
+    const std::optional<qv::workspace::Application> browser =
+        qv::workspace::defaultApplicationForType("x-scheme-handler/https");
+    if (!browser) {
+        qv::logError(kFile, "OpenURLInBrowser", __LINE__,
+                     std::string("No web browser is set up to open secure web addresses."));
+        return false;
+    }
+    std::string error;
+    if (!qv::workspace::openUriWithApplication(browser->desktopId.empty() ? browser->desktopFile
+                                                                          : browser->desktopId,
+                                               url.toString(QUrl::FullyEncoded).toStdString(), &error)) {
+        qv::logError(kFile, "OpenURLInBrowser", __LINE__, "The web browser could not be started: " + error);
+        return false;
+    }
+    return true;
 }
 
 QString getQuvindraMailAgrUrl() {

@@ -9,6 +9,9 @@
 #include "qv/cloud/account/QCloudController.h"
 #include "qv/cloud/account/QVDazuQCloudAccount.h"
 #include "qv/cloud/account/QVDazuQCloudAccountPage.h"
+#include "qv/cloud/account/QVMCCommon.h"
+#include "qv/cloud/dialogs/QVMCAuthorization.h"
+#include "qv/cloud/dialogs/QVMCConcurControl.h"
 #include "qv/cloud/dialogs/QVMCFolderInfoWndController.h"
 #include "qv/cloud/dialogs/QVMCServiceSelectionSheetWindow.h"
 #include "qv/cloud/info/QVDazuQCloudDefines.h"
@@ -16,6 +19,8 @@
 #include "qv/preferences/state/PreferencesQueries.h"
 #include "qv/preferences/window/CloudServiceQueries.h"
 #include "qv/profiles/Profile.h"
+#include "qv/profiles/main/QVProfileIndicator.h"
+#include "qv/profiles/scanwindow/SocialSignIn.h"
 #include "qv/profiles/settingform/QVDestinationForInternetController.h"
 #include "qv/profiles/settingform/ServiceSelectionRules.h"
 #include "qv/strings/LocalizedString.h"
@@ -342,6 +347,211 @@ void openFolderBrowser(QVDestinationForInternetController* pane, const QString& 
         });
 }
 
+// ---- the authorisation of an outside service
+
+using qv::cloud::dialogs::QVMCOAuth2WndController;
+
+// The authorisations that wait for the cloud's nonce and errors: a profile's or the metadata's, and
+// the storage service's of data synchronisation (the application's `appAuthCtl` and
+// `appAuthCtlForGoogleDrive`).
+QPointer<QVMCOAuth2WndController>& appAuthCtl() {
+    static QPointer<QVMCOAuth2WndController> controller;
+    return controller;
+}
+
+QPointer<QVMCOAuth2WndController>& appAuthCtlForGoogleDrive() {
+    static QPointer<QVMCOAuth2WndController> controller;
+    return controller;
+}
+
+std::optional<acc::QCExternalService> bridgeService(const QString& name) {
+    for (const acc::QCExternalService& s : acc::QCloudController::shared().arrExService)
+        if (s.name.value_or(QString()) == name) return s;
+    return std::nullopt;
+}
+
+// The pane's list from the bridge's, which the authorisation has refreshed.
+void refreshPaneList(QVDestinationForInternetController* pane) {
+    QList<ExternalService> list;
+    for (const acc::QCExternalService& s : acc::QCloudController::shared().arrExService)
+        list << paneService(s);
+    pane->arrExService = list;
+}
+
+// Asks the cloud for the outside services again; `done` hears on the window's thread whether the
+// list came.
+void refreshServiceList(std::function<void(bool)> done) {
+    const qv::cloud::ReplyCallback reply = [done](const qv::Notification& n, bool ok, int) {
+        qv::mainQueueAsync([done, n, ok] {
+            acc::QCloudController& bridge = acc::QCloudController::shared();
+            if (ok)
+                bridge.didSuccessfullReceiveDataNotification(n);
+            else
+                bridge.didReceiveErrorNotification(n);
+            done(ok);
+        });
+    };
+    acc::accountPageQueue().async([reply, done] {
+        if (QVDazuQCloudController::qCloudShareManager()->getExternalServicesListReply(0, 0, false, reply,
+                                                                                       kPostNow) == 0)
+            return;
+        qv::logError("HomeCloud", "refreshServiceList", __LINE__,
+                     std::string("Request Error at getExternalServiceListReply."));
+        qv::mainQueueAsync([done] { done(false); });
+    });
+}
+
+// A profile's outside service: in the browser through the controller the bridge hands the nonce
+// to, or through the waiting sheet; either way the pane hears whether the refreshed list names the
+// service authorised.
+void authorise(QVDestinationForInternetController* pane, const ExternalService& chosen, bool inBrowser,
+               std::function<void(bool)> done) {
+    const QPointer<QVDestinationForInternetController> p(pane);
+    const std::optional<acc::QCExternalService> service = bridgeService(chosen.name);
+    if (!service || service->authorizeURI.value_or(QString()).isEmpty()) {
+        qv::logError("HomeCloud", "authorise", __LINE__,
+                     std::string("The cloud names no authorisation page for the service."));
+        return done(false);
+    }
+    if (inBrowser) {
+        if (appAuthCtl()) appAuthCtl()->deleteLater();
+        appAuthCtl() = new QVMCOAuth2WndController(QCoreApplication::instance());
+        appAuthCtl()->authorizesExternalService(*service, pane->window(), [p, done](bool ok) {
+            if (appAuthCtl()) appAuthCtl()->deleteLater();
+            appAuthCtl() = nullptr;
+            if (p) refreshPaneList(p);
+            done(ok);
+        });
+        return;
+    }
+    auto* sheet = new qv::cloud::dialogs::QVMCAuthorizeWndController(pane->window());
+    const QPointer<qv::cloud::dialogs::QVMCAuthorizeWndController> shown(sheet);
+    const QString name = chosen.name;
+    sheet->showOnParent(pane->window(), [p, shown, name, done](int code) {
+        if (shown) shown->deleteLater();
+        if (code != qv::cloud::dialogs::kAuthorizeReached) return done(false);
+        refreshServiceList([p, name, done](bool ok) {
+            if (p) refreshPaneList(p);
+            const std::optional<acc::QCExternalService> fresh = bridgeService(name);
+            done(ok && fresh && fresh->authorized);
+        });
+    });
+    sheet->setAuthorizeService(*service);
+}
+
+// The mail service's settings page, open in the browser while the sheet waits.
+void openMailWindow(QVDestinationForInternetController* pane, const QUrl& page, const QString& redirect,
+                    std::function<void(int)> closed) {
+    auto* sheet = new qv::cloud::dialogs::QVMCMailWndController(pane->window());
+    const QPointer<qv::cloud::dialogs::QVMCMailWndController> shown(sheet);
+    sheet->showOnParent(pane->window(), [shown, closed](int code) {
+        if (shown) shown->deleteLater();
+        closed(code);
+    });
+    sheet->setServiceURL(page.toString(QUrl::FullyEncoded), redirect);
+}
+
+// ---- the expense service's user
+
+// Sets the chosen user as the account's delegator; the pane shows the user once the cloud took it.
+void putDelegator(const QPointer<QVDestinationForInternetController>& p, const QVariantMap& user) {
+    namespace dl = qv::cloud::dialogs;
+    const QString id = user.value(QLatin1String(dl::kConcurID)).toString();
+    const QString name = user.value(QLatin1String(dl::kConcurName)).toString();
+    const qv::cloud::ReplyCallback reply = [p, id, name](const qv::Notification& n, bool ok, int) {
+        qv::mainQueueAsync([p, id, name, n, ok] {
+            const qint64 code = acc::integerReading(n.userInfo.value(cloud_error_code));
+            if (ok && code == 0) {
+                if (p) p->setFolderInfo(id, QString(), name, false, false);
+                return;
+            }
+            const QString message =
+                acc::GetResponseStatuCodeWithQCloudErrorCode(uint64_t(code)) == 409
+                    ? *acc::QVMCLocalizedString(QStringLiteral("putConcurDelegator_err_409"))
+                    : acc::GetQCloudErrMsg(code);
+            if (acc::QCloudController::applicationHooks().showWarning)
+                acc::QCloudController::applicationHooks().showWarning(message);
+        });
+    };
+    acc::accountPageQueue().async([reply, id] {
+        if (QVDazuQCloudController::qCloudShareManager()->putConcurDelegatorReply(0, id, reply, kPostNow) ==
+            0)
+            return;
+        qv::logError("HomeCloud", "putDelegator", __LINE__,
+                     std::string("Request Error at putConcurDelegator."));
+        qv::mainQueueAsync([] {
+            acc::QCloudController::applicationHooks().showWarning(
+                qv::strings::localizedString("IDS_MSG_CLOUD_COMMUNICATION_FAILED"));
+        });
+    });
+}
+
+// Lists the account's expense-service users in the sheet, the delegator chosen; OK sets the chosen
+// user as the delegator.
+void openConcur(QVDestinationForInternetController* pane, const QString& delegator) {
+    const QPointer<QVDestinationForInternetController> p(pane);
+    const qv::profiles::QVProfileWndID wnd = pane->profileWndID;
+    const qv::cloud::ReplyCallback reply = [p, wnd, delegator](const qv::Notification& n, bool ok, int) {
+        qv::mainQueueAsync([p, wnd, delegator, n, ok] {
+            qv::profiles::QVProfileIndicator::Shared(wnd).closeIndicatorWindow();
+            acc::QCloudController& bridge = acc::QCloudController::shared();
+            if (!ok || acc::integerReading(n.userInfo.value(cloud_error_code)) != 0)
+                return bridge.didReceiveErrorNotification(n);
+            if (!p) return;
+            const QVariant users = n.userInfo.value(QStringLiteral("category"));
+            bridge.concurUsersList =
+                users.typeId() == QMetaType::QVariantList ? users.toList() : QVariantList();
+            bridge.concurDelegator = delegator;
+            auto* sheet = new qv::cloud::dialogs::QVMCConcurControl(p->window());
+            bridge.concurCtl = sheet;
+            sheet->setModalDelegate(sheet,
+                                    [](QWidget* window, int, const QString&) { window->deleteLater(); });
+            sheet->showConcurWindow(delegator.isEmpty() ? std::nullopt : std::optional<QString>(delegator),
+                                    bridge.concurUsersList, p->window(),
+                                    [p](const QVariantMap& user) { putDelegator(p, user); });
+            if (!sheet->isVisible()) sheet->deleteLater();
+        });
+    };
+    acc::accountPageQueue().async([reply, wnd] {
+        if (QVDazuQCloudController::qCloudShareManager()->getConcurUsersListReply(0, reply, kPostNow) == 0)
+            return;
+        qv::logError("HomeCloud", "openConcur", __LINE__,
+                     std::string("Request Error at getConcurUsersList."));
+        qv::mainQueueAsync([wnd] {
+            qv::profiles::QVProfileIndicator::Shared(wnd).closeIndicatorWindow();
+            acc::QCloudController::applicationHooks().showWarning(
+                qv::strings::localizedString("IDS_MSG_CLOUD_COMMUNICATION_FAILED"));
+        });
+    });
+}
+
+void installAuthorization() {
+    namespace sw = qv::profiles::scanwindow;
+    qv::cloud::dialogs::redirectWaiting().wait = [](const QString& nonce,
+                                                    std::function<void(const QString&)> w) {
+        sw::SignInReplyRouter::shared().wait(nonce, std::move(w));
+    };
+    qv::cloud::dialogs::redirectWaiting().cancel = [](const QString& nonce) {
+        sw::SignInReplyRouter::shared().cancel(nonce);
+    };
+    acc::QCloudApplicationHooks& app = acc::QCloudController::applicationHooks();
+    app.hasAppAuthCtl = [] { return !appAuthCtl().isNull(); };
+    app.appAuthCtlSetNonce = [](const QString& nonce) {
+        if (appAuthCtl()) appAuthCtl()->setNonce(nonce);
+    };
+    app.appAuthCtlReceivedError = [](const QVariantMap& error) {
+        if (appAuthCtl()) appAuthCtl()->receivedError(error);
+    };
+    app.hasAppAuthCtlForGoogleDrive = [] { return !appAuthCtlForGoogleDrive().isNull(); };
+    app.googleDriveSetNonce = [](const QString& nonce) {
+        if (appAuthCtlForGoogleDrive()) appAuthCtlForGoogleDrive()->setNonce(nonce);
+    };
+    auto& hooks = QVDestinationForInternetController::cloudHooks();
+    hooks.authorise = authorise;
+    hooks.openMailWindow = openMailWindow;
+    hooks.openConcur = openConcur;
+}
+
 } // namespace
 
 // ---- the data-sync helpers' side
@@ -439,6 +649,7 @@ void installHomeCloud() {
         openServiceSheet;
     qv::profiles::settingform::QVDestinationForInternetController::cloudHooks().openFolderBrowser =
         openFolderBrowser;
+    installAuthorization();
     // The bridge's warnings: the cloud's error in a sentence, one OK button.
     acc::QCloudController::applicationHooks().showWarning = [](const QString& message) {
         qv::appkit::Alert alert;

@@ -1,7 +1,9 @@
 // The destination pane's Select Service button in the home application's build, on a private X
 // server against the cloud stand-in: the sheet lists the stand-in's services for the profile's
 // document type in their order, and its answer reaches the pane; the folder button opens the folder
-// browser at the configured folder and the chosen folder reaches the pane.
+// browser at the configured folder and the chosen folder reaches the pane; a service not yet
+// authorised is authorised in the browser and then applied; the expense service's user is chosen
+// from the cloud's users.
 
 #include "HomeCloud.h"
 
@@ -12,6 +14,8 @@
 #include "qv/cloud/account/QVDazuQCloudAccountPage.h"
 #include "qv/cloud/account/QVServiceIcons.h"
 #include "qv/cloud/api/QVDazuQCloudController.h"
+#include "qv/cloud/dialogs/QVMCAuthorization.h"
+#include "qv/cloud/dialogs/QVMCConcurControl.h"
 #include "qv/cloud/dialogs/QVMCFolderInfoWndController.h"
 #include "qv/cloud/dialogs/QVMCServiceSelectionSheetWindow.h"
 #include "qv/cloud/info/QVDazuQCloudDefines.h"
@@ -20,6 +24,7 @@
 #include "qv/keychain/Keychain.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/profiles/DisplayObject.h"
+#include "qv/profiles/scanwindow/SocialSignIn.h"
 #include "qv/profiles/settingform/QVDestinationForInternetController.h"
 #include "qv/testing/Goldens.h"
 #include "qv/testing/ProgramBounds.h"
@@ -30,10 +35,12 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QHeaderView>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -266,6 +273,168 @@ TEST_F(HomeServiceSheet, TheFolderButtonOpensTheBrowserAtTheFolderAndTheChoiceRe
     EXPECT_EQ(display->QCloudConfig->FolderPath->strValue, QString("/Work/Bills"));
     EXPECT_FALSE(browser.isVisible());
     server->clearFolders();
+}
+
+// Choosing a service that is not authorised yet authorises it: in the browser (the handling sheet
+// waits over the profile window) or with the waiting sheet, the page opened with the cloud's nonce
+// through the desktop's handler of secure addresses; the consent page's redirect goes to the
+// application's reply router, which hands it to the window of its nonce, and the refreshed list
+// makes the service the pane's.
+TEST_F(HomeServiceSheet, AChosenServiceIsAuthorisedInTheBrowserAndBecomesThePanes) {
+    const QString root = QString::fromStdString(qv::testing::testRoot());
+    const QString opened = root + "/browser-opened.txt";
+    const QString apps = qEnvironmentVariable("XDG_DATA_HOME") + "/applications";
+    QDir().mkpath(apps);
+    QFile script(root + "/browser.sh");
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + opened.toUtf8() + "'\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile entry(apps + "/qvtestbrowser.desktop");
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nType=Application\nName=Test browser\nExec=" + script.fileName().toUtf8() +
+                " %u\nMimeType=x-scheme-handler/https;\n");
+    entry.close();
+    QFile mimeapps(qEnvironmentVariable("XDG_CONFIG_HOME") + "/mimeapps.list");
+    ASSERT_TRUE(mimeapps.open(QIODevice::WriteOnly));
+    mimeapps.write("[Default Applications]\nx-scheme-handler/https=qvtestbrowser.desktop\n");
+    mimeapps.close();
+    const QString base = QString::fromStdString(server->baseUrl());
+    server->setConsentPage("/consent/dropbox", "quvindrahome://authorize/done");
+    const auto list = [&](bool browsers, bool authorized) {
+        server->setReply("GET", "/api/v11/externalservice", 200,
+                         QJsonDocument::fromVariant(
+                             QVariantMap{{"external_services",
+                                          QVariantList{QVariantMap{
+                                              {"name", "Dropbox"},
+                                              {"type", "document,card,receipt"},
+                                              {"authorized", authorized},
+                                              {"allow_only_browsers", browsers},
+                                              {"authorize_uri", base + "consent/dropbox?c=1"},
+                                              {"authorize_redirect_uri", "quvindrahome://authorize/done"}}}}})
+                             .toJson(QJsonDocument::Compact));
+    };
+    // The pane applies the authorised service and asks for the profile's update with it shown.
+    auto& hooks = QVDestinationForInternetController::cloudHooks();
+    const auto update = hooks.updateProfileSetting;
+    QStringList applied;
+    hooks.updateProfileSetting = [&](QVDestinationForInternetController* p, bool other) {
+        applied << p->txtService->text();
+        update(p, other);
+    };
+    for (const bool browsers : {true, false}) {
+        SCOPED_TRACE(browsers ? "in the browser" : "with the waiting sheet");
+        applied.clear();
+        QFile::remove(opened);
+        list(browsers, false);
+        QWidget host;
+        host.resize(640, 480);
+        auto* pane = new QVDestinationForInternetController(&host);
+        auto display = QSharedPointer<qv::profiles::QVDisplayObject>::create();
+        display->Destination->value = 2;
+        display->DocType->value = 1;
+        display->QCloudConfig = QSharedPointer<qv::profiles::QVCloudConfigObject>::create();
+        pane->qvDisplayObject = display;
+        pane->selectDevice.DeviceType = 32;
+        pane->selectDevice.DeviceSerialNo = "SN-1";
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        QTest::mouseClick(pane->btnServiceChange, Qt::LeftButton);
+        Sheet* sheet = openSheet(&host);
+        ASSERT_TRUE(sheet);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->exServiceTableView->rowCount() == 1; },
+                                    qv::testing::programBoundMs(10000)));
+        sheet->selectExServiceItem("Dropbox");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->selectButton->isEnabled(); },
+                                    qv::testing::programBoundMs(10000)));
+        QTest::mouseClick(sheet->selectButton, Qt::LeftButton);
+        QString address;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                QFile f(opened);
+                if (!f.open(QIODevice::ReadOnly)) return false;
+                address = QString::fromUtf8(f.readAll()).trimmed();
+                return !address.isEmpty();
+            },
+            qv::testing::programBoundMs(10000)))
+            << "the browser was not given the page";
+        const auto issued = server->nonces(false);
+        ASSERT_EQ(issued.size(), 1u);
+        EXPECT_EQ(address.toStdString(), base.toStdString() + "consent/dropbox?c=1&nonce=" + issued.front());
+        if (browsers)
+            EXPECT_TRUE(host.findChild<qv::cloud::dialogs::QVMCHandlingWindow*>());
+        else
+            EXPECT_TRUE(host.findChild<qv::cloud::dialogs::QVMCAuthorizeWndController*>());
+        // The browser at the page, given consent; the redirect as the desktop hands it over.
+        list(browsers, true);
+        QProcess curl;
+        curl.start("curl", {"-sS", "-o", "/dev/null", "-w", "%{redirect_url}", "--cacert",
+                            QString::fromStdString(server->authorityPath()), address});
+        ASSERT_TRUE(curl.waitForFinished(qv::testing::programBoundMs(10000)));
+        const QString redirect = QString::fromUtf8(curl.readAllStandardOutput());
+        EXPECT_EQ(redirect.toStdString(), "quvindrahome://authorize/done?nonce=" + issued.front());
+        EXPECT_FALSE(qv::profiles::scanwindow::SignInReplyRouter::shared().deliver(
+            "quvindrahome://authorize/done?nonce=forged"));
+        EXPECT_TRUE(qv::profiles::scanwindow::SignInReplyRouter::shared().deliver(redirect));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return applied == QStringList{"Dropbox"}; },
+                                    qv::testing::programBoundMs(10000)))
+            << "the authorised service was not applied: " << applied.join(",").toStdString();
+        EXPECT_TRUE(pane->arrExService.size() == 1 && pane->arrExService.front().authorized);
+    }
+    hooks.updateProfileSetting = update;
+    QFile::remove(opened);
+    QFile::remove(mimeapps.fileName());
+    QFile::remove(entry.fileName());
+    server->clearReply("GET", "/api/v11/externalservice");
+}
+
+// The folder button of a profile sending to the expense service lists the account's users from the
+// cloud with the delegator chosen; the user chosen with OK becomes the delegator and the pane's.
+TEST_F(HomeServiceSheet, TheExpenseServiceUserIsChosenFromTheCloudsUsers) {
+    using Concur = qv::cloud::dialogs::QVMCConcurControl;
+    const auto user = [](const char* id, const char* name, const char* mail) {
+        return QVariantMap{{"child_id", id}, {"child_title", name}, {"child_path", mail}};
+    };
+    server->setConcurUsers({user("u2", "Bea", "bea@example.test"), user("u1", "Al", "al@example.test")});
+    QWidget host;
+    host.resize(640, 480);
+    auto* pane = new QVDestinationForInternetController(&host);
+    auto display = QSharedPointer<qv::profiles::QVDisplayObject>::create();
+    display->Destination->value = 2;
+    display->DocType->value = 3;
+    display->QCloudConfig = QSharedPointer<qv::profiles::QVCloudConfigObject>::create();
+    display->QCloudConfig->ExternalService->strValue = QString("Concur");
+    display->QCloudConfig->FolderID->strValue = QString("u2");
+    pane->qvDisplayObject = display;
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    pane->btnFolderSetting->setEnabled(true);
+    QTest::mouseClick(pane->btnFolderSetting, Qt::LeftButton);
+    Concur* sheet = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            sheet = host.findChild<Concur*>();
+            return sheet && sheet->isVisible();
+        },
+        qv::testing::programBoundMs(10000)))
+        << "the users were not listed";
+    ASSERT_EQ(sheet->tableView->rowCount(), 2);
+    EXPECT_EQ(c::account::QCloudController::shared().concurCtl, sheet) << "the bridge knows the open sheet";
+    EXPECT_EQ(sheet->tableView->item(0, 0)->text(), "Al");
+    EXPECT_EQ(sheet->selectedRows(), QList<int>{1}) << "the delegator is chosen";
+    QHeaderView* header = sheet->tableView->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(0) + 10, header->height() / 2));
+    EXPECT_EQ(sheet->tableView->item(0, 0)->text(), "Bea") << "descending";
+    EXPECT_EQ(sheet->selectedRows(), QList<int>{0});
+    QTest::mouseClick(sheet->tableView->viewport(), Qt::LeftButton, {},
+                      sheet->tableView->visualItemRect(sheet->tableView->item(1, 0)).center());
+    QTest::mouseClick(sheet->btnOK, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pane->txtFilePath->text() == "Al"; },
+                                qv::testing::programBoundMs(10000)))
+        << pane->txtFilePath->text().toStdString();
+    EXPECT_EQ(server->concurDelegator(), "u1");
+    EXPECT_EQ(display->QCloudConfig->FolderID->strValue, QString("u1"));
 }
 
 } // namespace

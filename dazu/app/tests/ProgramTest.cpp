@@ -210,9 +210,11 @@ TEST_F(DazuProgram, SecondInstanceLeavesAndHandsOverItsUrlOrAReopen) {
             urls << n.userInfo.value(QStringLiteral("object")).toString();
         });
     ASSERT_NE(token, 0u);
-    // A sign-in reply goes to the window waiting for its state (none here), never onto the bus.
+    // A sign-in reply goes to the window waiting for its state, an outside service's consent to the
+    // window waiting for its nonce (none here), never onto the bus.
     for (const QStringList& arguments :
          {QStringList{QStringLiteral("quvindrahome://signin?code=one-time-code&state=nobody")},
+          QStringList{QStringLiteral("quvindrahome://authorize/done?nonce=one-time-nonce")},
           QStringList{QStringLiteral("quvindra://signin?state=abc")}, QStringList{}}) {
         QProcess second;
         start(second, arguments);
@@ -224,6 +226,7 @@ TEST_F(DazuProgram, SecondInstanceLeavesAndHandsOverItsUrlOrAReopen) {
     EXPECT_EQ(urls, QStringList{QStringLiteral("quvindra://signin?state=abc")});
     output_ += app_.readAll();
     EXPECT_FALSE(output_.contains("one-time-code"));
+    EXPECT_FALSE(output_.contains("one-time-nonce"));
     EXPECT_EQ(app_.state(), QProcess::Running);
     qv::notify::removeObserver(token);
 }

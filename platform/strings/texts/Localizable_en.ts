@@ -14313,5 +14313,57 @@
         <source>IDS_FOLDERINFO_TITLE</source>
         <translation>Choose a folder</translation>
     </message>
+    <message>
+        <source>AuthHandleWindowTitle</source>
+        <translation>Finish connecting the service in your web browser.</translation>
+    </message>
+    <message>
+        <source>QVMC_ALERT_CANCEL_BUTTON</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_MSG_FORGURUGURUWND</source>
+        <translation>Agree to the terms of use in your web browser.</translation>
+    </message>
+    <message>
+        <source>IDS_AUTH_CANCEL_BTN</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>AUTHORIZATION_ERROR_MESSAGE</source>
+        <translation>The authorisation page could not be opened. Check your connection, then try again.</translation>
+    </message>
+    <message>
+        <source>IDS_CONCUR_VIEW_TITLE</source>
+        <translation>Expense Service User</translation>
+    </message>
+    <message>
+        <source>IDS_CONCUR_VIEW_INFO</source>
+        <translation>Choose the user on whose behalf the documents are filed.</translation>
+    </message>
+    <message>
+        <source>IDS_CONCUR_VIEW_TBLHD_NAME</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>IDS_CONCUR_VIEW_TBLHD_MAIL</source>
+        <translation>E-mail Address</translation>
+    </message>
+    <message>
+        <source>IDS_CONCUR_VIEW_OK_BUTTON</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>IDS_CONCUR_VIEW_END_BUTTON</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>CONCUR_SELECTED_INFO</source>
+        <translation>Chosen user: %1</translation>
+    </message>
+    <message>
+        <source>putConcurDelegator_err_409</source>
+        <translation>This user cannot be chosen. Choose another user.</translation>
+    </message>
 </context>
 </TS>

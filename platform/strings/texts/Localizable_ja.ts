@@ -631,5 +631,57 @@
         <source>IDS_FOLDERINFO_TITLE</source>
         <translation>フォルダーの選択</translation>
     </message>
+    <message>
+        <source>AuthHandleWindowTitle</source>
+        <translation>Web ブラウザーでサービスの接続を完了してください。</translation>
+    </message>
+    <message>
+        <source>QVMC_ALERT_CANCEL_BUTTON</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>IDS_TITLE_MSG_FORGURUGURUWND</source>
+        <translation>Web ブラウザーで利用規約に同意してください。</translation>
+    </message>
+    <message>
+        <source>IDS_AUTH_CANCEL_BTN</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>AUTHORIZATION_ERROR_MESSAGE</source>
+        <translation>認証ページを開けませんでした。接続を確認してから、もう一度お試しください。</translation>
+    </message>
+    <message>
+        <source>IDS_CONCUR_VIEW_TITLE</source>
+        <translation>経費サービスのユーザー</translation>
+    </message>
+    <message>
+        <source>IDS_CONCUR_VIEW_INFO</source>
+        <translation>代理で書類を登録するユーザーを選択してください。</translation>
+    </message>
+    <message>
+        <source>IDS_CONCUR_VIEW_TBLHD_NAME</source>
+        <translation>名前</translation>
+    </message>
+    <message>
+        <source>IDS_CONCUR_VIEW_TBLHD_MAIL</source>
+        <translation>メールアドレス</translation>
+    </message>
+    <message>
+        <source>IDS_CONCUR_VIEW_OK_BUTTON</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>IDS_CONCUR_VIEW_END_BUTTON</source>
+        <translation>閉じる</translation>
+    </message>
+    <message>
+        <source>CONCUR_SELECTED_INFO</source>
+        <translation>選択したユーザー: %1</translation>
+    </message>
+    <message>
+        <source>putConcurDelegator_err_409</source>
+        <translation>このユーザーは選択できません。ほかのユーザーを選択してください。</translation>
+    </message>
 </context>
 </TS>

@@ -112,7 +112,9 @@ void SignInReplyRouter::cancel(const QString& state) {
 
 bool SignInReplyRouter::deliver(const QString& text) {
     bool found = false;
-    const QString state = queryValue(QUrl(text), QStringLiteral("state"), &found);
+    // A sign-in comes back with its state, an outside service's consent with its nonce.
+    QString state = queryValue(QUrl(text), QStringLiteral("state"), &found);
+    if (!found) state = queryValue(QUrl(text), QStringLiteral("nonce"), &found);
     Waiter waiter;
     {
         std::lock_guard lock(mutex_);

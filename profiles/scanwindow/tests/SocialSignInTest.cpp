@@ -81,4 +81,12 @@ TEST(SocialSignIn, AReplyReachesOnlyTheWaiterOfItsStateAndOnlyOnce) {
     router.cancel("s1");
     EXPECT_FALSE(router.deliver("quvindrahome://signin?code=x&state=s1"))
         << "a cancelled sign-in hears nothing";
+
+    // An outside service's consent comes back with its nonce; a state, when there is one, decides.
+    QStringList consent;
+    router.wait("n1", [&](const QString& url) { consent << url; });
+    EXPECT_FALSE(router.deliver("quvindrahome://authorize?state=other&nonce=n1"));
+    EXPECT_TRUE(router.deliver("quvindrahome://authorize?nonce=n1"));
+    EXPECT_FALSE(router.deliver("quvindrahome://authorize?nonce=n1")) << "once";
+    EXPECT_EQ(consent, QStringList{"quvindrahome://authorize?nonce=n1"});
 }

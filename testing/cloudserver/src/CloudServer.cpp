@@ -145,6 +145,12 @@ const char* reason(int status) {
         return "Accepted";
     case 206:
         return "Partial Content";
+    case 302:
+        return "Found";
+    case 403:
+        return "Forbidden";
+    case 409:
+        return "Conflict";
     case 400:
         return "Bad Request";
     case 401:
@@ -626,6 +632,13 @@ struct CloudServer::Impl {
         if (q.step()) return {int(q.colInt(0)), q.colBlob(1), {}, false};
         if (std::optional<Answer> kept = profiles(r)) return *kept;
         if (std::optional<Answer> level = folderLevel(r)) return *level;
+        if (std::optional<Answer> consent = consentPage(r)) return *consent;
+        if (std::optional<Answer> concur = concurUsers(r)) return *concur;
+        if (r.method == "GET" && r.path == "/api/v5/nonce") {
+            const std::string nonce = randomHex(16);
+            Statement(db, "INSERT INTO nonces(nonce, used) VALUES(?, 0)").text(1, nonce).step();
+            return json(200, {{"nonce", QString::fromStdString(nonce)}});
+        }
         if (r.path == "/api/v9/account") return json(200, {{"use_quvindracloud", true}});
         return {200, "{}", {}, false};
     }
@@ -707,6 +720,58 @@ struct CloudServer::Impl {
             .text(4, field("external_folder_path"));
         if (!q.step()) return json(404, {{"error", "not_found"}});
         return Answer{200, q.colBlob(0), {}, false};
+    }
+
+    // An outside service's consent page as the browser opens it: with a nonce this service issued and
+    // that was not used yet, the consent is given and the browser is sent to the page's redirect with
+    // the nonce; any other nonce is refused. Called with the database locked; none for any other path.
+    std::optional<Answer> consentPage(const RecordedRequest& r) {
+        if (r.method != "GET") return std::nullopt;
+        Statement page(db, "SELECT redirect FROM consent_pages WHERE path = ?");
+        page.text(1, r.path);
+        if (!page.step()) return std::nullopt;
+        const std::string redirect = page.col(0);
+        const QUrlQuery query(QString::fromStdString(r.query));
+        const std::string nonce =
+            query.queryItemValue(QStringLiteral("nonce"), QUrl::FullyDecoded).toStdString();
+        Statement(db, "UPDATE nonces SET used = 1 WHERE nonce = ? AND used = 0").text(1, nonce).step();
+        if (nonce.empty() || sqlite3_changes(db) == 0) return json(403, {{"error", "invalid_nonce"}});
+        QUrl back(QString::fromStdString(redirect));
+        QUrlQuery backQuery(back);
+        backQuery.addQueryItem(QStringLiteral("nonce"), QString::fromStdString(nonce));
+        back.setQuery(backQuery);
+        Answer a{302, {}, {}, false, "text/html"};
+        a.headers.emplace_back("Location", back.toString(QUrl::FullyEncoded).toStdString());
+        return a;
+    }
+
+    // The account's Concur users and its delegator: the list, the delegator, and a new delegator, which
+    // must be one of the users (otherwise 409). Called with the database locked.
+    std::optional<Answer> concurUsers(const RecordedRequest& r) {
+        if (r.method == "GET" && r.path == "/api/v5/concuruserslist") {
+            QVariantList users;
+            Statement q(db, "SELECT body FROM concur_users ORDER BY position");
+            while (q.step())
+                users << QJsonDocument::fromJson(q.colBlob(0)).toVariant();
+            return json(200, {{"category", users}});
+        }
+        if (r.path != "/api/v5/concurdelegator") return std::nullopt;
+        if (r.method == "GET") {
+            Statement q(db, "SELECT id FROM concur_delegator");
+            return json(200, {{"delegator", q.step() ? QString::fromStdString(q.col(0)) : QString()}});
+        }
+        if (r.method != "PUT") return std::nullopt;
+        const std::string id = QJsonDocument::fromJson(r.body)
+                                   .object()
+                                   .value(QStringLiteral("delegator"))
+                                   .toString()
+                                   .toStdString();
+        Statement known(db, "SELECT 1 FROM concur_users WHERE id = ?");
+        known.text(1, id);
+        if (id.empty() || !known.step()) return json(409, {{"error", "conflict"}});
+        exec("DELETE FROM concur_delegator");
+        Statement(db, "INSERT INTO concur_delegator(id) VALUES(?)").text(1, id).step();
+        return json(200, {});
     }
 
     // One request per connection.
@@ -856,7 +921,13 @@ bool CloudServer::start(std::string* error) {
             " PRIMARY KEY(service, business, id, path));"
             "CREATE TABLE IF NOT EXISTS profiles(position INTEGER PRIMARY KEY AUTOINCREMENT, kind TEXT, id "
             "TEXT,"
-            " body BLOB, UNIQUE(kind, id));"))
+            " body BLOB, UNIQUE(kind, id));"
+            "CREATE TABLE IF NOT EXISTS nonces(nonce TEXT PRIMARY KEY, used INTEGER);"
+            "CREATE TABLE IF NOT EXISTS consent_pages(path TEXT PRIMARY KEY, redirect TEXT);"
+            "CREATE TABLE IF NOT EXISTS concur_users(position INTEGER PRIMARY KEY AUTOINCREMENT, id TEXT, "
+            "body "
+            "BLOB);"
+            "CREATE TABLE IF NOT EXISTS concur_delegator(id TEXT);"))
         return fail("the database could not be opened");
     if (::pipe2(d->wake, O_CLOEXEC) != 0) return fail("no wake pipe");
     for (auto [name, ctx] : {std::pair<const char*, SSL_CTX*>{"main", d->mainCtx},
@@ -1020,6 +1091,40 @@ void CloudServer::setFolderLevel(const std::string& service, bool business, cons
 void CloudServer::clearFolders() {
     std::lock_guard lock(d->dbLock);
     d->exec("DELETE FROM folders");
+}
+
+void CloudServer::setConsentPage(const std::string& path, const std::string& redirect) {
+    std::lock_guard lock(d->dbLock);
+    Impl::Statement(d->db, "INSERT OR REPLACE INTO consent_pages(path, redirect) VALUES(?,?)")
+        .text(1, path)
+        .text(2, redirect)
+        .step();
+}
+
+std::vector<std::string> CloudServer::nonces(bool used) const {
+    std::lock_guard lock(d->dbLock);
+    std::vector<std::string> out;
+    Impl::Statement q(d->db, "SELECT nonce FROM nonces WHERE used = ? ORDER BY rowid");
+    q.integer(1, used ? 1 : 0);
+    while (q.step())
+        out.push_back(q.col(0));
+    return out;
+}
+
+void CloudServer::setConcurUsers(const QVariantList& users) {
+    std::lock_guard lock(d->dbLock);
+    d->exec("DELETE FROM concur_users; DELETE FROM concur_delegator;");
+    for (const QVariant& user : users)
+        Impl::Statement(d->db, "INSERT INTO concur_users(id, body) VALUES(?,?)")
+            .text(1, user.toMap().value(QStringLiteral("child_id")).toString().toStdString())
+            .blob(2, QJsonDocument::fromVariant(user).toJson(QJsonDocument::Compact))
+            .step();
+}
+
+std::string CloudServer::concurDelegator() const {
+    std::lock_guard lock(d->dbLock);
+    Impl::Statement q(d->db, "SELECT id FROM concur_delegator");
+    return q.step() ? q.col(0) : std::string();
 }
 
 void CloudServer::clearProfiles() {

@@ -15,7 +15,9 @@
 // ("api/v5/profile", listed by a POST to "api/v5/profiles") and the local profiles
 // ("api/v12/localprofile", listed under "LocalProfiles" by "api/v12/localprofiles"): stored by their
 // "prof_id", replaced (PUT of an unknown one: 404), removed by ".../<prof_id>" (unknown: 404); and
-// the outside services' folder trees, one level per folder (setFolderLevel).
+// the outside services' folder trees, one level per folder (setFolderLevel); the nonces it issues
+// ("api/v5/nonce") and the consent pages that take them (setConsentPage); the Concur users and the
+// delegator (setConcurUsers).
 //
 // The notification server: "api/notificationserverurl/<locale>" answers a live Bearer token with
 // "notify_url", the address of a fourth listener that takes secure WebSocket sessions on "/api"
@@ -28,6 +30,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVariantList>
 
 #include <cstdint>
 #include <functional>
@@ -154,6 +157,17 @@ public:
     void setFolderLevel(const std::string& service, bool business, const std::string& folderId,
                         const std::string& folderPath, const QByteArray& level);
     void clearFolders();
+    // Outside services' consent pages as the browser opens them ("/consent/dropbox"): a GET with a nonce
+    // that "api/v5/nonce" issued and that was not used yet answers 302 to `redirect` with "nonce=<it>"
+    // added to its query and uses the nonce up; any other nonce answers 403.
+    void setConsentPage(const std::string& path, const std::string& redirect);
+    // The nonces issued, unused or used up, in order.
+    std::vector<std::string> nonces(bool used) const;
+    // The account's Concur users ({"child_id", "child_title", "child_path"} each, listed under
+    // "category" by "api/v5/concuruserslist"); "api/v5/concurdelegator" answers and sets the delegator,
+    // which must be one of them (409 otherwise). Setting the users forgets the delegator.
+    void setConcurUsers(const QVariantList& users);
+    std::string concurDelegator() const;
     // Forgets every profile kept.
     void clearProfiles();
 

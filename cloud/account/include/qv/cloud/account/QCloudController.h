@@ -11,6 +11,7 @@
 #include "QVDispatch/NotificationCenter.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -75,6 +76,8 @@ public:
     std::deque<std::function<void(const std::optional<QVariantMap>&)>> arrBlock;
     QVariantList concurUsersList;
     QString concurDelegator;
+    // The expense service's user sheet that is open, set by its opener.
+    QPointer<QObject> concurCtl;
     std::shared_ptr<QVDazuQCloudController> qvhQCManager;
     std::optional<QString> accessToken, refreshToken, serial_no, userName, password, regionURL,
         regionAuthorURL, locale, countryInfo, serviceVersion;

@@ -46,6 +46,9 @@ QV_CLOUDACCOUNT_EXPORT bool IsUserTokenExpired(uint64_t code);
 QV_CLOUDACCOUNT_EXPORT std::optional<QString> STSTR(const QByteArray& bytes);
 // The current locale's decimal separator, or its grouping separator ("" without grouping).
 QV_CLOUDACCOUNT_EXPORT QString CopyCurrentLocaleNumberSeparator(bool decimal);
+// Opens a secure web address in the user's default browser; false for no address, another scheme,
+// no browser or a browser that could not be started.
+QV_CLOUDACCOUNT_EXPORT bool OpenURLInBrowser(const QString& address);
 // The brand mail service's use-policy address under the stored region address.
 QV_CLOUDACCOUNT_EXPORT QString getQuvindraMailAgrUrl();
 

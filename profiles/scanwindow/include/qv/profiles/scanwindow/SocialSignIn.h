@@ -55,8 +55,9 @@ SignInReply signInReply(const QString& url);
 // authorisation faults, socialExist for 0x10409, userLocked otherwise (and without a code).
 QVEnvErrorCode signInErrorFor(std::optional<qint64> cloudErrorCode);
 
-// Where the program's reply URLs go: each waiter registers its state; a URL reaches only the waiter
-// whose state it carries, once. Thread-safe; the waiter runs on the delivering thread.
+// Where the program's reply URLs go: each waiter registers its state (an outside service's consent:
+// its nonce); a URL reaches only the waiter whose state, or without one whose nonce, it carries, once.
+// Thread-safe; the waiter runs on the delivering thread.
 class SignInReplyRouter {
 public:
     using Waiter = std::function<void(const QString& url)>;
