@@ -9,9 +9,13 @@
 //   road+tesseract the same road with the engine loader taken from its library folder, so that the
 //             OCR wrapper reads Japanese pages with the outside engine over tesseract as it does when
 //             the own engine cannot start: the road's figures before its own engine.
-//   road+plug-in   the same road with the engine loader's settings (ocrloader.plist, in a library
-//             folder of its own) switching the region-recognition plug-in on (Use_ExtOcr 1): ours
-//             as shipped against ours with the plug-in, on the same pages; run with --road-only too.
+//   road-no-plug-in the same road with the engine loader's settings (ocrloader.plist, in a library
+//             folder of its own) switching the region-recognition plug-in off (Use_ExtOcr 0);
+//   road-no-module  the same road with a library folder whose Japanese dictionary profile
+//             (glyphread-dic/Dicpath.prf) names no language dictionary, so that the own engine reads
+//             without its language module. The two run with --road-only too: ours as shipped against
+//             ours with one correction step off, on the same pages; the Japanese kinds' character
+//             errors of the three are printed with each step's gain.
 // The peers are told each page's language (and vertical setting); the road decides for itself.
 // OCRmyPDF, the peer of the speed goal, takes the pages sheet by sheet in turn with the road: for each
 // sheet the road scans its two sides and OCRmyPDF reads the same two pages in two processes at once
@@ -31,8 +35,10 @@
 //
 // Recognition alone, for the Japanese kinds: each Japanese page as 8-bit grey at 300 dpi, read by the
 // suite's own engine through its loader (ocrloader_ExecRecognition, in this process, one thread,
-// started once before) and by tesseract jpn or jpn_vert (one thread, the median start-up of a
-// process that loads the same language apart), the two by turns, page after page.
+// started once before), by the same engine without its language module (a copy of the loader and
+// engine from road-no-module's library folder, started beside it) and, unless --road-only, by
+// tesseract jpn or jpn_vert (one thread, the median start-up of a process that loads the same
+// language apart), by turns, page after page.
 //
 // Two sets of pages: the text set (the default; testing/pagegen's textSetLayout) of grey JPEG pages
 // of English in several faces and sizes, Japanese rows and columns in one or two blocks, Chinese,
@@ -72,6 +78,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <dlfcn.h>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -86,16 +93,21 @@ using bench::secondsSince;
 namespace {
 
 constexpr double kA4WidthMm = 8.27 * 25.4, kA4HeightMm = 11.69 * 25.4;
-const char* const kSides[] = {"ours",     "tesseract",      "unpaper+tesseract",
-                              "ocrmypdf", "road+tesseract", "road+plug-in"};
-constexpr int kSideCount = 6;
+const char* const kSides[] = {"ours",           "tesseract",       "unpaper+tesseract", "ocrmypdf",
+                              "road+tesseract", "road-no-plug-in", "road-no-module"};
+constexpr int kSideCount = 7;
 // The road once more with its OCR wrapper's own engine taken away: the outside engine over tesseract
 // reads every page, Japanese included.
 constexpr int kRoadOutside = 4;
-// The road once more with the own engine's region-recognition plug-in on: not a peer.
-constexpr int kRoadPlugin = 5;
+// The road once more with the own engine's region-recognition plug-in off: not a peer.
+constexpr int kRoadNoPlugin = 5;
+// The road once more with the own engine's language module off: not a peer.
+constexpr int kRoadNoModule = 6;
 bool IsPeer(int side) {
-    return side > 0 && side != kRoadPlugin;
+    return side > 0 && side != kRoadNoPlugin && side != kRoadNoModule;
+}
+bool IsRoad(int side) {
+    return side == 0 || side == kRoadOutside || side == kRoadNoPlugin || side == kRoadNoModule;
 }
 
 [[noreturn]] void cannotRun(const QString& why) {
@@ -105,6 +117,81 @@ bool IsPeer(int side) {
 std::optional<QByteArray> run(const QString& program, const QStringList& args, int boundMs = 300000,
                               const QStringList& environment = {}) {
     return bench::runProgram(program, args, boundMs, environment);
+}
+
+// ---- the road's library folders ----
+
+QDir builtLibraries() {
+    return QDir(QFileInfo(QStringLiteral(QV_BIN_DIR)).absolutePath() + "/lib");
+}
+
+// Fills `folder` with links to every entry of `from` but those named in `except`.
+void linkEntries(const QDir& from, const QString& folder, const QStringList& except) {
+    if (!QDir().mkpath(folder)) cannotRun("the library folder " + folder + " cannot be made");
+    for (const QString& entry : from.entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+        if (!except.contains(entry) && !QFile::link(from.filePath(entry), folder + "/" + entry))
+            cannotRun("the library folder " + folder + " cannot hold a link to " + entry);
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
+        cannotRun("cannot write " + path);
+}
+
+// The road's libraries with the engine loader taken away: the OCR wrapper reads with the outside
+// engine.
+QString librariesWithoutLoader(const QString& folder) {
+    linkEntries(builtLibraries(), folder, {"libocrloader.so"});
+    return folder;
+}
+
+// The road's libraries with the loader's settings (ocrloader.plist) switching the region-recognition
+// plug-in off (Use_ExtOcr 0).
+QString librariesWithoutPlugin(const QString& folder) {
+    const QDir built = builtLibraries();
+    linkEntries(built, folder, {"ocrloader.plist"});
+    QFile shipped(built.filePath("ocrloader.plist"));
+    if (!shipped.open(QIODevice::ReadOnly)) cannotRun("the engine loader's settings cannot be read");
+    QString settings = QString::fromUtf8(shipped.readAll());
+    static const QRegularExpression useExtOcr("<key>Use_ExtOcr</key>\\s*<integer>(\\d+)</integer>");
+    const QRegularExpressionMatch match = useExtOcr.match(settings);
+    if (!match.hasMatch()) cannotRun("the engine loader's settings name no Use_ExtOcr to switch off");
+    settings.replace(match.capturedStart(1), match.capturedLength(1), "0");
+    writeFile(folder + "/ocrloader.plist", settings.toUtf8());
+    return folder;
+}
+
+// The road's libraries with a Japanese dictionary profile (glyphread-dic/Dicpath.prf) that names no
+// language dictionary, so that the engine starts without its language module. The loader, the engine
+// and its plug-in are copies, not links, so that this process can also start this engine beside the
+// build's for the recognition alone.
+QString librariesWithoutModule(const QString& folder) {
+    const QDir built = builtLibraries();
+    const QStringList copied = {"libocrloader.so", "libglyphread.so", "libExtOCRTNOCR.so"};
+    linkEntries(built, folder, QStringList(copied) << "glyphread-dic");
+    for (const QString& file : copied)
+        if (!QFile::copy(built.filePath(file), folder + "/" + file))
+            cannotRun("the library folder " + folder + " cannot hold a copy of " + file);
+    const QDir dictionaries(built.filePath("glyphread-dic"));
+    linkEntries(dictionaries, folder + "/glyphread-dic", {"Dicpath.prf"});
+    QFile shipped(dictionaries.filePath("Dicpath.prf"));
+    if (!shipped.open(QIODevice::ReadOnly)) cannotRun("the Japanese dictionary profile cannot be read");
+    // Key and value lines in turn, each ended by CR LF.
+    const QList<QByteArray> lines = shipped.readAll().split('\n');
+    QByteArray profile;
+    bool named = false;
+    for (qsizetype i = 0; i + 1 < lines.size(); i += 2) {
+        const QByteArray key = lines[i].trimmed();
+        if (key == "DICNAME_LANG_DIC" || key == "DICNAME_LANG_USR") {
+            named = named || key == "DICNAME_LANG_DIC";
+            continue;
+        }
+        profile += lines[i] + '\n' + lines[i + 1] + '\n';
+    }
+    if (!named) cannotRun("the Japanese dictionary profile names no language dictionary to take away");
+    writeFile(folder + "/glyphread-dic/Dicpath.prf", profile);
+    return folder;
 }
 
 // Runs `work(i)` for i in [0, count) on `jobs` threads.
@@ -315,7 +402,7 @@ struct Figure {
     std::string name;
     double values[kSideCount];
     bool lowerIsBetter;
-    bool valid[kSideCount] = {true, true, true, true, true, true};
+    bool valid[kSideCount] = {true, true, true, true, true, true, true};
 };
 
 double percentile(std::vector<double> v, double p) {
@@ -372,19 +459,71 @@ std::vector<uint8_t> greyDib(const QImage& grey, int dpi) {
     return dib;
 }
 
-// The seconds a page of each Japanese kind takes to be recognised alone: ours against tesseract.
-struct RecognitionAlone {
-    std::vector<double> ours, tesseract;
-    int oursFailed = 0, tesseractFailed = 0;
+// An engine loader's entries: the build's, linked into this program, or those of a copy in another
+// library folder.
+struct LoaderEntries {
+    decltype(&ocrloader_InitInstance) init = nullptr;
+    decltype(&ocrloader_ExecRecognition) exec = nullptr;
+    decltype(&ocrloader_FreeRecogResult) free = nullptr;
+    decltype(&ocrloader_ExitInstance) exit = nullptr;
+    void* handle = nullptr; // the copy's, closed by the caller
 };
 
-// Reads every Japanese page of `truth` both ways by turns; false (with *why) when our engine does not
-// start. `tesseractStart` gets the median start-up of a tesseract process for each language.
+LoaderEntries linkedLoader() {
+    return {&ocrloader_InitInstance, &ocrloader_ExecRecognition, &ocrloader_FreeRecogResult,
+            &ocrloader_ExitInstance, nullptr};
+}
+
+// The copy of the loader in `folder`, its names bound to its own entries before this program's: the
+// loader finds its folder, and so its settings, profiles and engine, from its own entry's address.
+std::optional<LoaderEntries> loaderIn(const QString& folder, QString* why) {
+    const QByteArray path = QFile::encodeName(folder + "/libocrloader.so");
+    void* handle = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
+    if (handle == nullptr) {
+        *why = QString("the engine loader in %1 did not open (%2)").arg(folder, QString::fromUtf8(dlerror()));
+        return std::nullopt;
+    }
+    LoaderEntries e;
+    e.handle = handle;
+    e.init = reinterpret_cast<decltype(e.init)>(dlsym(handle, "ocrloader_InitInstance"));
+    e.exec = reinterpret_cast<decltype(e.exec)>(dlsym(handle, "ocrloader_ExecRecognition"));
+    e.free = reinterpret_cast<decltype(e.free)>(dlsym(handle, "ocrloader_FreeRecogResult"));
+    e.exit = reinterpret_cast<decltype(e.exit)>(dlsym(handle, "ocrloader_ExitInstance"));
+    if (!e.init || !e.exec || !e.free || !e.exit) {
+        dlclose(handle);
+        *why = QString("the engine loader in %1 lacks an entry").arg(folder);
+        return std::nullopt;
+    }
+    return e;
+}
+
+// The seconds a page of each Japanese kind takes to be recognised alone: ours with its language
+// module, ours without it, and tesseract.
+struct RecognitionAlone {
+    std::vector<double> ours, oursNoModule, tesseract;
+    int oursFailed = 0, oursNoModuleFailed = 0, tesseractFailed = 0;
+};
+
+// Reads every Japanese page of `truth` by turns with the build's loader, with the loader of
+// `noModule` (whose profile names no language dictionary) and, unless `withTesseract` is false, with
+// tesseract; false (with *why) when an engine of ours does not start. `tesseractStart` gets the median
+// start-up of a tesseract process for each language.
 bool recogniseAlone(const std::vector<Truth>& truth, const std::function<QString(int)>& pagePath,
-                    const QString& scratch, std::map<pagegen::ScanKind, RecognitionAlone>* out,
+                    const QString& scratch, const QString& noModule, bool withTesseract,
+                    std::map<pagegen::ScanKind, RecognitionAlone>* out,
                     std::map<QString, double>* tesseractStart, QString* why) {
-    if (const int32_t rc = ocrloader_InitInstance(1041); rc != 0) {
+    const LoaderEntries withModule = linkedLoader();
+    const std::optional<LoaderEntries> withoutModule = loaderIn(noModule, why);
+    if (!withoutModule) return false;
+    if (const int32_t rc = withModule.init(1041); rc != 0) {
         *why = QString("our engine did not start (0x%1)").arg(rc, 0, 16);
+        dlclose(withoutModule->handle);
+        return false;
+    }
+    if (const int32_t rc = withoutModule->init(1041); rc != 0) {
+        *why = QString("our engine without its language module did not start (0x%1)").arg(rc, 0, 16);
+        withModule.exit();
+        dlclose(withoutModule->handle);
         return false;
     }
     QStringList oneThread = QProcess::systemEnvironment();
@@ -395,6 +534,7 @@ bool recogniseAlone(const std::vector<Truth>& truth, const std::function<QString
     const QString blankPath = scratch + "/blank.pgm";
     blank.save(blankPath);
     for (const QString language : {"jpn", "jpn_vert"}) {
+        if (!withTesseract) break;
         std::vector<double> t;
         for (int r = 0; r < 5; ++r) {
             const auto t0 = Clock::now();
@@ -414,17 +554,16 @@ bool recogniseAlone(const std::vector<Truth>& truth, const std::function<QString
         grey.save(pgm);
         const std::vector<uint8_t> dib = greyDib(grey, 300);
         RecognitionAlone& figures = (*out)[t.kind];
-        auto ours = [&] {
+        auto ours = [&](const LoaderEntries& loader, std::vector<double>& seconds, int& failed) {
             VUMOOCR_LAYOUT_STRUCTURE* layout = nullptr;
             const auto t0 = Clock::now();
-            const int32_t rc =
-                ocrloader_ExecRecognition(reinterpret_cast<const BITMAPINFO*>(dib.data()), &layout);
-            const double seconds = secondsSince(t0);
-            if (layout != nullptr) ocrloader_FreeRecogResult(layout);
+            const int32_t rc = loader.exec(reinterpret_cast<const BITMAPINFO*>(dib.data()), &layout);
+            const double spent = secondsSince(t0);
+            if (layout != nullptr) loader.free(layout);
             if (rc != 0)
-                ++figures.oursFailed;
+                ++failed;
             else
-                figures.ours.push_back(seconds);
+                seconds.push_back(spent);
         };
         auto theirs = [&] {
             const QString language = tesseractLanguage(t);
@@ -437,17 +576,20 @@ bool recogniseAlone(const std::vector<Truth>& truth, const std::function<QString
             else
                 figures.tesseract.push_back(std::max(seconds, 0.0));
         };
-        if (turn++ % 2 == 0) {
-            ours();
-            theirs();
-        } else {
-            theirs();
-            ours();
-        }
+        // Each side first in its turn.
+        std::vector<std::function<void()>> sides = {
+            [&] { ours(withModule, figures.ours, figures.oursFailed); },
+            [&] { ours(*withoutModule, figures.oursNoModule, figures.oursNoModuleFailed); }};
+        if (withTesseract) sides.emplace_back(theirs);
+        std::rotate(sides.begin(), sides.begin() + turn++ % int(sides.size()), sides.end());
+        for (const auto& side : sides)
+            side();
         QFile::remove(pgm);
     }
     QFile::remove(blankPath);
-    ocrloader_ExitInstance();
+    withoutModule->exit();
+    withModule.exit();
+    dlclose(withoutModule->handle);
     return true;
 }
 
@@ -459,17 +601,25 @@ void printRecognitionAlone(const std::map<pagegen::ScanKind, RecognitionAlone>& 
         const bool vertical = kind == pagegen::ScanKind::JapaneseVertical;
         const char* language = vertical ? "jpn_vert" : "jpn";
         const std::string name = std::string(pagegen::scanKindName(kind)) + " seconds a page, recognition";
-        if (it == figures.end() || it->second.ours.empty() || it->second.tesseract.empty()) {
-            std::printf("%-44s  n/a (no page of the kind read on both sides)\n", name.c_str());
+        if (it == figures.end() || it->second.ours.empty() || it->second.oursNoModule.empty()) {
+            std::printf("%-44s  n/a (no page of the kind read by our engine)\n", name.c_str());
             continue;
         }
         const RecognitionAlone& f = it->second;
-        const double ours = percentile(f.ours, 0.5), theirs = percentile(f.tesseract, 0.5);
-        std::printf(
-            "%-44s  ours %.3f s (ocrloader_ExecRecognition, one thread, %zu pages, %d failed)  "
-            "tesseract %s %.3f s (one thread, start-up %.3f s apart, %zu pages, %d failed)  ratio %.3f\n",
-            name.c_str(), ours, f.ours.size(), f.oursFailed, language, theirs, tesseractStart.at(language),
-            f.tesseract.size(), f.tesseractFailed, theirs > 0 ? ours / theirs : NAN);
+        const double ours = percentile(f.ours, 0.5), noModule = percentile(f.oursNoModule, 0.5);
+        std::printf("%-44s  ours %.3f s (ocrloader_ExecRecognition, one thread, %zu pages, %d failed)  "
+                    "without the language module %.3f s (%zu pages, %d failed)  ratio %.3f",
+                    name.c_str(), ours, f.ours.size(), f.oursFailed, noModule, f.oursNoModule.size(),
+                    f.oursNoModuleFailed, noModule > 0 ? ours / noModule : NAN);
+        if (f.tesseract.empty()) {
+            std::printf("\n");
+            continue;
+        }
+        const double theirs = percentile(f.tesseract, 0.5);
+        std::printf("  tesseract %s %.3f s (one thread, start-up %.3f s apart, %zu pages, %d failed)  "
+                    "ratio %.3f\n",
+                    language, theirs, tesseractStart.at(language), f.tesseract.size(), f.tesseractFailed,
+                    theirs > 0 ? ours / theirs : NAN);
     }
 }
 
@@ -657,6 +807,38 @@ void printDecisionTable(const std::vector<Truth>& truth, const std::vector<Outco
     }
 }
 
+// What each of the engine's two correction steps gains on the Japanese kinds: the road's character
+// errors as shipped against the road with the step off, on the same pages.
+void printStepGains(const std::vector<Truth>& truth, const std::vector<std::vector<Outcome>>& out) {
+    std::printf("\n%-44s  the road as shipped against the road with one step off\n", "figure");
+    for (pagegen::ScanKind kind :
+         {pagegen::ScanKind::JapaneseHorizontal, pagegen::ScanKind::JapaneseVertical}) {
+        size_t errors[kSideCount] = {}, chars[kSideCount] = {};
+        for (int s : {0, kRoadNoModule, kRoadNoPlugin})
+            for (size_t n = 0; n < truth.size(); ++n) {
+                if (truth[n].kind != kind) continue;
+                const Outcome& o = out[size_t(s)][n];
+                const auto score = quality::scoreText(truth[n].text, o.failed ? std::string() : o.text, true);
+                errors[s] += score.charErrors;
+                chars[s] += score.chars;
+            }
+        const std::string k = pagegen::scanKindName(kind);
+        std::printf("%-44s", (k + " character errors").c_str());
+        for (int s : {0, kRoadNoModule, kRoadNoPlugin})
+            std::printf("  %s %zu of %zu (CER %.4f)", kSides[s], errors[s], chars[s],
+                        chars[s] ? double(errors[s]) / double(chars[s]) : NAN);
+        std::printf("\n");
+        auto gain = [&](const char* name, int off, const char* goal) {
+            const double fewer =
+                errors[off] ? 100.0 * (double(errors[off]) - double(errors[0])) / double(errors[off]) : NAN;
+            std::printf("%-44s  %.1f%% fewer character errors with it (%zu against %zu; goal: %s)\n",
+                        (k + " " + name).c_str(), fewer, errors[0], errors[off], goal);
+        };
+        gain("language module's gain", kRoadNoModule, "20% or more");
+        gain("region plug-in's gain", kRoadNoPlugin, "0% or more");
+    }
+}
+
 } // namespace
 
 bool g_textSet = true; // the pages are the text set
@@ -840,83 +1022,37 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "ours and ocrmypdf: sheet %zu of %zu\n", s + 1, sheets.size());
         }
     }
-    // The road with the outside engine: its library folder holds links to every entry of the build's
-    // but the engine loader.
-    if (!g_roadOnly) {
-        const QString libraries = root + "/road-libraries";
-        const QDir built(QFileInfo(QStringLiteral(QV_BIN_DIR)).absolutePath() + "/lib");
-        QDir().mkpath(libraries);
-        for (const QString& entry : built.entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
-            if (entry != "libocrloader.so") QFile::link(built.filePath(entry), libraries + "/" + entry);
+    // The road once more through a library folder of its own, after the others.
+    auto roadThrough = [&](int side, const QString& libraries) {
         const QByteArray saved = qgetenv("QV_LIBRARY_DIR");
         const bool hadSaved = qEnvironmentVariableIsSet("QV_LIBRARY_DIR");
         qputenv("QV_LIBRARY_DIR", QFile::encodeName(libraries));
         {
-            Road road(root + "/" + kSides[kRoadOutside]);
+            Road road(root + "/" + kSides[side]);
             if (!road.start())
                 std::fprintf(stderr,
-                             "quality_bench: the road with the outside engine did not start; its pages "
-                             "count as failed\n");
+                             "quality_bench: the road of %s did not start; its pages count as failed\n",
+                             kSides[side]);
             else
                 for (const auto& [front, back] : sheetsOf(truth)) {
                     double scanned = 0;
                     auto [f, b] = road.scanSheet(front, pagePath(front), pagePath(back), truth[size_t(front)],
                                                  truth[size_t(back)], &scanned);
-                    sheetSeconds[kRoadOutside].push_back(scanned);
-                    out[kRoadOutside][size_t(front)] = f;
-                    out[kRoadOutside][size_t(back)] = b;
+                    sheetSeconds[side].push_back(scanned);
+                    out[size_t(side)][size_t(front)] = f;
+                    out[size_t(side)][size_t(back)] = b;
                 }
         }
         if (hadSaved)
             qputenv("QV_LIBRARY_DIR", saved);
         else
             qunsetenv("QV_LIBRARY_DIR");
-        std::fprintf(stderr, "road+tesseract: %d pages\n", count);
-    }
-    // The road with the region-recognition plug-in: its library folder holds links to every entry of
-    // the build's but the loader's settings, which it holds as a copy with the plug-in switched on.
-    {
-        const QString libraries = root + "/plugin-libraries";
-        const QDir built(QFileInfo(QStringLiteral(QV_BIN_DIR)).absolutePath() + "/lib");
-        QDir().mkpath(libraries);
-        for (const QString& entry : built.entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
-            if (entry != "ocrloader.plist") QFile::link(built.filePath(entry), libraries + "/" + entry);
-        QFile shipped(built.filePath("ocrloader.plist"));
-        if (!shipped.open(QIODevice::ReadOnly)) cannotRun("the engine loader's settings cannot be read");
-        QString settings = QString::fromUtf8(shipped.readAll());
-        static const QRegularExpression useExtOcr("<key>Use_ExtOcr</key>\\s*<integer>(\\d+)</integer>");
-        const QRegularExpressionMatch match = useExtOcr.match(settings);
-        if (!match.hasMatch()) cannotRun("the engine loader's settings name no Use_ExtOcr to switch on");
-        settings.replace(match.capturedStart(1), match.capturedLength(1), "1");
-        QFile copy(libraries + "/ocrloader.plist");
-        if (!copy.open(QIODevice::WriteOnly) || copy.write(settings.toUtf8()) < 0)
-            cannotRun("the road's settings with the plug-in cannot be written");
-        copy.close();
-        const QByteArray saved = qgetenv("QV_LIBRARY_DIR");
-        const bool hadSaved = qEnvironmentVariableIsSet("QV_LIBRARY_DIR");
-        qputenv("QV_LIBRARY_DIR", QFile::encodeName(libraries));
-        {
-            Road road(root + "/" + kSides[kRoadPlugin]);
-            if (!road.start())
-                std::fprintf(stderr,
-                             "quality_bench: the road with the plug-in did not start; its pages count as "
-                             "failed\n");
-            else
-                for (const auto& [front, back] : sheetsOf(truth)) {
-                    double scanned = 0;
-                    auto [f, b] = road.scanSheet(front, pagePath(front), pagePath(back), truth[size_t(front)],
-                                                 truth[size_t(back)], &scanned);
-                    sheetSeconds[kRoadPlugin].push_back(scanned);
-                    out[kRoadPlugin][size_t(front)] = f;
-                    out[kRoadPlugin][size_t(back)] = b;
-                }
-        }
-        if (hadSaved)
-            qputenv("QV_LIBRARY_DIR", saved);
-        else
-            qunsetenv("QV_LIBRARY_DIR");
-        std::fprintf(stderr, "road+plug-in: %d pages\n", count);
-    }
+        std::fprintf(stderr, "%s: %d pages\n", kSides[side], count);
+    };
+    if (!g_roadOnly) roadThrough(kRoadOutside, librariesWithoutLoader(root + "/road-libraries"));
+    roadThrough(kRoadNoPlugin, librariesWithoutPlugin(root + "/no-plug-in-libraries"));
+    const QString noModule = librariesWithoutModule(root + "/no-module-libraries");
+    roadThrough(kRoadNoModule, noModule);
 
     // Start-up of each peer's process, measured apart: the median of five runs of a trivial call.
     auto startUp = [&](const QString& program, const QStringList& args) {
@@ -937,10 +1073,9 @@ int main(int argc, char** argv) {
     std::map<QString, double> tesseractLoaded;
     QString aloneWhy;
     QDir().mkpath(root + "/alone");
-    const bool aloneRan =
-        !g_roadOnly && recogniseAlone(truth, pagePath, root + "/alone", &alone, &tesseractLoaded, &aloneWhy);
-    if (!g_roadOnly && !aloneRan)
-        std::fprintf(stderr, "quality_bench: recognition alone: %s\n", qPrintable(aloneWhy));
+    const bool aloneRan = recogniseAlone(truth, pagePath, root + "/alone", noModule, !g_roadOnly, &alone,
+                                         &tesseractLoaded, &aloneWhy);
+    if (!aloneRan) std::fprintf(stderr, "quality_bench: recognition alone: %s\n", qPrintable(aloneWhy));
 
     // The figures, per kind and side.
     std::printf("\n%-44s  one column per side: ours, then the peers; ratio = ours / best peer\n", "figure");
@@ -998,9 +1133,7 @@ int main(int argc, char** argv) {
             bed.values[s] = kept ? bedSum / kept : NAN;
             failed.values[s] = double(fails);
             // Only the road logs the language it read a side in.
-            engine.values[s] = s == 0 || s == kRoadOutside || s == kRoadPlugin
-                                   ? (textPages ? double(readRight) / textPages : NAN)
-                                   : NAN;
+            engine.values[s] = IsRoad(s) ? (textPages ? double(readRight) / textPages : NAN) : NAN;
             order.values[s] = pairs ? double(followed) / pairs : NAN;
         }
         if (!any) continue;
@@ -1037,7 +1170,7 @@ int main(int argc, char** argv) {
         textLost.values[s] = double(lost);
         // The road and OCRmyPDF by their median sheet, the other peers by their wall time.
         const double sheet = sheetSeconds[s].empty() ? 0 : percentile(sheetSeconds[s], 0.5);
-        if (s == 0 || s == 3 || s == kRoadOutside || s == kRoadPlugin) seconds[s] = sheet * double(count) / 2;
+        if (IsRoad(s) || s == 3) seconds[s] = sheet * double(count) / 2;
         ppm.values[s] = seconds[s] > 0 ? count * 60.0 / seconds[s] : NAN;
     }
     print(precision);
@@ -1049,19 +1182,20 @@ int main(int argc, char** argv) {
         "peer process start-up (median of 5)", tesseractStart, unpaperStart, ocrmypdfStart);
     std::printf("%-44s  tesseract %.1f s, unpaper %.1f s on %d processes\n", "peer wall time", seconds[1],
                 seconds[2], jobs);
-    for (int s : {0, 3, kRoadOutside, kRoadPlugin}) {
+    for (int s : {0, 3, kRoadOutside, kRoadNoPlugin, kRoadNoModule}) {
         const auto& v = sheetSeconds[s];
         std::printf("%-44s  %s median %.3f s (range %.3f .. %.3f, %zu sheets%s)\n",
                     "seconds a sheet of two pages", kSides[s], v.empty() ? NAN : percentile(v, 0.5),
                     v.empty() ? NAN : *std::min_element(v.begin(), v.end()),
                     v.empty() ? NAN : *std::max_element(v.begin(), v.end()), v.size(),
-                    s == kRoadOutside || s == kRoadPlugin ? ", after the others" : ", interleaved");
+                    IsRoad(s) && s != 0 ? ", after the others" : ", interleaved");
     }
     if (aloneRan) printRecognitionAlone(alone, tesseractLoaded);
     printRoadFigures(truth, out[0]);
-    const auto [latinWholeWithPlugin, latinRowsWithPlugin] = latinWordsWhole(truth, out[kRoadPlugin]);
-    std::printf("%-44s  %d of %d\n", "japanese-latin rows whole, road+plug-in", latinWholeWithPlugin,
-                latinRowsWithPlugin);
+    const auto [latinWholeNoPlugin, latinRowsNoPlugin] = latinWordsWhole(truth, out[kRoadNoPlugin]);
+    std::printf("%-44s  %d of %d\n", "japanese-latin rows whole, road-no-plug-in", latinWholeNoPlugin,
+                latinRowsNoPlugin);
+    printStepGains(truth, out);
     printDecisionTable(truth, out[0]);
     if (!keep.isEmpty()) std::printf("pages and outputs kept in %s\n", qPrintable(root));
     return 0;

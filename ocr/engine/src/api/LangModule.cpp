@@ -93,13 +93,21 @@ void fillInputs(const VUMOOCR_PARAM* request, const LangCharHolder* holder) {
     gLangInData.count = holder->count;
 }
 
-// Takes the module's output into the holder: the counted elements and, behind them, the terminator
-// the module writes there (the engine's strings hold their terminator). An empty or unallocatable
-// output leaves the holder as it was; the work buffer stays the module's.
+// Takes the module's output into the holder: the counted elements, and the engine's strings hold
+// their terminator. The counted elements of process and evaluate end with it when the string's last
+// character carried it as its separator; otherwise the module writes the string's end behind them
+// uncounted (the line breaks read before the terminator, then the terminator), and that is taken
+// too. An empty or unallocatable output leaves the holder as it was; the work buffer stays the
+// module's.
 int32_t takeOutput(LangCharHolder* holder, bool terminatorCounted) {
     uint32_t n = gLangWork.count;
     if (!gLangWork.buffer) return 1;
-    if (!terminatorCounted && n < gLangWork.capacity && gLangWork.buffer[n].cand[0].code == 0xFFFE) ++n;
+    if (!terminatorCounted && (n == 0 || gLangWork.buffer[n - 1].cand[0].code != 0xFFFE)) {
+        uint32_t end = n;
+        while (end < gLangWork.capacity && gLangWork.buffer[end].cand[0].code == 10)
+            ++end;
+        if (end < gLangWork.capacity && gLangWork.buffer[end].cand[0].code == 0xFFFE) n = end + 1;
+    }
     if (n == 0) return 1;
     auto* copy = static_cast<VUMOOCR_CHAR*>(GR_MALLOC(sizeof(VUMOOCR_CHAR) * n));
     if (!copy) return 1;
