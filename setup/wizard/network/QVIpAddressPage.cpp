@@ -205,14 +205,7 @@ void QVIpAddressSetController::backButtonAction() {
 }
 
 void QVIpAddressSetController::cancelButtonAction() {
-    QVWizardWindowController* w = wnd();
-    if (!w) return;
-    const bool ranBefore = readWizardLaunchedStatusPlist();
-    MessageMode mode = ranBefore ? MessageMode::make(IDS_BTN_DO_STOP, IDS_BTN_CANCEL)
-                                 : MessageMode::make(IDS_BTN_YES, IDS_BTN_NO);
-    mode.strTxt = text(ranBefore ? "IDS_MSG_WIZARD_CANCEL_TXT" : "IDS_MSG_WIZARD_FIRST_CANCEL");
-    mode.strInfo = ranBefore ? text("IDS_MSG_WIZARD_CANCEL") : QString();
-    showComfirmMessage(nullptr, w->window(), mode, [w](qint64 response) { w->callBack(response); });
+    showWizardCancelQuestion(wnd());
 }
 
 } // namespace qv::wizard

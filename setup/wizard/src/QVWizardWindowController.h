@@ -72,6 +72,10 @@ public:
     QVVideoTutorialController* qvVideoTutorialController() const;
     QVProfileInProcessController* qvProfileInProcessController() const;
     QVProfileImportFromOtherScannerController* qvProfileImportFromOtherScannerController() const;
+    QVAPSettingInstructionsController* qvAPSettingInstructionsController() const;
+    QVAPConnectionInstructionsController* qvAPConnectionInstructionsController() const;
+    QVWIFISettingIndicatorContorller* qvWIFISettingIndicatorContorller() const;
+    QVSettingTouchPanelController* qvSettingTouchPanelController() const;
     void alertShowHelp(const QVAlert& alert) override;
     // Brings a minimised window back and ends its sheet.
     void checkAndResumeWindowStatus();

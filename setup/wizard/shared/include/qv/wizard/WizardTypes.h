@@ -313,6 +313,9 @@ std::optional<QImage> tintImageTamarack(UserColor color, const std::optional<QSt
 QStringList wizardPictureNames();
 
 // The wizard's own named pictures, from its resource folder; null when missing.
+// The base names of the pictures of the touch-panel steps, in the order of the window controller's
+// picture list; each is followed by "_" and a picture language.
+const QStringList& panelPictureBases();
 QImage wizardImage(const QString& name);
 QString wizardImageFolder();
 // Tests point the pictures at a folder of their own; empty restores the install's.
