@@ -33,6 +33,7 @@ namespace action {
 inline constexpr char DEVICE_BRACKEN_SEARCH[] = "ACTION_DEVICE_BRACKEN_SEARCH";
 inline constexpr char DEVICE_WIFI_CONNECT[] = "ACTION_DEVICE_WIFI_CONNECT";
 inline constexpr char DEVICE_WIFI_CANCEL[] = "ACTION_DEVICE_WIFI_CANCEL";
+inline constexpr char DEVICE_WIFI_INPUT[] = "ACTION_DEVICE_WIFI_INPUT";
 inline constexpr char DEVICE_SELECT_STARTUP_MODE[] = "ACTION_DEVICE_SELECT_STARTUP_MODE";
 inline constexpr char DEVICE_BRACKEN_SEARCH_RE[] = "ACTION_DEVICE_BRACKEN_SEARCH_RE";
 inline constexpr char DEVICE_WIFI_CONNECT_RE[] = "ACTION_DEVICE_WIFI_CONNECT_RE";
@@ -79,6 +80,8 @@ inline constexpr char SELECTDEVICESERIALNO[] = "SelectDeviceSerialNo";
 inline constexpr char CURRENTDEVICESERIALNO[] = "CurrentDeviceSerialNo";
 inline constexpr char SEARCHTYPE[] = "SearchType";
 inline constexpr char STARTUPMODE[] = "StartupMode";
+inline constexpr char USERNAME[] = "Username";
+inline constexpr char PASSWORD[] = "Password";
 } // namespace info
 
 // The broadcast actions of the scan daemon that reach the broadcast handler.
@@ -110,6 +113,11 @@ public:
                                  ConnectMode connectMode, qint64 syncProfile, bool wifiToolMode,
                                  Handler handler, ErrorHandler communicateError);
     void XPCDeviceBrackenCancel(ConnectMode connectMode, Handler handler, ErrorHandler communicateError);
+    // The Wi-Fi network's user name (sent also when empty) and password (only when not empty) for the
+    // scanner of `device`.
+    void XPCDeviceBrackenInput(const std::optional<QVDevice>& device, const std::optional<QString>& username,
+                               const std::optional<QString>& password, Handler handler,
+                               ErrorHandler communicateError);
     // The scanner's startup mode (0 normal, 1 fast) for the scanner of that model and serial number.
     void XPCDeviceSelectStartupMode(qint64 startupMode, qint64 deviceType, const QString& deviceSerialNo,
                                     Handler handler, ErrorHandler communicateError);
