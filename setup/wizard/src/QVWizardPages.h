@@ -149,7 +149,7 @@ public:
     explicit QVUSBConnectPCViewController(QObject* parent = nullptr);
     QPointer<QLabel> imgCation;
     QPointer<QLabel> txtContent1;
-    // The Wi-Fi links stay hidden until the Wi-Fi road is part of the wizard.
+    // The Wi-Fi links: the Wi-Fi road of the models before the Kestrel, and the Plover's Wi-Fi tool.
     QPointer<LinkedTextField> usb2WifiViewURL;
     QPointer<LinkedTextField> usb2PloverWifiViewURL;
     // The how-to picture of a model.
@@ -159,6 +159,11 @@ public:
     void viewDidAppear() override;
     void nextButtonAction();
     void backButtonAction();
+    // The Wi-Fi road: the Wi-Fi connect page, or for the Harrier the Bluetooth road or the
+    // access-point instructions.
+    void usb2WifiViewURLAction();
+    // Hands the set-up to the Wi-Fi tool for the Plover (the window comes back when it cannot start).
+    void usb2PloverWifiViewURLAction();
 
 protected:
     QWidget* loadView() override;

@@ -371,3 +371,50 @@ TEST_F(PanelPages, TheTouchPanelPageGoesByThePanelStatus) {
     EXPECT_EQ(c->getWindowIndex(), WindowIndex::OpenQuvindraView);
     EXPECT_EQ(c->qvOpenQuvindraViewController()->connectionMode, 0);
 }
+
+// Page 10 offers the Wi-Fi road to the models before the Kestrel and the Wi-Fi tool to the Plover; the
+// road leads to the Wi-Fi connect page with the computer's Wi-Fi state, for the Harrier with its Wi-Fi
+// off to the access-point instructions.
+TEST_F(PanelPages, TheCablePageOffersEachModelsWifiRoad) {
+    std::string error;
+    ASSERT_TRUE(qv::testing::ensureSystemBus(&error)) << error;
+    qv::testing::FakeNetworkManager nm;
+    ASSERT_TRUE(nm.isValid());
+    nm.setWifi(true, "office");
+    auto* cable = c->qvUSBConnectPCViewController();
+    struct Case {
+        DeviceType type;
+        bool wifiLink, ploverLink;
+    };
+    for (const Case& k :
+         {Case{DeviceType::Device_FALCON, true, false}, Case{DeviceType::Device_CONDOR, true, false},
+          Case{DeviceType::Device_RAVEN, true, false}, Case{DeviceType::Device_KESTREL, false, false},
+          Case{DeviceType::Device_PLOVER, false, true}, Case{DeviceType::Device_HARRIER, false, false},
+          Case{DeviceType::Device_MERLIN, false, false}}) {
+        SCOPED_TRACE(int(k.type));
+        c->willConnectDevice = k.type;
+        c->setWizardWinodw(WindowIndex::UsbConnectPCView);
+        EXPECT_EQ(!cable->usb2WifiViewURL->isHidden(), k.wifiLink);
+        EXPECT_EQ(!cable->usb2PloverWifiViewURL->isHidden(), k.ploverLink);
+    }
+    c->willConnectDevice = DeviceType::Device_FALCON;
+    c->setWizardWinodw(WindowIndex::UsbConnectPCView);
+    auto* wifi = static_cast<QVWifiConnectViewController*>(c->page(WindowIndex::WifiConnectView));
+    wifi->bWIFI = false;
+    cable->usb2WifiViewURL->action(cable->usb2WifiViewURL);
+    EXPECT_EQ(c->getWindowIndex(), WindowIndex::WifiConnectView);
+    EXPECT_TRUE(wifi->bWIFI) << "the computer's Wi-Fi is on: no warning";
+    // The Harrier with the computer's Wi-Fi off: the access-point instructions without a name.
+    nm.setWifi(false, "office");
+    c->willConnectDevice = DeviceType::Device_HARRIER;
+    c->setWizardWinodw(WindowIndex::UsbConnectPCView);
+    cable->usb2WifiViewURLAction();
+    EXPECT_EQ(c->getWindowIndex(), WindowIndex::APConnectionInstructionsView);
+    EXPECT_FALSE(c->bWifiON);
+    EXPECT_EQ(c->qvAPConnectionInstructionsController()->SSIDValue, QString());
+    // The Plover's link hands over to the Wi-Fi tool; where it cannot start, the window stays.
+    c->willConnectDevice = DeviceType::Device_PLOVER;
+    c->setWizardWinodw(WindowIndex::UsbConnectPCView);
+    cable->usb2PloverWifiViewURLAction();
+    EXPECT_TRUE(c->window()->isVisible());
+}
