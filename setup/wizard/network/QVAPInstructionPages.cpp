@@ -258,6 +258,7 @@ void QVAPConnectionInstructionsController::backButtonAction() {
         w->setWizardWinodw(WindowIndex::WIFISettingIndicatorView);
         return;
     }
+    w->qvInitialSettingInstructionsController()->initPicDispaly();
     w->setWizardWinodw(WindowIndex::InitialSettingInstructionsView);
 }
 

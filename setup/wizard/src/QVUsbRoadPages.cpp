@@ -592,6 +592,7 @@ void QVOpenQuvindraViewController::nextButtonAction() {
     case DeviceType::Device_FALCON:
     case DeviceType::Device_CONDOR: {
         if (connectionMode == 1) {
+            w->qvInitialSettingInstructionsController()->initPicDispaly();
             w->setWizardWinodw(WindowIndex::InitialSettingInstructionsView);
             return;
         }

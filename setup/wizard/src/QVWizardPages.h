@@ -821,6 +821,43 @@ private:
     void setPageButtonsEnabled(bool enabled);
 };
 
+// Page 19: the touch panel's first settings up to the Wi-Fi connection information, in seven steps;
+// the link leads to the panel-status question, Next to the access-point connection page (pages/).
+class QVInitialSettingInstructionsController : public QVPanelStepsPage {
+    Q_OBJECT
+public:
+    explicit QVInitialSettingInstructionsController(QObject* parent = nullptr);
+    QPointer<LinkedTextField> txtHelpURL;
+    void initView() override;
+    void viewDidAppear() override;
+    void txtHelpURLAction();
+    void nextButtonAction() override;
+    void backButtonAction() override;
+
+protected:
+    QWidget* loadView() override;
+};
+
+// Page 21: bring the scanner's panel to its home screen; Next searches the network (pages/).
+class QVDeviceDazuScreenDisplayController : public QVWizardPage {
+    Q_OBJECT
+public:
+    explicit QVDeviceDazuScreenDisplayController(QObject* parent = nullptr);
+    QPointer<QLabel> subTitle;
+    QPointer<QLabel> imgDazuDisplay;
+    void initView() override;
+    void viewDidAppear() override;
+    void nextButtonAction();
+    void backButtonAction();
+    void cancelButtonAction() override;
+
+protected:
+    QWidget* loadView() override;
+
+private:
+    void showHomeScreenPicture();
+};
+
 // Page 23: configure the network on the scanner's touch panel (network/).
 class QVAPSettingInstructionsController : public QVWizardPage {
     Q_OBJECT

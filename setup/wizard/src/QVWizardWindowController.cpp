@@ -188,6 +188,12 @@ void QVWizardWindowController::awakeFromNib() {
         case WindowIndex::SettingTouchPanelView:
             page = new QVSettingTouchPanelController(this);
             break;
+        case WindowIndex::InitialSettingInstructionsView:
+            page = new QVInitialSettingInstructionsController(this);
+            break;
+        case WindowIndex::DeviceDazuScreenDisplayView:
+            page = new QVDeviceDazuScreenDisplayController(this);
+            break;
         default:
             page = new QVWizardPage(index, this);
             break;

@@ -78,6 +78,7 @@ public:
     QVAPConnectionInstructionsController* qvAPConnectionInstructionsController() const;
     QVWIFISettingIndicatorContorller* qvWIFISettingIndicatorContorller() const;
     QVSettingTouchPanelController* qvSettingTouchPanelController() const;
+    QVInitialSettingInstructionsController* qvInitialSettingInstructionsController() const;
     void alertShowHelp(const QVAlert& alert) override;
     // Brings a minimised window back and ends its sheet.
     void checkAndResumeWindowStatus();

@@ -93,6 +93,11 @@ const QList<StepsCase>& stepsCases() {
           "05_wifiOff_Setting_4_en", "04_wifi_Setting_7_en"},
          5,
          "IDS_TXT_PRESS_NEXT_BELOW"},
+        {WindowIndex::InitialSettingInstructionsView,
+         {"01_Usb_setting_1_en", "01_Usb_setting_2_en", "01_Usb_setting_3_en", "01_Usb_setting_4_en",
+          "04_wifi_Setting_5_en", "04_wifi_Setting_6_en", "04_wifi_Setting_7_en"},
+         7,
+         "IDS_TXT_PRESS_NEXT_BELOW"},
         {WindowIndex::SettingTouchPanelView,
          {"01_Usb_setting_1_en", "01_Usb_setting_2_en", "01_Usb_setting_3_en", "01_Usb_setting_4_en"},
          4,
@@ -417,4 +422,62 @@ TEST_F(PanelPages, TheCablePageOffersEachModelsWifiRoad) {
     c->setWizardWinodw(WindowIndex::UsbConnectPCView);
     cable->usb2PloverWifiViewURLAction();
     EXPECT_TRUE(c->window()->isVisible());
+}
+
+// A Falcon's Wi-Fi road in process: the cable page's link, the Wi-Fi connect page, the open-the-scanner
+// page in Wi-Fi mode, the first settings, the access point with the computer's network name, the home
+// screen and the search on the list page; and the ways back.
+TEST_F(PanelPages, AFalconsWifiRoadLeadsToTheSearch) {
+    std::string error;
+    ASSERT_TRUE(qv::testing::ensureSystemBus(&error)) << error;
+    qv::testing::FakeNetworkManager nm;
+    ASSERT_TRUE(nm.isValid());
+    nm.setWifi(true, "home-net");
+    c->setWizardWinodw(WindowIndex::UsbConnectPCView);
+    auto* cable = c->qvUSBConnectPCViewController();
+    cable->usb2WifiViewURL->action(cable->usb2WifiViewURL);
+    ASSERT_EQ(c->getWindowIndex(), WindowIndex::WifiConnectView);
+    c->page(WindowIndex::WifiConnectView)->btnNext->click();
+    ASSERT_EQ(c->getWindowIndex(), WindowIndex::OpenQuvindraView);
+    EXPECT_EQ(c->qvOpenQuvindraViewController()->connectionMode, 1);
+    auto* first = c->qvInitialSettingInstructionsController();
+    first->btnSteps[4]->click();
+    c->setWizardWinodw(WindowIndex::OpenQuvindraView);
+    c->qvOpenQuvindraViewController()->btnNext->click();
+    ASSERT_EQ(c->getWindowIndex(), WindowIndex::InitialSettingInstructionsView);
+    EXPECT_EQ(first->shownStep(), 1) << "shown from its first step";
+    EXPECT_EQ(first->txtHelpURL->text(), text("IDS_TXT_CLICK_HERE_IF_NONE_OF_ITEMS_DISPLAY"));
+    first->btnNext->click();
+    ASSERT_EQ(c->getWindowIndex(), WindowIndex::APConnectionInstructionsView);
+    EXPECT_FALSE(first->bStop);
+    EXPECT_EQ(c->qvAPConnectionInstructionsController()->SSIDValue, "home-net");
+    c->qvAPConnectionInstructionsController()->btnNext->click();
+    ASSERT_EQ(c->getWindowIndex(), WindowIndex::DeviceDazuScreenDisplayView);
+    auto* home =
+        static_cast<QVDeviceDazuScreenDisplayController*>(c->page(WindowIndex::DeviceDazuScreenDisplayView));
+    EXPECT_EQ(pictureOf(home->imgDazuDisplay), "06_wifi_Succuss_2_en");
+    EXPECT_EQ(home->txtTitle->text(), text("IDS_TXT_DISPLAY_QUVINDRA_DAZU_SCREEN"));
+    // Back reads the network name again.
+    nm.setWifi(true, "other-net");
+    home->btnBack->click();
+    EXPECT_EQ(c->getWindowIndex(), WindowIndex::APConnectionInstructionsView);
+    EXPECT_EQ(c->qvAPConnectionInstructionsController()->SSIDValue, "other-net");
+    c->setWizardWinodw(WindowIndex::DeviceDazuScreenDisplayView);
+    auto* list = c->qvBrackenSelectViewController();
+    list->setBrackenDevicesArr({initialDeviceRecord()});
+    list->viewStatus = BrackenConnectViewStatus::BrackenDevicesFound;
+    home->btnNext->click();
+    EXPECT_EQ(c->getWindowIndex(), WindowIndex::BrackenSelectView);
+    EXPECT_TRUE(list->brackenDevicesArr().isEmpty()) << "the search starts from an empty list";
+    EXPECT_EQ(list->viewStatus, BrackenConnectViewStatus::BrackenDevicesSearching);
+
+    // Page 19's Back leads to the open-the-scanner page in Wi-Fi mode, its link to the panel question.
+    c->setWizardWinodw(WindowIndex::InitialSettingInstructionsView);
+    c->qvOpenQuvindraViewController()->connectionMode = 0;
+    first->btnBack->click();
+    EXPECT_EQ(c->getWindowIndex(), WindowIndex::OpenQuvindraView);
+    EXPECT_EQ(c->qvOpenQuvindraViewController()->connectionMode, 1);
+    c->setWizardWinodw(WindowIndex::InitialSettingInstructionsView);
+    first->txtHelpURLAction();
+    EXPECT_EQ(c->getWindowIndex(), WindowIndex::CheckPanelStatusView);
 }
