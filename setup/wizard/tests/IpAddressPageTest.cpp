@@ -57,7 +57,8 @@ protected:
         page->txtIpInput[i]->setFocus();
         // Each character as its own key press (the key list knows only ASCII).
         for (const QChar c : digits)
-            QTest::sendKeyEvent(QTest::Click, page->txtIpInput[i], Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Click, page->txtIpInput[i], Qt::Key_unknown, QString(c),
+                                Qt::NoModifier);
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }
