@@ -14,7 +14,6 @@
 #include "qv/wizard/WizardConstants.h"
 
 #include <QDialog>
-#include <QTimer>
 
 namespace qv::wizard {
 
@@ -64,28 +63,11 @@ void QVSettingTouchPanelController::nextButtonAction() {
     if (!w) return;
     setPageButtonsEnabled(false);
     // One answer per press: the reply, the send error or the time-out, whichever comes first.
-    auto settled = std::make_shared<bool>(false);
     const QPointer<QVSettingTouchPanelController> self(this);
-    auto* bound = new QTimer(this);
-    bound->setSingleShot(true);
-    connect(bound, &QTimer::timeout, this, [this, settled, bound] {
-        bound->deleteLater();
-        if (*settled) return;
-        *settled = true;
+    const auto settle = startAnswerBound(this, panelStatusTimeoutMs, [this] {
         QVLOG_ERROR("nextButtonAction(_:): the scan daemon did not tell the panel status in time");
         setPageButtonsEnabled(true);
     });
-    bound->start(panelStatusTimeoutMs);
-    const QPointer<QTimer> boundRef(bound);
-    const auto settle = [settled, boundRef] {
-        if (*settled) return false;
-        *settled = true;
-        if (boundRef) {
-            boundRef->stop();
-            boundRef->deleteLater();
-        }
-        return true;
-    };
     w->client().XPCDeviceLCDStatus(
         w->willConnectDevice,
         [self, settle](const QVariantMap& reply) {

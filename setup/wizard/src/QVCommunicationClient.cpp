@@ -3,7 +3,10 @@
 #include "QVLog/QVLog.h"
 #include "QuvindraXPCFrw/QVXPCKeys.h"
 
+#include <QTimer>
 #include <QUuid>
+
+#include <atomic>
 
 namespace qv::wizard {
 
@@ -275,6 +278,14 @@ void QVCommunicationClient::XPCDeviceCertRegister(const QString& deviceSerialNo,
     payload.insert(info::DEVICESERIALNO, deviceSerialNo);
     request(qv::xpc::QVXPC_PROCESS_DEVICE, action::DEVICE_CERT_REGISTER, payload, std::move(handler),
             std::move(communicateError));
+}
+
+std::function<bool()> startAnswerBound(QObject* context, int ms, std::function<void()> onTimeout) {
+    auto settled = std::make_shared<std::atomic_bool>(false);
+    QTimer::singleShot(ms, context, [settled, onTimeout = std::move(onTimeout)] {
+        if (!settled->exchange(true) && onTimeout) onTimeout();
+    });
+    return [settled] { return !settled->exchange(true); };
 }
 
 } // namespace qv::wizard

@@ -9,6 +9,7 @@
 #include "qv/wizard/WizardTypes.h"
 
 #include <QHash>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -86,6 +87,11 @@ inline constexpr char PASSWORD[] = "Password";
 
 // The broadcast actions of the scan daemon that reach the broadcast handler.
 const QStringList& actionNamesFromDevice();
+
+// One outcome for one request: the first of its answer, its send error and a time-out `ms` after
+// start(). The function returned is true only for the first of them to call it; the time-out, when
+// it comes first, runs `onTimeout` on `context`'s thread (nothing once `context` has gone).
+std::function<bool()> startAnswerBound(QObject* context, int ms, std::function<void()> onTimeout);
 
 class QVCommunicationClient {
 public:

@@ -599,11 +599,16 @@ void QVOpenQuvindraViewController::nextButtonAction() {
         if (connectionMode != 0) return;
         setButtonsEnabled(false);
         const QPointer<QVOpenQuvindraViewController> self(this);
+        // One answer per press: the reply, the send error or the time-out, whichever comes first.
+        const auto settle = startAnswerBound(this, panelStatusTimeoutMs, [this] {
+            QVLOG_ERROR("nextButtonAction(_:): the scan daemon did not tell the panel status in time");
+            setButtonsEnabled(true);
+        });
         w->client().XPCDeviceLCDStatus(
             w->willConnectDevice,
-            [self](const QVariantMap& reply) {
-                qv::mainQueueAsync([self, reply] {
-                    if (!self || !self->wnd()) return;
+            [self, settle](const QVariantMap& reply) {
+                qv::mainQueueAsync([self, settle, reply] {
+                    if (!self || !settle() || !self->wnd()) return;
                     self->setButtonsEnabled(true);
                     const QVariant lcd = reply.value(QString::fromLatin1(LCDSTATUS));
                     if (lcd.typeId() == QMetaType::QString || !lcd.canConvert<qint64>()) return;
@@ -615,10 +620,10 @@ void QVOpenQuvindraViewController::nextButtonAction() {
                         self->startUsbConnection();
                 });
             },
-            [self](const QVXPCError& error) {
+            [self, settle](const QVXPCError& error) {
                 QVLOG_ERROR("nextButtonAction(_:): %d", error.code);
-                qv::mainQueueAsync([self] {
-                    if (self) self->setButtonsEnabled(true);
+                qv::mainQueueAsync([self, settle] {
+                    if (self && settle()) self->setButtonsEnabled(true);
                 });
             });
         return;

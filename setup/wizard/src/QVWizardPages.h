@@ -533,6 +533,8 @@ public:
     QTimer* timmerAnime = nullptr;
     QTimer* timerRepeat = nullptr;
     qint64 bConnect = 1;
+    // How long Next waits for the panel status before it gives the buttons back.
+    int panelStatusTimeoutMs = 30000;
 
     void initView() override;
     void viewDidAppear() override;

@@ -481,3 +481,23 @@ TEST_F(PanelPages, AFalconsWifiRoadLeadsToTheSearch) {
     first->txtHelpURLAction();
     EXPECT_EQ(c->getWindowIndex(), WindowIndex::CheckPanelStatusView);
 }
+
+// The open-the-scanner page asks a touch-panel model's panel status with its buttons off: without an
+// answer they come back after the bound, and an answer that comes later leads nowhere.
+TEST_F(PanelPages, TheOpenTheScannerPageGivesItsButtonsBackWithoutAnAnswer) {
+    auto* open = c->qvOpenQuvindraViewController();
+    EXPECT_EQ(open->panelStatusTimeoutMs, 30000);
+    open->panelStatusTimeoutMs = 50;
+    open->connectionMode = 0;
+    c->setWizardWinodw(WindowIndex::OpenQuvindraView);
+    open->btnNext->click();
+    EXPECT_FALSE(open->btnNext->isEnabled());
+    EXPECT_EQ(lastAction(), "ACTION_DEVICE_LCD_TYPE");
+    const QString session = client->lastSessionID();
+    ASSERT_TRUE(qv::testing::waitUntil([&] { return open->btnNext->isEnabled(); })) << "the buttons back";
+    EXPECT_TRUE(open->btnBack->isEnabled());
+    client->receive(QVariantMap{{"SESSIONID", session}, {"LCDStatus", 2}});
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(c->getWindowIndex(), WindowIndex::OpenQuvindraView);
+}
