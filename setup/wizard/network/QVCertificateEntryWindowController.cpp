@@ -8,6 +8,7 @@
 #include "qv/wizard/Messages.h"
 #include "qv/wizard/WizardConstants.h"
 #include "qv/wizard/controls/QVPasswordTextFormatter.h"
+#include "qv/wizard/controls/QVWaitingController.h"
 
 #include <QButtonGroup>
 #include <QFileDialog>
@@ -68,6 +69,7 @@ QVCertificateEntryWindowController::QVCertificateEntryWindowController(QVCommuni
     connect(btnChoose, &QAbstractButton::clicked, this, [this] { chooseFile(); });
     connect(btnOk, &QAbstractButton::clicked, this, [this] { doOk(); });
     connect(btnCancel, &QAbstractButton::clicked, this, [this] { doCancel(); });
+    waiting = new QVWaitingController(this);
     btnCancel->setFocus(Qt::OtherFocusReason);
     checkboxClient->setChecked(true);
     changeState(checkboxClient);
@@ -143,14 +145,15 @@ void QVCertificateEntryWindowController::doOk() {
                                   {QStringLiteral("Path"), file.absoluteFilePath()}};
     // The password leaves the window with the request.
     txtPsw->clear();
-    setEnabled(false);
+    // The user waits under the turning sheet until the daemon answers.
+    waiting->showSheet(this);
     const std::weak_ptr<int> alive = alive_;
     client_.XPCDeviceCertRegister(
         deviceSerialNo, certificate,
         [this, alive](const QVariantMap& reply) {
             qv::mainQueueAsync([this, alive, reply] {
                 if (!alive.lock()) return;
-                setEnabled(true);
+                waiting->closeWaitingSheet();
                 const qint64 code =
                     qv::plist::variantAsInteger(reply.value(QString::fromLatin1(ERROR_CODE))).value_or(0);
                 const QString key = messageKeyOf(code);
@@ -162,7 +165,7 @@ void QVCertificateEntryWindowController::doOk() {
         [this, alive](const QVXPCError& error) {
             QVLOG_ERROR("doOk(_:): the certificate was not sent: %d", error.code);
             qv::mainQueueAsync([this, alive] {
-                if (alive.lock()) setEnabled(true);
+                if (alive.lock()) waiting->closeWaitingSheet();
             });
         });
 }

@@ -16,6 +16,8 @@ class QRadioButton;
 
 namespace qv::wizard {
 
+class QVWaitingController;
+
 class QVCertificateEntryWindowController : public QDialog {
     Q_OBJECT
 public:
@@ -32,6 +34,8 @@ public:
     QPointer<QPushButton> btnChoose;
     QPointer<QPushButton> btnOk;
     QPointer<QPushButton> btnCancel;
+    // Shown while the registration runs.
+    QPointer<QVWaitingController> waiting;
 
     void changeState(QRadioButton* sender);
     // The open panel; `chosen` takes its path (tests hand a path to it directly).

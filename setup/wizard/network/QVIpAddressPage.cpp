@@ -14,6 +14,7 @@
 #include "qv/wizard/SettingsFiles.h"
 #include "qv/wizard/WizardConstants.h"
 #include "qv/wizard/controls/ButtonStyling.h"
+#include "qv/wizard/controls/QVWizardFormatters.h"
 #include "qv/wizard/controls/TextFields.h"
 
 #include <QBoxLayout>
@@ -47,7 +48,7 @@ QWidget* QVIpAddressSetController::loadView() {
     txtSubTitle = addText("txtSubTitle");
     auto* row = new QHBoxLayout;
     // One formatter for the four fields: at most three digits, numbers only.
-    const auto formatter = std::make_shared<qv::profiles::QVTextFormatter>(3, 3, 0, true);
+    const auto formatter = std::make_shared<QVTextFormatter>(3, 3, 0, true);
     for (int i = 0; i < 4; ++i) {
         if (i > 0) row->addWidget(new QLabel(QStringLiteral("."), view));
         auto* field = new QLineEdit(view);
@@ -121,7 +122,7 @@ QString QVIpAddressSetController::getIpAddress2String() {
     for (const auto& field : txtIpInput) {
         if (field->text().isEmpty()) return {};
         bool ok = false;
-        const int value = field->text().toInt(&ok);
+        const int value = switchArabicToLocalY(field->text()).toInt(&ok);
         // The formatter lets only digits in; anything else is no address.
         if (!ok) return {};
         parts << QString::number(value);
@@ -160,7 +161,7 @@ void QVIpAddressSetController::controlTextDidChange(int field) {
 void QVIpAddressSetController::OnTextChangedAction(int field) {
     const QString value = txtIpInput[field]->text();
     if (value.isEmpty()) return;
-    if (!correctedValue(field, value.toInt())) return;
+    if (!correctedValue(field, switchArabicToLocalY(value).toInt())) return;
     QVWizardWindowController* w = wnd();
     if (!w) return;
     MessageMode mode = MessageMode::make(IDS_BTN_OK);
@@ -172,7 +173,7 @@ void QVIpAddressSetController::OnTextChangedAction(int field) {
 void QVIpAddressSetController::insertMsgCallBack(qint64) {
     if (editTag == QVIPSELECT::none) return;
     const int field = int(editTag) - 1;
-    const auto corrected = correctedValue(field, txtIpInput[field]->text().toInt());
+    const auto corrected = correctedValue(field, switchArabicToLocalY(txtIpInput[field]->text()).toInt());
     if (!corrected) return;
     txtIpInput[field]->setText(qv::appkit::isArabicOC() ? QLocale().toString(*corrected)
                                                         : QString::number(*corrected));
@@ -205,14 +206,7 @@ void QVIpAddressSetController::backButtonAction() {
 }
 
 void QVIpAddressSetController::cancelButtonAction() {
-    QVWizardWindowController* w = wnd();
-    if (!w) return;
-    const bool ranBefore = readWizardLaunchedStatusPlist();
-    MessageMode mode = ranBefore ? MessageMode::make(IDS_BTN_DO_STOP, IDS_BTN_CANCEL)
-                                 : MessageMode::make(IDS_BTN_YES, IDS_BTN_NO);
-    mode.strTxt = text(ranBefore ? "IDS_MSG_WIZARD_CANCEL_TXT" : "IDS_MSG_WIZARD_FIRST_CANCEL");
-    mode.strInfo = ranBefore ? text("IDS_MSG_WIZARD_CANCEL") : QString();
-    showComfirmMessage(nullptr, w->window(), mode, [w](qint64 response) { w->callBack(response); });
+    showWizardCancelQuestion(wnd());
 }
 
 } // namespace qv::wizard

@@ -91,8 +91,7 @@ void QVWifiConnectViewController::backButtonAction() {
     if (QVWizardWindowController* w = wnd()) w->setWizardWinodw(WindowIndex::UsbConnectPCView);
 }
 
-void QVWifiConnectViewController::cancelButtonAction() {
-    QVWizardWindowController* w = wnd();
+void showWizardCancelQuestion(QVWizardWindowController* w) {
     if (!w) return;
     const bool ranBefore = readWizardLaunchedStatusPlist();
     MessageMode mode = ranBefore ? MessageMode::make(IDS_BTN_DO_STOP, IDS_BTN_CANCEL)
@@ -100,6 +99,10 @@ void QVWifiConnectViewController::cancelButtonAction() {
     mode.strTxt = text(ranBefore ? "IDS_MSG_WIZARD_CANCEL_TXT" : "IDS_MSG_WIZARD_FIRST_CANCEL");
     mode.strInfo = ranBefore ? text("IDS_MSG_WIZARD_CANCEL") : QString();
     showComfirmMessage(nullptr, w->window(), mode, [w](qint64 response) { w->callBack(response); });
+}
+
+void QVWifiConnectViewController::cancelButtonAction() {
+    showWizardCancelQuestion(wnd());
 }
 
 } // namespace qv::wizard

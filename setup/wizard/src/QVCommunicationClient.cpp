@@ -3,7 +3,10 @@
 #include "QVLog/QVLog.h"
 #include "QuvindraXPCFrw/QVXPCKeys.h"
 
+#include <QTimer>
 #include <QUuid>
+
+#include <atomic>
 
 namespace qv::wizard {
 
@@ -160,6 +163,22 @@ void QVCommunicationClient::XPCDeviceBrackenCancel(ConnectMode connectMode, Hand
             {{info::CONNECTIONTYPE, qint64(connectMode)}}, std::move(handler), std::move(communicateError));
 }
 
+void QVCommunicationClient::XPCDeviceBrackenInput(const std::optional<QVDevice>& device,
+                                                  const std::optional<QString>& username,
+                                                  const std::optional<QString>& password, Handler handler,
+                                                  ErrorHandler communicateError) {
+    QVariantMap payload;
+    if (username) payload.insert(info::USERNAME, *username);
+    if (password && !password->isEmpty()) payload.insert(info::PASSWORD, *password);
+    if (device) {
+        if (!device->DeviceSerialNo.isEmpty()) payload.insert(info::DEVICESERIALNO, device->DeviceSerialNo);
+        if (!device->MacAddress.isEmpty()) payload.insert(info::MACADDRESS, device->MacAddress);
+        payload.insert(info::DEVICETYPE, device->DeviceType);
+    }
+    request(qv::xpc::QVXPC_PROCESS_DEVICE, action::DEVICE_WIFI_INPUT, payload, std::move(handler),
+            std::move(communicateError));
+}
+
 void QVCommunicationClient::XPCDeviceSelectStartupMode(qint64 startupMode, qint64 deviceType,
                                                        const QString& deviceSerialNo, Handler handler,
                                                        ErrorHandler communicateError) {
@@ -259,6 +278,14 @@ void QVCommunicationClient::XPCDeviceCertRegister(const QString& deviceSerialNo,
     payload.insert(info::DEVICESERIALNO, deviceSerialNo);
     request(qv::xpc::QVXPC_PROCESS_DEVICE, action::DEVICE_CERT_REGISTER, payload, std::move(handler),
             std::move(communicateError));
+}
+
+std::function<bool()> startAnswerBound(QObject* context, int ms, std::function<void()> onTimeout) {
+    auto settled = std::make_shared<std::atomic_bool>(false);
+    QTimer::singleShot(ms, context, [settled, onTimeout = std::move(onTimeout)] {
+        if (!settled->exchange(true) && onTimeout) onTimeout();
+    });
+    return [settled] { return !settled->exchange(true); };
 }
 
 } // namespace qv::wizard

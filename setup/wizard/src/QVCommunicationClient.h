@@ -9,6 +9,7 @@
 #include "qv/wizard/WizardTypes.h"
 
 #include <QHash>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -33,6 +34,7 @@ namespace action {
 inline constexpr char DEVICE_BRACKEN_SEARCH[] = "ACTION_DEVICE_BRACKEN_SEARCH";
 inline constexpr char DEVICE_WIFI_CONNECT[] = "ACTION_DEVICE_WIFI_CONNECT";
 inline constexpr char DEVICE_WIFI_CANCEL[] = "ACTION_DEVICE_WIFI_CANCEL";
+inline constexpr char DEVICE_WIFI_INPUT[] = "ACTION_DEVICE_WIFI_INPUT";
 inline constexpr char DEVICE_SELECT_STARTUP_MODE[] = "ACTION_DEVICE_SELECT_STARTUP_MODE";
 inline constexpr char DEVICE_BRACKEN_SEARCH_RE[] = "ACTION_DEVICE_BRACKEN_SEARCH_RE";
 inline constexpr char DEVICE_WIFI_CONNECT_RE[] = "ACTION_DEVICE_WIFI_CONNECT_RE";
@@ -79,10 +81,17 @@ inline constexpr char SELECTDEVICESERIALNO[] = "SelectDeviceSerialNo";
 inline constexpr char CURRENTDEVICESERIALNO[] = "CurrentDeviceSerialNo";
 inline constexpr char SEARCHTYPE[] = "SearchType";
 inline constexpr char STARTUPMODE[] = "StartupMode";
+inline constexpr char USERNAME[] = "Username";
+inline constexpr char PASSWORD[] = "Password";
 } // namespace info
 
 // The broadcast actions of the scan daemon that reach the broadcast handler.
 const QStringList& actionNamesFromDevice();
+
+// One outcome for one request: the first of its answer, its send error and a time-out `ms` after
+// start(). The function returned is true only for the first of them to call it; the time-out, when
+// it comes first, runs `onTimeout` on `context`'s thread (nothing once `context` has gone).
+std::function<bool()> startAnswerBound(QObject* context, int ms, std::function<void()> onTimeout);
 
 class QVCommunicationClient {
 public:
@@ -110,6 +119,11 @@ public:
                                  ConnectMode connectMode, qint64 syncProfile, bool wifiToolMode,
                                  Handler handler, ErrorHandler communicateError);
     void XPCDeviceBrackenCancel(ConnectMode connectMode, Handler handler, ErrorHandler communicateError);
+    // The Wi-Fi network's user name (sent also when empty) and password (only when not empty) for the
+    // scanner of `device`.
+    void XPCDeviceBrackenInput(const std::optional<QVDevice>& device, const std::optional<QString>& username,
+                               const std::optional<QString>& password, Handler handler,
+                               ErrorHandler communicateError);
     // The scanner's startup mode (0 normal, 1 fast) for the scanner of that model and serial number.
     void XPCDeviceSelectStartupMode(qint64 startupMode, qint64 deviceType, const QString& deviceSerialNo,
                                     Handler handler, ErrorHandler communicateError);

@@ -249,6 +249,8 @@ QWidget* QVUSBConnectPCViewController::loadView() {
     txtContent1->setTextFormat(Qt::RichText);
     usb2WifiViewURL = addLink("usb2WifiViewURL");
     usb2PloverWifiViewURL = addLink("usb2PloverWifiViewURL");
+    usb2WifiViewURL->action = [this](auto*) { usb2WifiViewURLAction(); };
+    usb2PloverWifiViewURL->action = [this](auto*) { usb2PloverWifiViewURLAction(); };
     connect(btnNext, &QAbstractButton::clicked, this, [this] { nextButtonAction(); });
     connect(btnBack, &QAbstractButton::clicked, this, [this] { backButtonAction(); });
     return view;
@@ -276,14 +278,65 @@ void QVUSBConnectPCViewController::initView() {
 }
 
 void QVUSBConnectPCViewController::viewDidAppear() {
-    // The Wi-Fi road is not part of the wizard yet: both of its links stay hidden.
-    usb2WifiViewURL->hide();
     usb2PloverWifiViewURL->hide();
+    usb2WifiViewURL->hide();
+    QVWizardWindowController* w = wnd();
+    const DeviceType type = w ? w->willConnectDevice : DeviceType::Device_None;
+    // The touch-panel models before the Kestrel offer the Wi-Fi road, the Plover its Wi-Fi tool.
+    LinkedTextField* link = nullptr;
+    if (type == DeviceType::Device_PLOVER)
+        link = usb2PloverWifiViewURL;
+    else if (type != DeviceType::Device_None && type != DeviceType::Device_KESTREL &&
+             type != DeviceType::Device_HARRIER && type != DeviceType::Device_MERLIN)
+        link = usb2WifiViewURL;
+    if (link) {
+        link->setStringValue(text("IDS_PLOVER_WIFI_CONNECT_PLACE"));
+        link->show();
+        QWidget::setTabOrder(link, btnCancel);
+    }
     QWidget::setTabOrder(btnCancel, btnBack);
     QWidget::setTabOrder(btnBack, btnNext);
-    if (wnd()) showPicture(imgCation, pictureOf(wnd()->willConnectDevice, QVCIIsBlackKestrelRegion()));
+    if (w) showPicture(imgCation, pictureOf(type, QVCIIsBlackKestrelRegion()));
     makeDefaultButton(btnNext, true);
     btnCancel->setFocus(Qt::OtherFocusReason);
+}
+
+void QVUSBConnectPCViewController::usb2WifiViewURLAction() {
+    QVWizardWindowController* w = wnd();
+    if (!w) return;
+    if (w->willConnectDevice != DeviceType::Device_HARRIER) {
+        auto* wifi = static_cast<QVWifiConnectViewController*>(w->page(WindowIndex::WifiConnectView));
+        wifi->bWIFI = getCurrentWLANState();
+        w->setWizardWinodw(WindowIndex::WifiConnectView);
+        return;
+    }
+    // The Harrier: with the computer's Wi-Fi on, the Bluetooth road (or the advice to switch
+    // Bluetooth on); with it off, the access-point instructions.
+    w->bWifiON = getCurrentWLANState();
+    if (w->bWifiON) {
+        if (checkBluetoothIsOnByCommand())
+            w->jumpToBlueSearchView();
+        else
+            w->setWizardWinodw(WindowIndex::BTSwitchRecommendView);
+        return;
+    }
+    QVAPConnectionInstructionsController* connection = w->qvAPConnectionInstructionsController();
+    connection->bWiFiON = getCurrentWLANState();
+    if (connection->bWiFiON) {
+        connection->SSIDValue = getSSIDInfo();
+        connection->reloadTable();
+    }
+    w->setWizardWinodw(WindowIndex::APConnectionInstructionsView);
+}
+
+void QVUSBConnectPCViewController::usb2PloverWifiViewURLAction() {
+    QVWizardWindowController* w = wnd();
+    if (!w) return;
+    w->window()->hide();
+    if (!w->launchApplicationProcess(
+            QString::fromLatin1(WIFITOOL_BUNDLE_ID),
+            {QStringLiteral("-hawthorn"), QString::number(qint64(w->willConnectDevice))}))
+        w->showWindow();
 }
 
 void QVUSBConnectPCViewController::nextButtonAction() {
@@ -539,17 +592,23 @@ void QVOpenQuvindraViewController::nextButtonAction() {
     case DeviceType::Device_FALCON:
     case DeviceType::Device_CONDOR: {
         if (connectionMode == 1) {
+            w->qvInitialSettingInstructionsController()->initPicDispaly();
             w->setWizardWinodw(WindowIndex::InitialSettingInstructionsView);
             return;
         }
         if (connectionMode != 0) return;
         setButtonsEnabled(false);
         const QPointer<QVOpenQuvindraViewController> self(this);
+        // One answer per press: the reply, the send error or the time-out, whichever comes first.
+        const auto settle = startAnswerBound(this, panelStatusTimeoutMs, [this] {
+            QVLOG_ERROR("nextButtonAction(_:): the scan daemon did not tell the panel status in time");
+            setButtonsEnabled(true);
+        });
         w->client().XPCDeviceLCDStatus(
             w->willConnectDevice,
-            [self](const QVariantMap& reply) {
-                qv::mainQueueAsync([self, reply] {
-                    if (!self || !self->wnd()) return;
+            [self, settle](const QVariantMap& reply) {
+                qv::mainQueueAsync([self, settle, reply] {
+                    if (!self || !settle() || !self->wnd()) return;
                     self->setButtonsEnabled(true);
                     const QVariant lcd = reply.value(QString::fromLatin1(LCDSTATUS));
                     if (lcd.typeId() == QMetaType::QString || !lcd.canConvert<qint64>()) return;
@@ -561,10 +620,10 @@ void QVOpenQuvindraViewController::nextButtonAction() {
                         self->startUsbConnection();
                 });
             },
-            [self](const QVXPCError& error) {
+            [self, settle](const QVXPCError& error) {
                 QVLOG_ERROR("nextButtonAction(_:): %d", error.code);
-                qv::mainQueueAsync([self] {
-                    if (self) self->setButtonsEnabled(true);
+                qv::mainQueueAsync([self, settle] {
+                    if (self && settle()) self->setButtonsEnabled(true);
                 });
             });
         return;

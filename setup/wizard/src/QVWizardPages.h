@@ -149,7 +149,7 @@ public:
     explicit QVUSBConnectPCViewController(QObject* parent = nullptr);
     QPointer<QLabel> imgCation;
     QPointer<QLabel> txtContent1;
-    // The Wi-Fi links stay hidden until the Wi-Fi road is part of the wizard.
+    // The Wi-Fi links: the Wi-Fi road of the models before the Kestrel, and the Plover's Wi-Fi tool.
     QPointer<LinkedTextField> usb2WifiViewURL;
     QPointer<LinkedTextField> usb2PloverWifiViewURL;
     // The how-to picture of a model.
@@ -159,6 +159,11 @@ public:
     void viewDidAppear() override;
     void nextButtonAction();
     void backButtonAction();
+    // The Wi-Fi road: the Wi-Fi connect page, or for the Harrier the Bluetooth road or the
+    // access-point instructions.
+    void usb2WifiViewURLAction();
+    // Hands the set-up to the Wi-Fi tool for the Plover (the window comes back when it cannot start).
+    void usb2PloverWifiViewURLAction();
 
 protected:
     QWidget* loadView() override;
@@ -528,6 +533,8 @@ public:
     QTimer* timmerAnime = nullptr;
     QTimer* timerRepeat = nullptr;
     qint64 bConnect = 1;
+    // How long Next waits for the panel status before it gives the buttons back.
+    int panelStatusTimeoutMs = 30000;
 
     void initView() override;
     void viewDidAppear() override;
@@ -714,6 +721,198 @@ public:
 
 protected:
     QWidget* loadView() override;
+};
+
+// The wizard-cancel question of the network and panel pages; its answer goes to the window
+// controller's callBack (network/).
+void showWizardCancelQuestion(QVWizardWindowController* w);
+
+// A page that plays what the user does on the scanner's touch panel as a sequence of step pictures,
+// one step change a second, until the user takes over with the step buttons or the arrows. The first
+// step stays five ticks of a cycle, every other three. The picture shown is the page's only record of
+// the step shown (network/).
+class QVPanelStepsPage : public QVWizardPage {
+    Q_OBJECT
+public:
+    struct Step {
+        const char* instruction; // text key
+        int pictureEntry;        // entry of the window controller's picture list
+        const char* content;     // text key of the extra line; empty for none
+    };
+    QVPanelStepsPage(WindowIndex index, QList<Step> steps, QObject* parent = nullptr);
+
+    QPointer<QLabel> txtTouchPanelAnime;
+    QPointer<QLabel> imgTouchPanel;
+    QPointer<QLabel> txtContent;
+    // One round button per step, showing its number.
+    QList<QPointer<QVRoundButton>> btnSteps;
+    QPointer<QVRightTriangleButton> btnRight;
+    QPointer<QVLeftTriangleButton> btnLeft;
+    // The animation timer while it runs, its position and whether the user took over.
+    QTimer* timmerAnime = nullptr;
+    int timerCount = 1;
+    bool bStop = false;
+    // The animation's interval.
+    int tickMs = 1000;
+
+    int stepCount() const { return int(steps_.size()); }
+    // The step (1 to stepCount()) whose picture is shown; 0 when the picture is none of them.
+    int shownStep() const;
+    // The step a timer position shows, and the number of positions in a cycle.
+    int stepAtPosition(int position) const;
+    int cyclePositions() const;
+
+    void initPicDispaly();
+    void stopCurrentAnimation();
+    void viewDidAppear() override;
+    void viewDidDisappear() override;
+    void timerAnimeChangeAction();
+    // A step button: that step, by hand (another sender leaves the page cleared).
+    void btnDigitalAction(QObject* sender);
+    void btnRightAction();
+    void btnLeftAction();
+    virtual void nextButtonAction() = 0;
+    virtual void backButtonAction() = 0;
+    void cancelButtonAction() override;
+
+protected:
+    QWidget* loadView() override;
+    // The page's title, then the steps' common set-up.
+    void initStepsView(const char* titleKey);
+    // The picture name of a step (empty when the picture list has no such entry).
+    QString pictureName(int step) const;
+    void showStep(int step);
+    void clearSteps();
+    void resetToStep1();
+    void stopTimer();
+    void startTimer();
+
+private:
+    // Whether `step`'s picture is the one shown (two absent pictures count as the same).
+    bool showsPictureOf(int step) const;
+    QList<Step> steps_;
+};
+
+// Page 24: the access point chosen on the scanner's touch panel, in five steps; Next leads to the
+// access-point connection page, Back to the access-point setting page (network/).
+class QVWIFISettingIndicatorContorller : public QVPanelStepsPage {
+    Q_OBJECT
+public:
+    explicit QVWIFISettingIndicatorContorller(QObject* parent = nullptr);
+    void initView() override;
+    void nextButtonAction() override;
+    void backButtonAction() override;
+};
+
+// Page 17: the touch panel's initial settings in four steps; Next asks the scan daemon for the panel
+// status and starts the USB connection unless the settings are still needed (initial/).
+class QVSettingTouchPanelController : public QVPanelStepsPage {
+    Q_OBJECT
+public:
+    explicit QVSettingTouchPanelController(QObject* parent = nullptr);
+    void initView() override;
+    void viewDidAppear() override;
+    void nextButtonAction() override;
+    void backButtonAction() override;
+    // The scan daemon's answer to Next's panel-status request.
+    void panelStatusAnswer(const QVariantMap& reply);
+    // How long Next waits for that answer before it gives the buttons back.
+    int panelStatusTimeoutMs = 30000;
+
+private:
+    void setPageButtonsEnabled(bool enabled);
+};
+
+// Page 19: the touch panel's first settings up to the Wi-Fi connection information, in seven steps;
+// the link leads to the panel-status question, Next to the access-point connection page (pages/).
+class QVInitialSettingInstructionsController : public QVPanelStepsPage {
+    Q_OBJECT
+public:
+    explicit QVInitialSettingInstructionsController(QObject* parent = nullptr);
+    QPointer<LinkedTextField> txtHelpURL;
+    void initView() override;
+    void viewDidAppear() override;
+    void txtHelpURLAction();
+    void nextButtonAction() override;
+    void backButtonAction() override;
+
+protected:
+    QWidget* loadView() override;
+};
+
+// Page 21: bring the scanner's panel to its home screen; Next searches the network (pages/).
+class QVDeviceDazuScreenDisplayController : public QVWizardPage {
+    Q_OBJECT
+public:
+    explicit QVDeviceDazuScreenDisplayController(QObject* parent = nullptr);
+    QPointer<QLabel> subTitle;
+    QPointer<QLabel> imgDazuDisplay;
+    void initView() override;
+    void viewDidAppear() override;
+    void nextButtonAction();
+    void backButtonAction();
+    void cancelButtonAction() override;
+
+protected:
+    QWidget* loadView() override;
+
+private:
+    void showHomeScreenPicture();
+};
+
+// Page 23: configure the network on the scanner's touch panel (network/).
+class QVAPSettingInstructionsController : public QVWizardPage {
+    Q_OBJECT
+public:
+    explicit QVAPSettingInstructionsController(QObject* parent = nullptr);
+    QPointer<QLabel> subTitle;
+    QPointer<QLabel> imgSettingPanel;
+    // The setting picture for an interface language and model.
+    static QString pictureOf(bool arabic, DeviceType type);
+    void initView() override;
+    void viewDidAppear() override;
+    void nextButtonAction();
+    void backButtonAction();
+    void cancelButtonAction() override;
+
+protected:
+    QWidget* loadView() override;
+};
+
+// Page 20: connect the scanner to the computer's access point and confirm; the computer's network
+// name in a one-row table, and for the Harrier one warning when the computer's Wi-Fi is off
+// (network/).
+class QVAPConnectionInstructionsController : public QVWizardPage {
+    Q_OBJECT
+public:
+    explicit QVAPConnectionInstructionsController(QObject* parent = nullptr);
+    QPointer<QLabel> txtSubtitle;
+    QPointer<QTableView> tableDeviceList;
+    QPointer<QLabel> imgViewWarning;
+    QPointer<LinkedTextField> txtHelpURL;
+    QPointer<LinkedTextField> linkInUSBConnect;
+    QString SSIDName;
+    QString SSIDValue;
+    bool bWiFiON = false;
+    // How long after the page shows the Wi-Fi-off warning comes.
+    int alertDelayMs = 200;
+
+    void initView() override;
+    void viewDidAppear() override;
+    // Shows SSIDName and SSIDValue in the table's row again.
+    void reloadTable();
+    void alertMessage();
+    void txtHelpURLAction();
+    void linkInUSBConnectAction();
+    void nextButtonAction();
+    void backButtonAction();
+    void cancelButtonAction() override;
+
+protected:
+    QWidget* loadView() override;
+
+private:
+    class QVAccessListCellView* cell_ = nullptr;
 };
 
 } // namespace qv::wizard

@@ -176,6 +176,24 @@ void QVWizardWindowController::awakeFromNib() {
         case WindowIndex::REDDeviceAuthenView:
             page = new QVREDDeviceAuthenController(this);
             break;
+        case WindowIndex::APSettingInstructionsView:
+            page = new QVAPSettingInstructionsController(this);
+            break;
+        case WindowIndex::APConnectionInstructionsView:
+            page = new QVAPConnectionInstructionsController(this);
+            break;
+        case WindowIndex::WIFISettingIndicatorView:
+            page = new QVWIFISettingIndicatorContorller(this);
+            break;
+        case WindowIndex::SettingTouchPanelView:
+            page = new QVSettingTouchPanelController(this);
+            break;
+        case WindowIndex::InitialSettingInstructionsView:
+            page = new QVInitialSettingInstructionsController(this);
+            break;
+        case WindowIndex::DeviceDazuScreenDisplayView:
+            page = new QVDeviceDazuScreenDisplayController(this);
+            break;
         default:
             page = new QVWizardPage(index, this);
             break;
@@ -575,11 +593,8 @@ QStringList QVWizardWindowController::getImageFromLanguage() const {
     if (first.isEmpty()) return {QString()};
     const QString suffix = pictureSuffix(first, willConnectDevice);
     QStringList names;
-    for (const char* base :
-         {"01_Usb_setting_1", "01_Usb_setting_2", "01_Usb_setting_3", "01_Usb_setting_4", "02_Usb_success",
-          "03_type_1", "04_wifi_Setting_5", "04_wifi_Setting_6", "04_wifi_Setting_7", "05_wifiOff_Setting_1",
-          "05_wifiOff_Setting_2", "05_wifiOff_Setting_3", "05_wifiOff_Setting_4", "06_wifi_Succuss_2"})
-        names << QString::fromLatin1(base) + u'_' + suffix;
+    for (const QString& base : panelPictureBases())
+        names << base + u'_' + suffix;
     return names;
 }
 

@@ -31,6 +31,8 @@ class SerialQueue;
 
 namespace qv::wizard {
 
+class QVWifiLoginWindowController;
+
 // The wizard's window: closing it asks the quit question of the page shown.
 class QVWizardWindow : public QWidget {
     Q_OBJECT
@@ -72,6 +74,11 @@ public:
     QVVideoTutorialController* qvVideoTutorialController() const;
     QVProfileInProcessController* qvProfileInProcessController() const;
     QVProfileImportFromOtherScannerController* qvProfileImportFromOtherScannerController() const;
+    QVAPSettingInstructionsController* qvAPSettingInstructionsController() const;
+    QVAPConnectionInstructionsController* qvAPConnectionInstructionsController() const;
+    QVWIFISettingIndicatorContorller* qvWIFISettingIndicatorContorller() const;
+    QVSettingTouchPanelController* qvSettingTouchPanelController() const;
+    QVInitialSettingInstructionsController* qvInitialSettingInstructionsController() const;
     void alertShowHelp(const QVAlert& alert) override;
     // Brings a minimised window back and ends its sheet.
     void checkAndResumeWindowStatus();
@@ -160,6 +167,10 @@ public:
     void wifiConnectReply(const QVariantMap& reply);
     // The answer to the Wi-Fi flow's messages (the first button only).
     void errorWifiCallback(qint64 response);
+    // The Wi-Fi login sheet (made on first use, with this controller as its delegate) and its Connect:
+    // the entries are read, emptied and sent for the chosen scanner.
+    QVWifiLoginWindowController* qvWifiWndController();
+    void connectBracken2WifiInputFromXPC();
     // The address typed on the IP-address page ("" when none).
     QString getIpAddress2String() const;
     QVIpAddressSetController* qvIpAddressSetViewController() const;
@@ -315,6 +326,7 @@ private:
     std::map<qint64, QTimer*> pendingConnects_;
     QPointer<QWidget> cover_;
     std::unique_ptr<qv::SerialQueue> waitQueue_;
+    QPointer<QVWifiLoginWindowController> wifiLogin_;
 };
 
 // A scanner record with its initial values, for a request no page gives a record to.

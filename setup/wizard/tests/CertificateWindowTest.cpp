@@ -3,6 +3,7 @@
 // password leaves the window with the request.
 
 #include "QVCertificateEntryWindowController.h"
+#include "qv/wizard/controls/QVWaitingController.h"
 
 #include "qv/appkit/AppKit.h"
 #include "qv/strings/LocalizedString.h"
@@ -89,8 +90,11 @@ TEST_F(CertificateWindow, TheCaKindSendsTypeTwoWithAnEmptyPassword) {
     EXPECT_EQ(sent.value("Password").toString(), "");
     EXPECT_EQ(sent.value("Path").toString(), ca);
     EXPECT_EQ(sent.value("DeviceSerialNo").toString(), "SIMN000031");
+    EXPECT_TRUE(w->waiting->m_bSheetShowing) << "the waiting sheet while the daemon registers it";
+    EXPECT_TRUE(w->waiting->isVisible());
 
     reply({{"ERROR_CODE", 0}});
+    EXPECT_FALSE(w->waiting->m_bSheetShowing);
     w->checkboxClient->click();
     EXPECT_TRUE(w->txtFile->text().endsWith("client.p12"));
     w->txtPsw->setText("p12-secret");

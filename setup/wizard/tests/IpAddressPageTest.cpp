@@ -55,7 +55,10 @@ protected:
     void type(int i, const QString& digits) {
         page->txtIpInput[i]->clear();
         page->txtIpInput[i]->setFocus();
-        QTest::keyClicks(page->txtIpInput[i], digits);
+        // Each character as its own key press (the key list knows only ASCII).
+        for (const QChar c : digits)
+            QTest::sendKeyEvent(QTest::Click, page->txtIpInput[i], Qt::Key_unknown, QString(c),
+                                Qt::NoModifier);
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
     }
@@ -76,11 +79,23 @@ TEST_F(IpAddressPage, EachFieldIsCorrectedToItsRange) {
         bool message;
     };
     const Case cases[] = {
-        {0, "0", "1", true},      {0, "127", "126", true},  {0, "230", "223", true},
-        {0, "1", "1", false},     {0, "126", "126", false}, {0, "128", "128", false},
-        {0, "223", "223", false}, {1, "256", "255", true},  {2, "999", "255", true},
-        {1, "0", "0", false},     {2, "255", "255", false}, {3, "0", "1", true},
-        {3, "255", "254", true},  {3, "254", "254", false}, {1, "12a4", "124", false},
+        {0, "0", "1", true},
+        {0, "127", "126", true},
+        {0, "230", "223", true},
+        {0, "1", "1", false},
+        {0, "126", "126", false},
+        {0, "128", "128", false},
+        {0, "223", "223", false},
+        {1, "256", "255", true},
+        {2, "999", "255", true},
+        {1, "0", "0", false},
+        {2, "255", "255", false},
+        {3, "0", "1", true},
+        {3, "255", "254", true},
+        {3, "254", "254", false},
+        {1, "12a4", "124", false},
+        // Arabic-Indic digits are digits: 300 is corrected as typed in ASCII.
+        {1, "\u0663\u0660\u0660", "255", true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(std::to_string(k.field) + " " + k.typed);

@@ -193,6 +193,38 @@ TEST_F(Launch, TellsTheDaemonItsStartAndSetUpType) {
     }
 }
 
+// A Falcon handed over with its panel in start mode opens the touch-panel page, which tells the daemon
+// so; with its panel set, the USB connection starts at once.
+TEST_F(Launch, AFalconWithItsPanelInStartModeOpensTheTouchPanelPage) {
+    start({"-DeviceType", "17", "LCDStatus2"});
+    ASSERT_TRUE(waitFor([&] {
+        for (const QVariantMap& state : states())
+            if (state.value("WindowState").toLongLong() == 4) return true;
+        return false;
+    })) << "the touch-panel page's state did not reach the daemon";
+    for (const QVariantMap& state : states())
+        if (state.value("WindowState").toLongLong() == 4) {
+            EXPECT_EQ(state.value("DeviceType").toLongLong(), 17);
+            EXPECT_EQ(state.value("SetupType").toLongLong(), 1);
+        }
+    EXPECT_TRUE(daemon_->records("ACTION_DEVICE_WIFI_CONNECT").isEmpty()) << "no connection yet";
+    wizard_.kill();
+    wizard_.waitForFinished(qv::testing::programBoundMs(10000));
+
+    daemon_ = std::make_unique<BusPeer>("QvhResident",
+                                        QStringList{"--name", "QVXPC_PROCESS_DEVICE", "--on",
+                                                    "ACTION_DAZU_WIZARD_STATE set ERROR_CODE 0", "--on",
+                                                    "ACTION_DAZU_WIZARD_STATE reply"},
+                                        QString());
+    ASSERT_TRUE(daemon_->ready());
+    start({"-DeviceType", "17", "LCDStatus0"});
+    ASSERT_TRUE(waitFor([&] { return !daemon_->records("ACTION_DEVICE_WIFI_CONNECT").isEmpty(); }))
+        << "no USB connection was asked for";
+    EXPECT_EQ(daemon_->records("ACTION_DEVICE_WIFI_CONNECT").first().value("ConnectionType").toLongLong(), 3);
+    for (const QVariantMap& state : states())
+        EXPECT_NE(state.value("WindowState").toLongLong(), 4);
+}
+
 TEST_F(Launch, AHandOverForTheOlderScannersBundleDoesNotRegister) {
     ASSERT_TRUE(qv::wizard::generateFolderFromPath(QFileInfo(qv::wizard::wifiToolPlistPath()).path()));
     ASSERT_TRUE(qv::plist::writePlist(qv::wizard::wifiToolPlistPath(),

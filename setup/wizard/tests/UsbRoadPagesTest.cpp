@@ -101,7 +101,7 @@ TEST_F(UsbRoad, APloverGoesFromTheModelListToTheEnd) {
     EXPECT_EQ(cable->txtTitle->text(), text("IDS_CONNECT_QUVINDRA_TO_THE_COMPUTER"));
     EXPECT_EQ(pictureOf(cable->imgCation), "img_howto_usb_Plover");
     EXPECT_TRUE(cable->usb2WifiViewURL->isHidden());
-    EXPECT_TRUE(cable->usb2PloverWifiViewURL->isHidden());
+    EXPECT_FALSE(cable->usb2PloverWifiViewURL->isHidden()) << "the Plover's Wi-Fi tool";
     cable->btnNext->click();
 
     ASSERT_EQ(c->getWindowIndex(), WindowIndex::OpenQuvindraView);

@@ -80,10 +80,14 @@ QString tutorialVideoUrl(const QString& region, const QString& language, const Q
     return url.isValid() ? url.toString(QUrl::FullyEncoded) : QString();
 }
 
-QString getPcSsid() {
+QString getSSIDInfo() {
     const qv::wlan::WifiState wifi = qv::wlan::wifiState();
-    if (!wifi.hasInterface || !wifi.poweredOn) return QStringLiteral("-");
-    const QString name = wifi.ssid.trimmed();
+    if (!wifi.hasInterface || !wifi.poweredOn) return {};
+    return wifi.ssid.trimmed();
+}
+
+QString getPcSsid() {
+    const QString name = getSSIDInfo();
     return name.isEmpty() ? QStringLiteral("-") : name;
 }
 

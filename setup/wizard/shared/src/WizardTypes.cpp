@@ -150,6 +150,15 @@ std::optional<QImage> tintImageTamarack(UserColor color, const std::optional<QSt
     return qv::profiles::tintedImage(image, qv::profiles::colorTamarack(color, false));
 }
 
+const QStringList& panelPictureBases() {
+    static const QStringList bases{"01_Usb_setting_1",     "01_Usb_setting_2",     "01_Usb_setting_3",
+                                   "01_Usb_setting_4",     "02_Usb_success",       "03_type_1",
+                                   "04_wifi_Setting_5",    "04_wifi_Setting_6",    "04_wifi_Setting_7",
+                                   "05_wifiOff_Setting_1", "05_wifiOff_Setting_2", "05_wifiOff_Setting_3",
+                                   "05_wifiOff_Setting_4", "06_wifi_Succuss_2"};
+    return bases;
+}
+
 QStringList wizardPictureNames() {
     QStringList names;
     for (const DeviceRow& r : kDevices)
@@ -201,6 +210,12 @@ QStringList wizardPictureNames() {
                          "scanner_import_arabic",
                          "usbIcon",
                          "wifiIcon"};
+    // The touch-panel steps in each picture language, and the access-point pages' pictures.
+    for (const QString& base : panelPictureBases())
+        for (const char* language :
+             {"en", "fr", "pt", "ru", "ko", "ja", "de", "it", "es", "zh", "zt", "nl", "pl", "ar"})
+            names << base + u'_' + QString::fromLatin1(language);
+    names << QStringList{"05_wifiOff_2", "05_wifiOff_2_arb", "img_howto_Wifi_PC", "Img_howto_accesspoint"};
     for (const char* language :
          {"eng", "fr", "pt", "ru", "ko", "jp", "ge", "it", "sp", "ch", "zh", "du", "po", "ar"})
         names << QStringLiteral("Setup_") + QString::fromLatin1(language);

@@ -55,8 +55,10 @@ TEST(WizardQueries, TheNetworkNameIsADashWithoutAJoinedWifi) {
     EXPECT_EQ(getPcSsid(), QStringLiteral("-")); // radio off
     nm.setWifi(true, QByteArray());
     EXPECT_EQ(getPcSsid(), QStringLiteral("-")); // on, joined to nothing
+    EXPECT_EQ(getSSIDInfo(), QString());
     nm.setWifi(true, "Caf\xc3\xa9 2.4G");
     EXPECT_EQ(getPcSsid(), QString::fromUtf8("Caf\xc3\xa9 2.4G"));
+    EXPECT_EQ(getSSIDInfo(), QString::fromUtf8("Caf\xc3\xa9 2.4G"));
 }
 
 TEST(WizardQueries, BluetoothIsOnOnlyWithAPoweredAdapter) {

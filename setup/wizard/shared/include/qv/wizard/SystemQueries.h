@@ -18,6 +18,8 @@ namespace qv::wizard {
 // The network name of the computer's Wi-Fi; "-" without a Wi-Fi interface, with its radio off or
 // without a joined network.
 QString getPcSsid();
+// The same with an empty text where getPcSsid() says "-".
+QString getSSIDInfo();
 // Whether the computer's first Wi-Fi interface is powered on; false without one.
 bool getCurrentWLANState();
 

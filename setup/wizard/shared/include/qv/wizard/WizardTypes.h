@@ -107,6 +107,8 @@ enum class WifiSecurityType : qint64 {
     WPA_Enterprise = 5,
     _802_1X = 6,
 };
+// The _16 kinds are the hexadecimal key forms.
+enum class WifiEncryptType : qint64 { None = 0, AES_TKIP = 1, AES_TKIP_16 = 2, WEP = 3, WEP_16 = 4 };
 
 // ---- Results and page states
 
@@ -313,6 +315,9 @@ std::optional<QImage> tintImageTamarack(UserColor color, const std::optional<QSt
 QStringList wizardPictureNames();
 
 // The wizard's own named pictures, from its resource folder; null when missing.
+// The base names of the pictures of the touch-panel steps, in the order of the window controller's
+// picture list; each is followed by "_" and a picture language.
+const QStringList& panelPictureBases();
 QImage wizardImage(const QString& name);
 QString wizardImageFolder();
 // Tests point the pictures at a folder of their own; empty restores the install's.
@@ -353,6 +358,7 @@ QV_WIZARD_CASES(RssiSignal, {RssiSignal_Level1}, {RssiSignal_Level2}, {RssiSigna
                 {RssiSignal_Level4})
 QV_WIZARD_CASES(WifiSecurityType, {WPA2_PSK_Personal}, {WPA_PSK_Personal}, {Open_System}, {Shared_Key},
                 {WPA2_Enterprise}, {WPA_Enterprise}, {_802_1X})
+QV_WIZARD_CASES(WifiEncryptType, {None}, {AES_TKIP}, {AES_TKIP_16}, {WEP}, {WEP_16})
 QV_WIZARD_CASES(InitResult, {UnInit}, {InitSuccess}, {InitFailed})
 QV_WIZARD_CASES(ConnectFinishedStatus, {ConnectFinished_USB}, {ConnectFinished_WIFI_AP},
                 {ConnectFinished_WIFI_Direct})
