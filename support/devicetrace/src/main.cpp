@@ -8,6 +8,7 @@
 
 #include "DeviceTraceUsb.h"
 #include "qv/devicetrace/DeviceTrace.h"
+#include "qv/devicetrace/QVDevCtlRavenWifi.h"
 #include "qv/devicetrace/RAVEN_USBSetting.h"
 #include "qv/devicetrace/UsbPass.h"
 
@@ -191,10 +192,10 @@ int main(int argc, char** argv) {
                                   &pass.firstCode);
             } else {
                 asked = wifiInfo.value(QStringLiteral("ProductID")).toString().trimmed();
-                // Reading a network scanner is not part of this build.
-                result = 40;
-                ErrorFunctionName(40, &pass.errorText, QStringLiteral("GetScannerSupportDataByWifi"),
-                                  &pass.firstCode);
+                const bool authenticated = wifiInfo.value(QStringLiteral("DeviceREDMode")).toLongLong() & 8;
+                result = authenticated && asked != QLatin1String("Quvindra Harrier")
+                             ? GetRedRavenDevSupportDataByWifi(&pass, wifiInfo)
+                             : GetScannerSupportDataByWifi(&pass, wifiInfo);
             }
             if (result != 0) {
                 exitCode = ExchangeErrorCode(result);

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -281,6 +282,22 @@ TEST_F(Collector, ADaemonOfAnotherSessionIsLeftRunning) {
     EXPECT_EQ(running.state(), QProcess::Running) << "the collector stopped another session's daemon";
     running.kill();
     running.waitForFinished();
+}
+
+TEST_F(Collector, ANetworkScannerOfAnUnknownProductIsNotRead) {
+    const QString wifiInfo = QString::fromStdString(qv::paths::applicationSupportDir()) +
+                             "/Quelt/Quvindra Zove/DeviceTracePullWifiInfo.plist";
+    QDir().mkpath(QFileInfo(wifiInfo).absolutePath());
+    ASSERT_TRUE(qv::plist::writePlist(
+        wifiInfo, QVariantMap{{"ProductID", "Quvindra Kestrel"}, {"Ip", "127.0.0.2"}, {"UseIFVersion", 256}},
+        qv::plist::Format::Xml));
+    EXPECT_EQ(run({"-p", out_}), -99);
+    QFile::remove(wifiInfo);
+    const QStringList archives = QDir(out_).entryList({"NoDevice(Robin)_Wifi_2*.tgz"}, QDir::Files);
+    ASSERT_EQ(archives.size(), 1) << QDir(out_).entryList().join(", ").toStdString();
+    const QStringList members = tarList(out_ + archives[0]);
+    ASSERT_EQ(members.size(), 1) << members.join(", ").toStdString();
+    EXPECT_TRUE(members[0].endsWith(".log"));
 }
 
 TEST_F(Collector, TooManyArgumentsWritesNoArchive) {
