@@ -148,6 +148,8 @@ uint32_t QVDevCtlRavenWifi::UnlockDevice() {
 }
 
 uint32_t QVDevCtlRavenWifi::WaitLockDevice() {
+    // Only this instance takes its device lock: a wait on the lock it holds itself would not end.
+    if (m_bDeviceLockHeld) return kWifiLockBusy;
     uint32_t rc;
     while ((rc = LockDevice()) == kWifiLockBusy)
         clock().sleepMicros(3000);

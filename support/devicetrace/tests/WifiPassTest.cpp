@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <random>
 #include <sys/file.h>
 
 QT_BEGIN_NAMESPACE
@@ -324,6 +325,59 @@ TEST_F(WifiPass, ANewerModelIsReadInFull) {
         EXPECT_TRUE(files().contains(p + name)) << name;
     EXPECT_EQ(size(p + "FirmVL.bin"), 32 + 80);
     EXPECT_EQ(size(p + "LIFETIME.bin"), 32 + 256);
+}
+
+// Broken answers to every diagnostic read (any bytes, counts and lengths beyond every buffer, failed
+// statuses): each reader ends with its code, nothing overruns a buffer, and the release gives
+// everything back.
+TEST_F(WifiPass, BrokenAnswersEndTheReadersWithTheirCodes) {
+    int opened = 0;
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        std::mt19937 random(seed);
+        std::mutex mutex;
+        Persona p;
+        p.productId = "Quvindra Falcon ";
+        p.tcp.inquiryName = "Quvindra Falcon ";
+        p.tcp.diagnostics = [&](const uint8_t* cdb, const std::vector<uint8_t>&, uint32_t n,
+                                std::vector<uint8_t>& d, uint8_t& status) {
+            std::lock_guard lock(mutex);
+            if (cdb[0] == 0x12 || cdb[0] == 0x03) return false; // the product and the sense stay right
+            const uint8_t op = cdb[2] & ~0x20;
+            d.assign(cdb[0] == 0xE2 && (op == 0 || op == 4 || op == 6 || op == 10)  ? 2
+                     : cdb[0] == 0xE2 && (op == 1 || op == 2 || op == 7 || op == 8) ? 4
+                                                                                    : n,
+                     0);
+            for (uint8_t& b : d)
+                b = uint8_t(random() % 3 == 0 ? 0xFF : random());
+            if (cdb[0] == 0xE2 && (op == 2 || op == 8)) {
+                const uint32_t lengths[] = {0, 1, 511, 513, 1025, 0x04000001, 0xFFFFFFFF};
+                const uint32_t l = lengths[random() % 7];
+                d = {uint8_t(l >> 24), uint8_t(l >> 16), uint8_t(l >> 8), uint8_t(l)};
+            }
+            if (random() % 8 == 0) status = 2;
+            return true;
+        };
+        const int i = addScanner(p);
+        QVDevCtlRavenWifi device;
+        device.setDevCtlType(QVDevCtlRavenWifi::kFalcon);
+        device.setPrefixName("Quvindra Falcon");
+        if (device.CreateDevice(wifiInfo(i), "", 30) == 0) {
+            ++opened;
+            for (uint32_t rc : {device.GetInquiry(), device.GetHWStatus(), device.GetFirmVersion(),
+                                device.GetEEPROM(), device.GetEEPROM_Backup(), device.GetLifeTimeLog(),
+                                device.GetFlashInfo("Quvindra Falcon"), device.GetFlashLog(1, 0),
+                                device.GetFlashDump(2, 1), device.GetMemoryDump("Quvindra Falcon")})
+                EXPECT_TRUE(rc == 0 || rc == kWifiSendFailed || rc == kWifiNoBuffer) << seed << " " << rc;
+            EXPECT_EQ(device.ReleaseDevice(true), 0u) << seed;
+        }
+        EXPECT_TRUE(wifiLockFree()) << seed;
+        const QByteArray table = content("Quvindra Falcon_FlashInfo(SOC).bin");
+        EXPECT_LE(table.size(), 32 + int(QVDevCtlRavenWifi::kFlashInfoBytes)) << seed;
+        sim.reset();
+        conntest::Fixture::TearDown();
+        conntest::Fixture::SetUp();
+    }
+    EXPECT_EQ(opened, 12);
 }
 
 // The Tamarack family over the REST persona: what the persona does not answer itself is scripted.
