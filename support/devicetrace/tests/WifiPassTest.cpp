@@ -280,6 +280,25 @@ TEST_F(WifiPass, AuthenticatedModeWithoutACodeReleasesTheScannerAndBothLocks) {
     EXPECT_TRUE(wifiLockFree());
 }
 
+TEST_F(WifiPass, NoPasswordOrCodeReachesTheCollection) {
+    const QByteArray password = "PW-MARKER-7731", code = "AUTH-MARKER-5519-" + QByteArray(47, 'q');
+    const int i = scanner("Quvindra Robin  ", true);
+    const QVariantMap wifi = wifiInfo(i);
+    const std::string mac = wifi.value("MacAddress").toString().toStdString();
+    qv::keychain::defaultStore().save({mac, mac, kPasswordDescription, kPasswordService},
+                                      password.toStdString());
+    writePlist(authCodePath(), {{"SIM0000001", QString::fromLatin1(code.toBase64())}});
+    PassValues pass;
+    EXPECT_EQ(GetRedRavenDevSupportDataByWifi(&pass, wifi), 0) << pass.errorText.toStdString();
+    ASSERT_FALSE(files().isEmpty());
+    EXPECT_EQ(OutputSupportLogData(pass, 0, false, wifi, m_folder.path(), "Quvindra Robin_Wifi_1.log"), 0);
+    for (const QString& f : files()) {
+        const QByteArray bytes = content(f);
+        for (const QByteArray& secret : {password, code, code.toBase64()})
+            EXPECT_FALSE(bytes.contains(secret)) << f.toStdString() << " holds " << secret.toStdString();
+    }
+}
+
 TEST_F(WifiPass, ANewerModelIsReadInFull) {
     // A Falcon without the reading-dump and boot-log flags; three SCF flash-log items whose second
     // has length 0; a flash table of 300 blocks; the memory read failing in the fourth region.
