@@ -1,0 +1,95 @@
+// The platform of the tool's test build: the scanner simulator's bus with the scanners
+// QV_MAGADJUST_SIMULATED_SCANNERS names ("<product>:<byte 56>[:<byte 57>[:<image length>]]",
+// hexadecimal, several apart by ';'), the administrator right granted unless
+// QV_MAGADJUST_SIMULATED_ADMIN is "denied", and this session's programs as the machine's build sees
+// them. At the end each scanner's bytes 56 and 57 are written to QV_MAGADJUST_SIMULATED_RECORD, one
+// line "<product>:<byte 56>:<byte 57>" a scanner.
+
+#include "MagAdjustDevice.h"
+#include "MagAdjustPlatform.h"
+
+#include "qv/authorization/Authorization.h"
+#include "qv/devicetrace/SuitePrograms.h"
+#include "qv/scannersim/ScannerSim.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <map>
+
+namespace qv::magadjust {
+
+namespace {
+
+const char* simulatedName(uint16_t product) {
+    static const std::map<uint16_t, const char*> names{
+        {0x11A2, "Quvindra Egret  "}, {0x132B, "Quvindra Raven  "}, {0x159F, "Quvindra Falcon "},
+        {0x03CA, "Quvindra Kestrel"}, {0x03CB, "Quvindra Condor "}, {0x03C9, "Quvindra Plover "},
+        {0x162C, "Quvindra Plover "}, {0x10FE, "Quvindra Thrush "}, {0x031A, "Quvindra Harrier"}};
+    const auto it = names.find(product);
+    return it == names.end() ? "Quvindra Other  " : it->second;
+}
+
+struct Simulated {
+    std::shared_ptr<qv::scannersim::SimBus> bus = std::make_shared<qv::scannersim::SimBus>();
+    std::vector<std::pair<uint16_t, std::shared_ptr<qv::scannersim::SimScanner>>> scanners;
+};
+
+Simulated& simulated() {
+    static Simulated s;
+    return s;
+}
+
+} // namespace
+
+MagAdjustPlatform machinePlatform() {
+    using namespace qv::scannersim;
+    Simulated& sim = simulated();
+    uint32_t location = 0x01100000;
+    for (const QString& entry :
+         QString::fromUtf8(qgetenv("QV_MAGADJUST_SIMULATED_SCANNERS")).split(';', Qt::SkipEmptyParts)) {
+        const QStringList f = entry.split(':');
+        SimConfig config;
+        config.productId = uint16_t(f.value(0).toUInt(nullptr, 16));
+        const ProductRow* row = productRow(config.productId);
+        config.family = !row                        ? Family::Petrel
+                        : row->slot == Slot::Curlew ? Family::Curlew
+                        : row->slot == Slot::Egret  ? Family::Grebe
+                        : row->slot == Slot::Thrush ? Family::Thrush
+                                                    : Family::Petrel;
+        config.productName = simulatedName(config.productId);
+        config.locationId = location;
+        location += 0x00010000;
+        auto scanner = std::make_shared<SimScanner>(config);
+        scanner->eeprom()[56] = uint8_t(f.value(1, "0").toUInt(nullptr, 16));
+        scanner->eeprom()[57] = uint8_t(f.value(2, "0").toUInt(nullptr, 16));
+        if (f.size() > 3) scanner->eeprom().resize(f.value(3).toUInt(nullptr, 16));
+        sim.bus->plug(scanner);
+        sim.scanners.emplace_back(config.productId, scanner);
+    }
+    MagAdjustPlatform p;
+    p.usb = []() -> qv::usb::UsbBackend& { return *simulated().bus; };
+    p.adminRight = [] {
+        return qgetenv("QV_MAGADJUST_SIMULATED_ADMIN") == "denied" ? qv::authorization::errAuthorizationDenied
+                                                                   : 0;
+    };
+    p.anotherCopyRuns = [] { return qv::launch::takeInstanceLock(QStringLiteral("QVMagAdjust")) != 0; };
+    p.programRuns = [](const QString& name) { return !qv::devicetrace::ownProcessesNamed(name).empty(); };
+    p.daemon = qv::devicetrace::scanDaemonProgram(QCoreApplication::applicationDirPath() +
+                                                  QStringLiteral("/QvhResident"));
+    p.ended = [] {
+        QFile record(QString::fromUtf8(qgetenv("QV_MAGADJUST_SIMULATED_RECORD")));
+        if (record.fileName().isEmpty() || !record.open(QIODevice::WriteOnly)) return;
+        for (const auto& [product, scanner] : simulated().scanners) {
+            const std::vector<uint8_t>& image = scanner->eeprom();
+            record.write(QStringLiteral("%1:%2:%3\n")
+                             .arg(product, 4, 16, QLatin1Char('0'))
+                             .arg(image.size() > 56 ? image[56] : 0, 2, 16, QLatin1Char('0'))
+                             .arg(image.size() > 57 ? image[57] : 0, 2, 16, QLatin1Char('0'))
+                             .toUtf8());
+        }
+    };
+    return p;
+}
+
+} // namespace qv::magadjust
