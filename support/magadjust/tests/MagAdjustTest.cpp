@@ -56,9 +56,11 @@ protected:
             again > 0 && again != first_)
             ::kill(again, SIGTERM);
     }
-    // Starts the tool with `scanners`; recorded alerts are answered with `answer`.
-    void start(const QString& scanners, int answer = 0, bool display = false) {
+    // Starts the tool with `scanners` (their hardware status with `status`); recorded alerts are
+    // answered with `answer`.
+    void start(const QString& scanners, int answer = 0, bool display = false, const QString& status = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QV_MAGADJUST_SIMULATED_STATUS", status);
         env.insert("QV_LAUNCH_REGISTRY", registry_);
         env.insert("QV_ALERT_RECORD", dir_ + "alerts");
         env.insert("QV_ALERT_ANSWER", QString::number(answer));
@@ -135,7 +137,8 @@ TEST_F(MagAdjust, TheValueShownIsWrittenBackAndEveryWriteEndsTheTool) {
     } cases[] = {{"132B:80", "132b:80:00", 246},
                  {"132B:81", "132b:81:00", 246},
                  {"159F:FF", "159f:ff:00", 246},
-                 {"03C9:0F:8F", "03c9:0f:8f", 364}};
+                 {"03C9:0F:8F", "03c9:0f:8f", 364},
+                 {"031A:85", "031a:85:00", 246}}; // the Harrier's configuration byte
     for (const auto& c : cases) {
         start(c.scanner, 0, true);
         const QString id = window();
@@ -184,15 +187,24 @@ TEST_F(MagAdjust, ATypedValueIsWrittenInTenthsAndCancelWritesNothing) {
 TEST_F(MagAdjust, StopMessagesEndTheTool) {
     const struct {
         const char* scanners;
+        const char* status;
         const char* alert;
-    } cases[] = {{"", "AlertConnectFailedMsg"},
-                 {"132B:80:00:28", "AlertReadEEPROMFailedMsg"}, // an image of 40 bytes
-                 {"132B:80;159F:10", "AlertManyScannerMsg"},
-                 {"10FE:00", "AlertDeviceUnsupportMsg"}};
+    } cases[] = {{"", "", "AlertConnectFailedMsg"},
+                 {"132B:80:00:28", "", "AlertReadEEPROMFailedMsg"}, // an image of 40 bytes
+                 {"132B:80;159F:10", "", "AlertManyScannerMsg"},
+                 {"10FE:00", "", "AlertDeviceUnsupportMsg"},
+                 {"132B:80", "10=40", "AlertMobileOccupyScannerMsg"},
+                 {"159F:80", "10=41", "ALERT_USED_TOUCH_PANEL_MSG"},
+                 {"031A:80", "13=80", "AlertTAMARACKOccupyMsg"}};
     for (const auto& c : cases) {
-        start(c.scanners);
+        start(c.scanners, 0, false, c.status);
         EXPECT_TRUE(ends()) << c.scanners;
         EXPECT_EQ(alertKeys(), QStringList{c.alert}) << c.scanners;
+        QFile alerts(dir_ + "alerts");
+        ASSERT_TRUE(alerts.open(QIODevice::ReadOnly));
+        if (QByteArray(c.alert) == "AlertMobileOccupyScannerMsg")
+            EXPECT_TRUE(alerts.readAll().contains(
+                "The Raven is being used by a mobile device. Stop using the Raven"));
     }
 }
 

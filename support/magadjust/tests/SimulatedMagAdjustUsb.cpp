@@ -1,6 +1,8 @@
 // The platform of the tool's test build: the scanner simulator's bus with the scanners
 // QV_MAGADJUST_SIMULATED_SCANNERS names ("<product>:<byte 56>[:<byte 57>[:<image length>]]",
-// hexadecimal, several apart by ';'), the administrator right granted unless
+// hexadecimal, several apart by ';'; a Harrier's or Merlin's value is its configuration byte), the
+// hardware-status bytes QV_MAGADJUST_SIMULATED_STATUS sets ("<index>=<value>", hexadecimal, apart by
+// ','), the administrator right granted unless
 // QV_MAGADJUST_SIMULATED_ADMIN is "denied", and this session's programs as the machine's build sees
 // them. At the end each scanner's bytes 56 and 57 are written to QV_MAGADJUST_SIMULATED_RECORD, one
 // line "<product>:<byte 56>:<byte 57>" a scanner.
@@ -11,6 +13,7 @@
 #include "qv/authorization/Authorization.h"
 #include "qv/devicetrace/SuitePrograms.h"
 #include "qv/scannersim/ScannerSim.h"
+#include "qv/scannersim/TouchPanelSim.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -31,8 +34,13 @@ const char* simulatedName(uint16_t product) {
 }
 
 struct Simulated {
+    struct Scanner {
+        uint16_t product;
+        std::shared_ptr<qv::scannersim::SimScanner> scanner;
+        std::shared_ptr<qv::scannersim::TouchPanelSim> panel; // the configuration area
+    };
     std::shared_ptr<qv::scannersim::SimBus> bus = std::make_shared<qv::scannersim::SimBus>();
-    std::vector<std::pair<uint16_t, std::shared_ptr<qv::scannersim::SimScanner>>> scanners;
+    std::vector<Scanner> scanners;
 };
 
 Simulated& simulated() {
@@ -64,8 +72,18 @@ MagAdjustPlatform machinePlatform() {
         scanner->eeprom()[56] = uint8_t(f.value(1, "0").toUInt(nullptr, 16));
         scanner->eeprom()[57] = uint8_t(f.value(2, "0").toUInt(nullptr, 16));
         if (f.size() > 3) scanner->eeprom().resize(f.value(3).toUInt(nullptr, 16));
+        std::shared_ptr<TouchPanelSim> panel;
+        if (isConfDataProduct(config.productId)) {
+            panel = std::make_shared<TouchPanelSim>();
+            panel->confArea()[1030] = scanner->eeprom()[56];
+            scanner->setExtension(panel);
+        }
+        for (const QString& b :
+             QString::fromUtf8(qgetenv("QV_MAGADJUST_SIMULATED_STATUS")).split(',', Qt::SkipEmptyParts))
+            scanner->setHardwareStatusByte(b.section('=', 0, 0).toUInt(nullptr, 16),
+                                           uint8_t(b.section('=', 1).toUInt(nullptr, 16)));
         sim.bus->plug(scanner);
-        sim.scanners.emplace_back(config.productId, scanner);
+        sim.scanners.push_back({config.productId, scanner, panel});
     }
     MagAdjustPlatform p;
     p.usb = []() -> qv::usb::UsbBackend& { return *simulated().bus; };
@@ -80,11 +98,12 @@ MagAdjustPlatform machinePlatform() {
     p.ended = [] {
         QFile record(QString::fromUtf8(qgetenv("QV_MAGADJUST_SIMULATED_RECORD")));
         if (record.fileName().isEmpty() || !record.open(QIODevice::WriteOnly)) return;
-        for (const auto& [product, scanner] : simulated().scanners) {
+        for (const auto& [product, scanner, panel] : simulated().scanners) {
             const std::vector<uint8_t>& image = scanner->eeprom();
+            const uint8_t first = panel ? panel->confArea()[1030] : image.size() > 56 ? image[56] : 0;
             record.write(QStringLiteral("%1:%2:%3\n")
                              .arg(product, 4, 16, QLatin1Char('0'))
-                             .arg(image.size() > 56 ? image[56] : 0, 2, 16, QLatin1Char('0'))
+                             .arg(first, 2, 16, QLatin1Char('0'))
                              .arg(image.size() > 57 ? image[57] : 0, 2, 16, QLatin1Char('0'))
                              .toUtf8());
         }
