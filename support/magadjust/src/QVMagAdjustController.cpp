@@ -18,6 +18,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDBusConnection>
+#include <QDBusObjectPath>
+#include <QDBusReply>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <syslog.h>
+#include <unistd.h>
 
 namespace qv::magadjust {
 
@@ -121,7 +125,9 @@ void QVMagAdjustController::stop(const char* key, const QString& message) {
     alert.title = text("AlertPanelTitle");
     alert.message = message.isEmpty() ? text(key) : message;
     alert.buttons = {text("AlertOKBtn")};
+    m_bRunAlertOnce = true;
     qv::appkit::AlertPresenter::current().runModal(alert);
+    m_bRunAlertOnce = false;
     exitApp();
 }
 
@@ -134,12 +140,60 @@ int QVMagAdjustController::ask(const char* key, const char* defaultButton, const
     alert.informative = informative;
     alert.buttons = {text(defaultButton), text(otherButton)};
     alert.escapeButton = 1;
-    return qv::appkit::AlertPresenter::current().runModal(alert) == 0 ? 0 : 1;
+    m_bRunAlertOnce = true;
+    const int answer = qv::appkit::AlertPresenter::current().runModal(alert);
+    m_bRunAlertOnce = false;
+    return answer == 0 ? 0 : 1;
+}
+
+// -------------------------------------------------------------------------- fast user switching
+
+void QVMagAdjustController::watchSession() {
+    QDBusConnection bus = QDBusConnection::systemBus();
+    if (!bus.isConnected()) return;
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+        QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("GetSessionByPID"));
+    call << uint(::getpid());
+    const QDBusReply<QDBusObjectPath> session = bus.call(call, QDBus::Block, 5000);
+    if (!session.isValid()) {
+        syslog(LOG_WARNING, "The login session cannot be watched: %s", qPrintable(session.error().message()));
+        return;
+    }
+    bus.connect(QStringLiteral("org.freedesktop.login1"), session.value().path(),
+                QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"), this,
+                SLOT(sessionPropertiesChanged(QString, QVariantMap, QStringList)));
+}
+
+void QVMagAdjustController::sessionPropertiesChanged(const QString& interface, const QVariantMap& changed,
+                                                     const QStringList&) {
+    if (interface == QLatin1String("org.freedesktop.login1.Session") &&
+        changed.contains(QStringLiteral("Active")))
+        switchHandler(changed.value(QStringLiteral("Active")).toBool());
+}
+
+void QVMagAdjustController::switchHandler(bool active) {
+    if (!m_bIsUSBInit || m_bRunAlertOnce || m_bEnded) return;
+    if (!active) {
+        m_bCurrentUser = false;
+        if (m_IsDeviceConnected && m_iAppState != 1 && m_iAppState != 2) {
+            if (m_DeviceCtl) m_DeviceCtl->ReleaseDevice();
+            m_IsDeviceConnected = false;
+        }
+        return;
+    }
+    m_bCurrentUser = true;
+    if (!m_bRealDeviceConnected) return deviceChange(false, m_usbDriver.get());
+    QPointer<QVMagAdjustController> self(this);
+    QTimer::singleShot(1000, this, [self] {
+        if (self && self->m_bCurrentUser) self->deviceChange(true, self->m_usbDriver.get());
+    });
 }
 
 // ----------------------------------------------------------------------------------------- start-up
 
 void QVMagAdjustController::awakeFromNib() {
+    watchSession();
     if (const int rc = m_platform.adminRight()) {
         syslog(LOG_ERR, "checkAdminRight failed (%d)", rc);
         return stop("AlertUserUnaccessMsg");

@@ -52,6 +52,7 @@ struct MagAdjustPlatform {
 };
 
 class QVMagAdjustController : public QObject, public qv::device::QVScanHost {
+    Q_OBJECT
 public:
     explicit QVMagAdjustController(MagAdjustPlatform platform);
     ~QVMagAdjustController() override;
@@ -80,6 +81,9 @@ public:
     void postMonitorEvent(uint32_t) override {}
     std::string workingPath() override { return {}; }
 
+    // Fast user switching: this login session became active (true) or another one did (false).
+    void switchHandler(bool active);
+
     uint16_t readROMInfo();
     uint16_t readROMInfoReturn();
     uint16_t readROMInfoHARRIER();
@@ -87,7 +91,13 @@ public:
     uint16_t writeROMInfoReturn(uint8_t value);
     uint16_t writeROMInfoHARRIER(uint8_t value);
 
+private Q_SLOTS:
+    // The login manager's change of this session's properties.
+    void sessionPropertiesChanged(const QString& interface, const QVariantMap& changed, const QStringList&);
+
 private:
+    // Watches this session's Active property on the system bus (nothing without a login manager).
+    void watchSession();
     void buildWindow();
     // Shows a stop message with its OK button and ends the tool.
     void stop(const char* key, const QString& message = QString());
@@ -128,6 +138,7 @@ private:
     bool m_bQvhResidentLaunched = false;
     std::vector<uint8_t> m_pEEPROMInfo; // what the scanner returned, changed in place by the writes
     bool m_bEnded = false;
+    bool m_bRunAlertOnce = false; // an alert of the tool is on screen
     bool m_bHotplugStarted = false;
 };
 

@@ -6,6 +6,8 @@
 #include "qv/launch/Processes.h"
 #include "qv/testing/BusPeer.h"
 #include "qv/testing/BusTestEnvironment.h"
+#include "qv/testing/DBusFixture.h"
+#include "qv/testing/FakeLogind.h"
 #include "qv/testing/Goldens.h"
 #include "qv/testing/TestEnv.h"
 #include "qv/testing/WaitUntil.h"
@@ -26,6 +28,15 @@ using qv::testing::programBoundMs;
 using qv::testing::waitUntil;
 
 namespace {
+
+// The login manager's stand-in lives on a private system bus.
+struct SystemBusEnvironment : ::testing::Environment {
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(qv::testing::ensureSystemBus(&error)) << error;
+    }
+};
+::testing::Environment* const kSystemBus = ::testing::AddGlobalTestEnvironment(new SystemBusEnvironment);
 
 QString run(const QString& program, const QStringList& arguments) {
     QProcess p;
@@ -66,6 +77,8 @@ protected:
         env.insert("QV_ALERT_ANSWER", QString::number(answer));
         env.insert("QV_MAGADJUST_SIMULATED_SCANNERS", scanners);
         env.insert("QV_MAGADJUST_SIMULATED_RECORD", dir_ + "written");
+        env.insert("QV_MAGADJUST_SIMULATED_OPENS", dir_ + "opens");
+        QFile::remove(dir_ + "opens");
         env.insert("QT_QPA_PLATFORM", display ? "xcb" : "offscreen");
         QFile::remove(dir_ + "alerts");
         QFile::remove(dir_ + "written");
@@ -82,6 +95,10 @@ protected:
         for (const QByteArray& line : f.readAll().split('\n'))
             if (!line.isEmpty()) keys << QString::fromUtf8(line.split('\t').first());
         return keys;
+    }
+    int opens() {
+        QFile f(dir_ + "opens");
+        return f.open(QIODevice::ReadOnly) ? int(f.readAll().count('\n')) : 0;
     }
     QString written() {
         QFile f(dir_ + "written");
@@ -202,9 +219,10 @@ TEST_F(MagAdjust, StopMessagesEndTheTool) {
         EXPECT_EQ(alertKeys(), QStringList{c.alert}) << c.scanners;
         QFile alerts(dir_ + "alerts");
         ASSERT_TRUE(alerts.open(QIODevice::ReadOnly));
-        if (QByteArray(c.alert) == "AlertMobileOccupyScannerMsg")
+        if (QByteArray(c.alert) == "AlertMobileOccupyScannerMsg") {
             EXPECT_TRUE(alerts.readAll().contains(
                 "The Raven is being used by a mobile device. Stop using the Raven"));
+        }
     }
 }
 
@@ -235,6 +253,26 @@ TEST_F(MagAdjust, TheDaemonQuitsOnlyAfterTheHomeApplicationEndedAndRunsAgainAtTh
     })) << "the scan daemon was not started again";
 }
 
+// Another user's session taking over releases the scanner; coming back opens it again a second
+// later, and the value can be written.
+TEST_F(MagAdjust, ASwitchToAnotherUserReleasesTheScannerAndComingBackOpensItAgain) {
+    if (!needsDisplay()) GTEST_SKIP() << skip_.toStdString();
+    qv::testing::FakeLogind logind;
+    ASSERT_TRUE(logind.isValid());
+    logind.setSessionActive(true);
+    start("132B:05", 0, true);
+    const QString id = window();
+    ASSERT_FALSE(id.isEmpty());
+    EXPECT_EQ(opens(), 1);
+    logind.setSessionActive(false);
+    logind.setSessionActive(true);
+    ASSERT_TRUE(waitUntil([&] { return opens() == 2; }, 30000)) << "the scanner was not opened again";
+    keys(id, {"Tab", "ctrl+a", "2", "Return"});
+    EXPECT_TRUE(ends());
+    EXPECT_EQ(alertKeys(), QStringList{"AlertConfirmMsg"});
+    EXPECT_EQ(written(), "132b:14:00");
+}
+
 TEST_F(MagAdjust, WithoutTheAdministratorsRightNothingIsOpened) {
     qputenv("QV_MAGADJUST_SIMULATED_ADMIN", "denied");
     start("132B:80");
@@ -242,6 +280,7 @@ TEST_F(MagAdjust, WithoutTheAdministratorsRightNothingIsOpened) {
     EXPECT_TRUE(ends());
     EXPECT_EQ(alertKeys(), QStringList{"AlertUserUnaccessMsg"});
     EXPECT_EQ(written(), "132b:80:00");
+    EXPECT_EQ(opens(), 0);
 }
 
 } // namespace

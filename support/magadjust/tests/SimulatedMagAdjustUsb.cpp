@@ -4,7 +4,8 @@
 // hardware-status bytes QV_MAGADJUST_SIMULATED_STATUS sets ("<index>=<value>", hexadecimal, apart by
 // ','), the administrator right granted unless
 // QV_MAGADJUST_SIMULATED_ADMIN is "denied", and this session's programs as the machine's build sees
-// them. At the end each scanner's bytes 56 and 57 are written to QV_MAGADJUST_SIMULATED_RECORD, one
+// them. Each open of a scanner appends a line to QV_MAGADJUST_SIMULATED_OPENS. At the end each
+// scanner's bytes 56 and 57 are written to QV_MAGADJUST_SIMULATED_RECORD, one
 // line "<product>:<byte 56>:<byte 57>" a scanner.
 
 #include "MagAdjustDevice.h"
@@ -33,6 +34,24 @@ const char* simulatedName(uint16_t product) {
     return it == names.end() ? "Quvindra Other  " : it->second;
 }
 
+// The simulator's bus, telling each open.
+class CountingBus final : public qv::usb::UsbBackend {
+public:
+    explicit CountingBus(std::shared_ptr<qv::scannersim::SimBus> bus) : m_bus(std::move(bus)) {}
+    std::vector<qv::usb::UsbDeviceInfo> enumerate() override { return m_bus->enumerate(); }
+    std::unique_ptr<qv::usb::UsbLink> open(const qv::usb::UsbDeviceInfo& device, uint32_t* error) override {
+        auto link = m_bus->open(device, error);
+        QFile opens(QString::fromUtf8(qgetenv("QV_MAGADJUST_SIMULATED_OPENS")));
+        if (link && !opens.fileName().isEmpty() && opens.open(QIODevice::Append)) opens.write("open\n");
+        return link;
+    }
+    uint32_t startHotplug(qv::usb::HotplugHandler handler) override { return m_bus->startHotplug(handler); }
+    void stopHotplug() override { m_bus->stopHotplug(); }
+
+private:
+    std::shared_ptr<qv::scannersim::SimBus> m_bus;
+};
+
 struct Simulated {
     struct Scanner {
         uint16_t product;
@@ -40,6 +59,7 @@ struct Simulated {
         std::shared_ptr<qv::scannersim::TouchPanelSim> panel; // the configuration area
     };
     std::shared_ptr<qv::scannersim::SimBus> bus = std::make_shared<qv::scannersim::SimBus>();
+    CountingBus counting{bus};
     std::vector<Scanner> scanners;
 };
 
@@ -86,7 +106,7 @@ MagAdjustPlatform machinePlatform() {
         sim.scanners.push_back({config.productId, scanner, panel});
     }
     MagAdjustPlatform p;
-    p.usb = []() -> qv::usb::UsbBackend& { return *simulated().bus; };
+    p.usb = []() -> qv::usb::UsbBackend& { return simulated().counting; };
     p.adminRight = [] {
         return qgetenv("QV_MAGADJUST_SIMULATED_ADMIN") == "denied" ? qv::authorization::errAuthorizationDenied
                                                                    : 0;
