@@ -221,22 +221,31 @@ void QVMagAdjustController::awakeFromNib() {
     }
 
     m_usbDriver = std::make_unique<QVUSBDriver>(m_platform.usb(), this, nullptr, 51);
+    // The scanners attached now are reported before the next step; the watch then reports what
+    // arrives and goes later (the ones already reported are not reported twice).
+    for (const qv::usb::UsbDeviceInfo& info : m_platform.usb().enumerate()) {
+        onUsbDevice(info, true);
+        if (m_bEnded) return;
+    }
+    // Arrivals and removals are handled on the main thread: a report from the bus's own thread is
+    // posted there (the application object outlives the controller; the controller may be gone).
     QPointer<QVMagAdjustController> self(this);
+    QThread* main = thread();
+    m_bHotplugStarted = true;
     const uint32_t watch =
-        m_platform.usb().startHotplug([self](const qv::usb::UsbDeviceInfo& info, bool arrived) {
-            if (!self) return;
-            if (QThread::currentThread() == self->thread()) {
-                self->onUsbDevice(info, arrived);
-            } else {
-                QMetaObject::invokeMethod(
-                    self,
-                    [self, info, arrived] {
-                        if (self) self->onUsbDevice(info, arrived);
-                    },
-                    Qt::QueuedConnection);
+        m_platform.usb().startHotplug([self, main](const qv::usb::UsbDeviceInfo& info, bool arrived) {
+            if (QThread::currentThread() == main) {
+                if (self) self->onUsbDevice(info, arrived);
+                return;
             }
+            QMetaObject::invokeMethod(
+                qApp,
+                [self, info, arrived] {
+                    if (self) self->onUsbDevice(info, arrived);
+                },
+                Qt::QueuedConnection);
         });
-    m_bHotplugStarted = watch == 0;
+    if (watch != 0) m_bHotplugStarted = false;
     if (m_bEnded) return;
     if (!m_DeviceCtl || !m_IsDeviceConnected) return stop("AlertConnectFailedMsg");
     m_bIsUSBInit = true;
@@ -478,6 +487,9 @@ void QVMagAdjustController::onUsbDevice(const qv::usb::UsbDeviceInfo& info, bool
     if (m_bEnded || !m_usbDriver) return;
     if (info.vendorId != QVProductFilter::kVendorId1 && info.vendorId != QVProductFilter::kVendorId2) return;
     if (!productRow(info.productId)) return;
+    const std::pair<uint64_t, uint32_t> attachment{info.sessionId, info.locationId};
+    if (arrived && !m_reported.insert(attachment).second) return;
+    if (!arrived) m_reported.erase(attachment);
     if (arrived) {
         if (!m_bCurrentUser) return;
         // A second scanner meets the first one's open object.
@@ -564,7 +576,7 @@ void QVMagAdjustController::deviceChange(bool connected, QVUSBDriver* driver) {
 // ------------------------------------------------------------------------------------------ ending
 
 void QVMagAdjustController::releaseDevice() {
-    if (m_bHotplugStarted && m_usbDriver) m_platform.usb().stopHotplug();
+    if (m_bHotplugStarted) m_platform.usb().stopHotplug();
     m_bHotplugStarted = false;
     for (auto* s : {&m_PetrelDevCtl, &m_ThrushDevCtl, &m_WrenDevCtl, &m_EgretDevCtl, &m_HeronDevCtl,
                     &m_FinchDevCtl, &m_CurlewDevCtl}) {

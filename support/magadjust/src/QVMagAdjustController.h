@@ -18,6 +18,8 @@
 
 #include <functional>
 #include <memory>
+#include <set>
+#include <utility>
 #include <vector>
 
 class QLabel;
@@ -140,6 +142,8 @@ private:
     bool m_bEnded = false;
     bool m_bRunAlertOnce = false; // an alert of the tool is on screen
     bool m_bHotplugStarted = false;
+    // The attachments (bus session, location) reported as arrived and not gone since.
+    std::set<std::pair<uint64_t, uint32_t>> m_reported;
 };
 
 } // namespace qv::magadjust

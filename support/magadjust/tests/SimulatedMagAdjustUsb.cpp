@@ -19,7 +19,11 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <condition_variable>
+#include <deque>
 #include <map>
+#include <mutex>
+#include <thread>
 
 namespace qv::magadjust {
 
@@ -34,10 +38,12 @@ const char* simulatedName(uint16_t product) {
     return it == names.end() ? "Quvindra Other  " : it->second;
 }
 
-// The simulator's bus, telling each open.
+// The simulator's bus as the machine's behaves: arrivals and removals are reported on a thread of
+// the bus's own (also those of the scanners attached when the watch starts), and each open is told.
 class CountingBus final : public qv::usb::UsbBackend {
 public:
     explicit CountingBus(std::shared_ptr<qv::scannersim::SimBus> bus) : m_bus(std::move(bus)) {}
+    ~CountingBus() override { stopHotplug(); }
     std::vector<qv::usb::UsbDeviceInfo> enumerate() override { return m_bus->enumerate(); }
     std::unique_ptr<qv::usb::UsbLink> open(const qv::usb::UsbDeviceInfo& device, uint32_t* error) override {
         auto link = m_bus->open(device, error);
@@ -45,11 +51,45 @@ public:
         if (link && !opens.fileName().isEmpty() && opens.open(QIODevice::Append)) opens.write("open\n");
         return link;
     }
-    uint32_t startHotplug(qv::usb::HotplugHandler handler) override { return m_bus->startHotplug(handler); }
-    void stopHotplug() override { m_bus->stopHotplug(); }
+    uint32_t startHotplug(qv::usb::HotplugHandler handler) override {
+        m_handler = std::move(handler);
+        m_stop = false;
+        m_thread = std::thread([this] {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            for (;;) {
+                m_cv.wait(lock, [this] { return m_stop || !m_events.empty(); });
+                if (m_stop) return;
+                const auto [info, arrived] = m_events.front();
+                m_events.pop_front();
+                lock.unlock();
+                m_handler(info, arrived);
+                lock.lock();
+            }
+        });
+        return m_bus->startHotplug([this](const qv::usb::UsbDeviceInfo& info, bool arrived) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_events.emplace_back(info, arrived);
+            m_cv.notify_all();
+        });
+    }
+    void stopHotplug() override {
+        m_bus->stopHotplug();
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+            m_cv.notify_all();
+        }
+        if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id()) m_thread.join();
+    }
 
 private:
     std::shared_ptr<qv::scannersim::SimBus> m_bus;
+    qv::usb::HotplugHandler m_handler;
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::deque<std::pair<qv::usb::UsbDeviceInfo, bool>> m_events;
+    bool m_stop = false;
+    std::thread m_thread;
 };
 
 struct Simulated {
