@@ -2,6 +2,7 @@
 
 #include "QVMagAdjustController.h"
 
+#include "QVDispatch/SerialQueue.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/device/QVDevCtlEgret.h"
 #include "qv/device/QVDevCtlFinch.h"
@@ -228,22 +229,14 @@ void QVMagAdjustController::awakeFromNib() {
         if (m_bEnded) return;
     }
     // Arrivals and removals are handled on the main thread: a report from the bus's own thread is
-    // posted there (the application object outlives the controller; the controller may be gone).
-    QPointer<QVMagAdjustController> self(this);
-    QThread* main = thread();
+    // queued there, and dropped once the controller has gone.
     m_bHotplugStarted = true;
     const uint32_t watch =
-        m_platform.usb().startHotplug([self, main](const qv::usb::UsbDeviceInfo& info, bool arrived) {
-            if (QThread::currentThread() == main) {
-                if (self) self->onUsbDevice(info, arrived);
-                return;
-            }
-            QMetaObject::invokeMethod(
-                qApp,
-                [self, info, arrived] {
-                    if (self) self->onUsbDevice(info, arrived);
-                },
-                Qt::QueuedConnection);
+        m_platform.usb().startHotplug([this](const qv::usb::UsbDeviceInfo& info, bool arrived) {
+            if (qv::isMainThread())
+                onUsbDevice(info, arrived);
+            else
+                qv::mainQueueAsync(this, [this, info, arrived] { onUsbDevice(info, arrived); });
         });
     if (watch != 0) m_bHotplugStarted = false;
     if (m_bEnded) return;
