@@ -1,6 +1,6 @@
 #pragma once
 
-// The memory regions the collector reads of each model (start address and size), and the piece
+// The memory regions the collector reads of each model (start address and size), and the chunk
 // size the USB command set reads them in. The network readers read the same regions.
 
 #include <QString>

@@ -432,20 +432,20 @@ uint32_t QVDevCtlRavenWifi::GetMemoryDump(const QString& modelName) {
         syslog(LOG_ERR, "GetMemoryDump fail. Unavailable Device.\u00a5n");
         return kWifiUnavailableDevice;
     }
-    constexpr uint32_t kPiece = 1024;
+    constexpr uint32_t kChunk = 1024;
     for (size_t i = 0; i < row->regions.size(); ++i) {
         const Region& region = row->regions[i];
         QByteArray data;
         data.reserve(qsizetype(region.size));
-        std::vector<uint8_t> piece(kPiece, 0);
-        for (uint32_t offset = 0; offset < region.size; offset += kPiece) {
-            const uint32_t size = std::min(kPiece, region.size - offset);
-            std::fill(piece.begin(), piece.end(), 0);
+        std::vector<uint8_t> chunk(kChunk, 0);
+        for (uint32_t offset = 0; offset < region.size; offset += kChunk) {
+            const uint32_t size = std::min(kChunk, region.size - offset);
+            std::fill(chunk.begin(), chunk.end(), 0);
             uint32_t status = 0;
             if (!m_pPCWIFIFrmwk ||
-                m_pPCWIFIFrmwk->getMemory(6, 0, region.address + offset, size, piece.data(), &status) != 0)
+                m_pPCWIFIFrmwk->getMemory(6, 0, region.address + offset, size, chunk.data(), &status) != 0)
                 return kWifiSendFailed;
-            data += bytesOf(piece, size);
+            data += bytesOf(chunk, size);
         }
         QByteArray head(12, '\0');
         putLE32(head.data(), uint32_t(i));
@@ -475,9 +475,9 @@ uint32_t QVDevCtlRavenWifi::GetFlashInfo(const QString& modelName) {
     // A table larger than the buffer is read as far as the buffer holds.
     const uint32_t total = std::min<uint32_t>(uint16_t(16 * blocks + 4), kFlashInfoBytes);
     std::fill(table.begin(), table.end(), 0);
-    constexpr uint32_t kPiece = 4064;
-    for (uint32_t offset = 0; offset < total; offset += kPiece) {
-        const uint32_t size = std::min(kPiece, total - offset);
+    constexpr uint32_t kChunk = 4064;
+    for (uint32_t offset = 0; offset < total; offset += kChunk) {
+        const uint32_t size = std::min(kChunk, total - offset);
         if (m_pPCWIFIFrmwk->flashOperation(7, uint16_t(total), uint16_t(offset), size, table.data() + offset,
                                            &status) != 0)
             return kWifiSendFailed;
@@ -536,11 +536,11 @@ uint32_t QVDevCtlRavenWifi::flashRecords(int kind, int variant, bool dump) {
             syslog(LOG_ERR, "%s: the scanner announced %u bytes.", qPrintable(name), length);
             return kWifiNoBuffer;
         }
-        // One spare byte for the even size of the last piece of an odd length.
+        // One spare byte for the even size of the last chunk of an odd length.
         std::vector<uint8_t> data(size_t(length) + 1, 0);
-        constexpr uint32_t kPiece = 512;
-        for (uint32_t offset = 0; offset < length; offset += kPiece) {
-            uint32_t size = std::min(kPiece, length - offset);
+        constexpr uint32_t kChunk = 512;
+        for (uint32_t offset = 0; offset < length; offset += kChunk) {
+            uint32_t size = std::min(kChunk, length - offset);
             size += size & 1;
             if (m_pPCWIFIFrmwk->maintenanceInfo(codes.data, type, uint8_t(i), offset, size,
                                                 data.data() + offset, &status) != 0)

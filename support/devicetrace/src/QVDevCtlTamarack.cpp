@@ -346,7 +346,7 @@ uint32_t QVDevCtlTamarack::flashRecords(bool dump, int variant) {
             size += size & 1;
             QVariantList option{index, dump ? variant : 0, 0, 0, 0, 0, int(size >> 8), int(size & 0xFF)};
             option += bytes4(offset);
-            // A piece shorter than asked for is a broken answer.
+            // A chunk shorter than asked for is a broken answer.
             if (!collect(base + 3, size, option, &n) || uint32_t(n.size()) < std::min(size, length - offset))
                 return kWifiSendFailed;
             copyNumbers(n, data.data() + offset, size);
@@ -359,12 +359,12 @@ uint32_t QVDevCtlTamarack::flashRecords(bool dump, int variant) {
 
 uint32_t QVDevCtlTamarack::GetMemoryDump() {
     const MemoryRow* row = memoryRow(QStringLiteral("Quvindra Harrier"));
-    constexpr uint32_t kPiece = 8192;
+    constexpr uint32_t kChunk = 8192;
     for (size_t i = 0; row && i < row->regions.size(); ++i) {
         const Region& region = row->regions[i];
         std::vector<uint8_t> data(region.size, 0);
-        for (uint32_t offset = 0; offset < region.size; offset += kPiece) {
-            const uint32_t size = std::min(kPiece, region.size - offset);
+        for (uint32_t offset = 0; offset < region.size; offset += kChunk) {
+            const uint32_t size = std::min(kChunk, region.size - offset);
             QVariantList option = bytes4(region.address + offset);
             option << int(size >> 8) << int(size & 0xFF);
             QVariantList n;
