@@ -14365,5 +14365,117 @@
         <source>putConcurDelegator_err_409</source>
         <translation>This user cannot be chosen. Choose another user.</translation>
     </message>
+    <message>
+        <source>ALERT_USED_TOUCH_PANEL_MSG</source>
+        <translation>The scanner's touch panel is in use. Finish working on the scanner, then start the tool again.</translation>
+    </message>
+    <message>
+        <source>AlertCancelBtn</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>AlertConfirmMsg</source>
+        <translation>Write the new magnification values to the scanner? The tool ends after writing.</translation>
+    </message>
+    <message>
+        <source>AlertConnectFailedMsg</source>
+        <translation>No scanner is connected. Connect the scanner with its USB cable, then start the tool again.</translation>
+    </message>
+    <message>
+        <source>AlertDazuLaunchedMsg</source>
+        <translation>The scan program is running. Quit it, then click Try Again.</translation>
+    </message>
+    <message>
+        <source>AlertDeviceUnsupportMsg</source>
+        <translation>The magnification of this scanner cannot be adjusted with this tool.</translation>
+    </message>
+    <message>
+        <source>AlertFailedCreateDeviceMsg</source>
+        <translation>The scanner could not be opened. Connect it again, then start the tool again.</translation>
+    </message>
+    <message>
+        <source>AlertFailedGetDeviceListMsg</source>
+        <translation>The scanner was disconnected while it was being prepared. Connect it again, then start the tool again.</translation>
+    </message>
+    <message>
+        <source>AlertFailedLockDeviceMsg</source>
+        <translation>The scanner stopped responding while it was being opened. Connect it again, then start the tool again.</translation>
+    </message>
+    <message>
+        <source>AlertFailedSTICreateInstanceMsg</source>
+        <translation>The scanner could not be prepared for the tool.</translation>
+    </message>
+    <message>
+        <source>AlertLaunchingMsg</source>
+        <translation>The magnification tool is already running.</translation>
+    </message>
+    <message>
+        <source>AlertManagerLaunchedMsg</source>
+        <translation>Another program is using the scanner. Quit it, then click Try Again.</translation>
+    </message>
+    <message>
+        <source>AlertManyScannerMsg</source>
+        <translation>More than one scanner is connected. Connect only the scanner to adjust, then start the tool again.</translation>
+    </message>
+    <message>
+        <source>AlertMobileOccupyScannerMsg</source>
+        <translation>The %1 is being used by a mobile device. Stop using the %2 from the mobile device, then start the tool again.</translation>
+    </message>
+    <message>
+        <source>AlertOKBtn</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>AlertOtherAppLaunchedMsg</source>
+        <translation>Another program is using the scanner. Quit it, then click Try Again.</translation>
+    </message>
+    <message>
+        <source>AlertPanelTitle</source>
+        <translation>Magnification Adjustment</translation>
+    </message>
+    <message>
+        <source>AlertReadEEPROMFailedMsg</source>
+        <translation>The magnification values could not be read from the scanner.</translation>
+    </message>
+    <message>
+        <source>AlertReadHardwareStatusFailedMsg</source>
+        <translation>The scanner's status could not be read.</translation>
+    </message>
+    <message>
+        <source>AlertTAMARACKOccupyMsg</source>
+        <translation>The scanner is in use by another computer or program. Finish that work, then try again.</translation>
+    </message>
+    <message>
+        <source>AlertTryAgainBtn</source>
+        <translation>Try Again</translation>
+    </message>
+    <message>
+        <source>AlertUserUnaccessMsg</source>
+        <translation>The tool needs an administrator's authorisation, which was not given.</translation>
+    </message>
+    <message>
+        <source>AlertWriteEEPROMFailedMsg</source>
+        <translation>The magnification values could not be written to the scanner.</translation>
+    </message>
+    <message>
+        <source>AlertYESBtn</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>MagAdjustADFCaption</source>
+        <translation>Magnification</translation>
+    </message>
+    <message>
+        <source>MagAdjustReturnCaption</source>
+        <translation>Return-path magnification</translation>
+    </message>
+    <message>
+        <source>MagAdjustValueRangeMsg</source>
+        <translation>Enter a value from -12.7 to 12.8.</translation>
+    </message>
+    <message>
+        <source>MagAdjustWindowTitle</source>
+        <translation>Magnification Adjustment</translation>
+    </message>
 </context>
 </TS>

@@ -6,6 +6,7 @@
 #include "qv/Clock.h"
 #include "qv/Paths.h"
 #include "qv/SuiteIdentifiers.h"
+#include "qv/devicetrace/QVCommonFunc.h"
 #include "qv/devicetrace/USBDriver.h"
 #include "qv/plist/QtPlist.h"
 
@@ -355,21 +356,6 @@ int64_t RAVEN_USBSetting::UnlockScanner() {
 
 namespace {
 
-// The user identifier the home application keeps for this user (hexadecimal digits; empty: none).
-QString localUserId() {
-    const std::string dir = qv::paths::preferencesDir();
-    if (dir.empty()) return QString();
-    const QString path =
-        QString::fromStdString(dir) + u'/' + QLatin1String(qv::kHomeAppBundleId) + QStringLiteral(".plist");
-    if (!QFile::exists(path)) return QString();
-    const QVariant id = qv::plist::readPlist(path)
-                            .toMap()
-                            .value(QStringLiteral("Common"))
-                            .toMap()
-                            .value(QStringLiteral("UserID"));
-    return id.typeId() == QMetaType::QString ? id.toString() : QString();
-}
-
 // Up to 16 hexadecimal digits as a 64-bit value whose big-endian bytes are the digits' bytes.
 uint64_t hexValue(const QString& digits) {
     bool ok = false;
@@ -388,7 +374,7 @@ bool reservation(int reserve) {
     params[5] = 0x24;
     params[6] = uint8_t(reserve == 1 ? 1 : 0);
     params[9] = 2;
-    const QString id = localUserId();
+    const QString id = QVCommonFunc::getLocalId();
     if (id.size() <= 16) {
         putBE64(params + 10, hexValue(id));
     } else {

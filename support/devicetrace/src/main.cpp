@@ -8,7 +8,9 @@
 
 #include "DeviceTraceUsb.h"
 #include "qv/devicetrace/DeviceTrace.h"
+#include "qv/devicetrace/QVDevCtlRavenWifi.h"
 #include "qv/devicetrace/RAVEN_USBSetting.h"
+#include "qv/devicetrace/SuitePrograms.h"
 #include "qv/devicetrace/UsbPass.h"
 
 #include "QuvindraXPCFrw/QVXPCKeys.h"
@@ -51,72 +53,22 @@ QString wifiInfoPath() {
            QStringLiteral("/Quelt/Quvindra Zove/DeviceTracePullWifiInfo.plist");
 }
 
-// The scan daemon of this session: without a registry entry it is known by its registration on the
-// session bus, so that a daemon of another session (or another user's) is never taken for it.
+// The scan daemon of this session, installed beside the collector's folder.
 qv::launch::Program daemonProgram() {
-    auto& registry = qv::launch::Registry::shared();
-    const QString id = QLatin1String(qv::kSuitePrefix) + QStringLiteral(".QvhResident");
-    qv::launch::Program daemon = registry.program(id).value_or(qv::launch::Program{
-        id,
-        QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../../bin/QvhResident")),
-        {},
-        {}});
-    if (daemon.registerName.isEmpty()) daemon.registerName = QLatin1String(qv::xpc::QVXPC_PROCESS_DEVICE);
-    return daemon;
-}
-
-bool alive(pid_t pid) {
-    return pid > 0 && ::kill(pid, 0) == 0 && !qv::launch::executablePathOfPid(pid).isEmpty();
-}
-
-// This user's processes of `name` started in this login session (they share its runtime folder).
-std::vector<pid_t> ownProcessesNamed(const QString& name) {
-    std::vector<pid_t> out;
-    const QByteArray ownRuntime = qgetenv("XDG_RUNTIME_DIR");
-    for (const QString& e : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool ok = false;
-        const pid_t pid = pid_t(e.toLong(&ok));
-        struct stat st {};
-        if (!ok || pid <= 0 || ::stat(("/proc/" + e).toLocal8Bit().constData(), &st) != 0 ||
-            st.st_uid != ::getuid())
-            continue;
-        if (qv::launch::processNameOfPid(pid) != name) continue;
-        QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
-        if (!ownRuntime.isEmpty() && environ.open(QIODevice::ReadOnly) &&
-            !environ.readAll().split('\0').contains("XDG_RUNTIME_DIR=" + ownRuntime))
-            continue;
-        out.push_back(pid);
-    }
-    return out;
+    return scanDaemonProgram(QCoreApplication::applicationDirPath() +
+                             QStringLiteral("/../../bin/QvhResident"));
 }
 
 int ExitQVApplicationProcess() {
     try {
-        const qv::launch::Program daemon = daemonProgram();
-        if (const pid_t pid = qv::launch::runningPid(daemon); pid > 0) {
-            syslog(LOG_NOTICE, "%s runnning...", qPrintable(daemon.bundleId));
-            bool ended = false;
-            for (int step = 0; step < 20 && !ended; ++step) {
-                if (::kill(pid, SIGTERM) != 0 || !alive(pid)) {
-                    ended = true;
-                    break;
-                }
-                for (int i = 0; i < 10 && alive(pid); ++i)
-                    QThread::msleep(100);
-                ended = !alive(pid);
-            }
-            if (!ended) {
-                syslog(LOG_ERR, "closeQvhResident, the scan daemon did not quit");
-                return kErrOtherProgramRuns;
-            }
-        }
+        if (!quitScanDaemon(daemonProgram())) return kErrOtherProgramRuns;
         for (const pid_t pid : ownProcessesNamed(wifiToolProcess())) {
             bool ended = false;
             for (int i = 0; i < 10 && !ended; ++i) {
                 ::kill(pid, SIGTERM);
-                for (int w = 0; w < 10 && alive(pid); ++w)
+                for (int w = 0; w < 10 && processAlive(pid); ++w)
                     QThread::msleep(100);
-                ended = !alive(pid);
+                ended = !processAlive(pid);
             }
             if (!ended) return kErrOtherProgramRuns;
         }
@@ -129,8 +81,7 @@ int ExitQVApplicationProcess() {
 
 int LaunchQVApplicationProcess() {
     try {
-        const qv::launch::Program daemon = daemonProgram();
-        if (qv::launch::runningPid(daemon) <= 0) qv::launch::launch(daemon);
+        relaunchScanDaemon(daemonProgram());
     } catch (const std::exception& e) {
         syslog(LOG_ERR, "LaunchQVApplicationProcess exception: %s", e.what());
         return kErrException;
@@ -191,10 +142,10 @@ int main(int argc, char** argv) {
                                   &pass.firstCode);
             } else {
                 asked = wifiInfo.value(QStringLiteral("ProductID")).toString().trimmed();
-                // Reading a network scanner is not part of this build.
-                result = 40;
-                ErrorFunctionName(40, &pass.errorText, QStringLiteral("GetScannerSupportDataByWifi"),
-                                  &pass.firstCode);
+                const bool authenticated = wifiInfo.value(QStringLiteral("DeviceREDMode")).toLongLong() & 8;
+                result = authenticated && asked != QLatin1String("Quvindra Harrier")
+                             ? GetRedRavenDevSupportDataByWifi(&pass, wifiInfo)
+                             : GetScannerSupportDataByWifi(&pass, wifiInfo);
             }
             if (result != 0) {
                 exitCode = ExchangeErrorCode(result);

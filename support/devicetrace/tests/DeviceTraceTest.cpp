@@ -4,6 +4,9 @@
 
 #include "qv/devicetrace/DeviceTrace.h"
 
+#include "NetTestSupport.h"
+#include "qv/netsim/NetScannerSim.h"
+
 #include "qv/Paths.h"
 #include "qv/launch/Processes.h"
 #include "qv/plist/QtPlist.h"
@@ -13,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -202,7 +206,9 @@ protected:
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QV_LAUNCH_REGISTRY", registry_);
-        if (!simulatedModel.isEmpty()) env.insert("QV_DEVICETRACE_SIMULATED_SCANNER", simulatedModel);
+        if (!simulatedModel.isEmpty() && simulatedModel != "none")
+            env.insert("QV_DEVICETRACE_SIMULATED_SCANNER", simulatedModel);
+        if (!network_.isEmpty()) env.insert("QV_DEVICETRACE_SIMULATED_NETWORK", network_);
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(out_);
         p.start(simulatedModel.isEmpty() ? QV_DEVICETRACE : QV_DEVICETRACE_SIMULATED, arguments);
@@ -210,7 +216,7 @@ protected:
         return p.exitCode() > 127 ? p.exitCode() - 256 : p.exitCode();
     }
 
-    QString out_, registry_;
+    QString out_, registry_, network_;
     pid_t first_ = 0;
 };
 
@@ -281,6 +287,69 @@ TEST_F(Collector, ADaemonOfAnotherSessionIsLeftRunning) {
     EXPECT_EQ(running.state(), QProcess::Running) << "the collector stopped another session's daemon";
     running.kill();
     running.waitForFinished();
+}
+
+TEST_F(Collector, ANetworkScannerOfAnUnknownProductIsNotRead) {
+    const QString wifiInfo = QString::fromStdString(qv::paths::applicationSupportDir()) +
+                             "/Quelt/Quvindra Zove/DeviceTracePullWifiInfo.plist";
+    QDir().mkpath(QFileInfo(wifiInfo).absolutePath());
+    ASSERT_TRUE(qv::plist::writePlist(
+        wifiInfo, QVariantMap{{"ProductID", "Quvindra Kestrel"}, {"Ip", "127.0.0.2"}, {"UseIFVersion", 256}},
+        qv::plist::Format::Xml));
+    EXPECT_EQ(run({"-p", out_}), -99);
+    QFile::remove(wifiInfo);
+    const QStringList archives = QDir(out_).entryList({"NoDevice(Robin)_Wifi_2*.tgz"}, QDir::Files);
+    ASSERT_EQ(archives.size(), 1) << QDir(out_).entryList().join(", ").toStdString();
+    const QStringList members = tarList(out_ + archives[0]);
+    ASSERT_EQ(members.size(), 1) << members.join(", ").toStdString();
+    EXPECT_TRUE(members[0].endsWith(".log"));
+}
+
+// The third pass reads the network scanner the Wi-Fi information names: a Robin of the network
+// scanner simulator, whose four records go into the pass's own archive.
+TEST_F(Collector, TheThirdPassReadsTheNetworkScanner) {
+    const uint16_t reception = nettest::freeUdpPort();
+    uint16_t search = nettest::freeUdpPort();
+    while (search == reception)
+        search = nettest::freeUdpPort();
+    qv::netsim::NetScannerSim::Options options;
+    options.searchPort = search;
+    qv::netsim::NetScannerSim sim(options);
+    qv::netsim::Persona robin;
+    robin.tcp.inquiryName = "Quvindra Robin  ";
+    const int i = sim.addPersona(robin);
+    ASSERT_GE(i, 0);
+    ASSERT_TRUE(sim.startTcp(i));
+    sim.start();
+    const qv::netsim::Persona p = sim.persona(i);
+    const QString wifiInfo = QString::fromStdString(qv::paths::applicationSupportDir()) +
+                             "/Quelt/Quvindra Zove/DeviceTracePullWifiInfo.plist";
+    QDir().mkpath(QFileInfo(wifiInfo).absolutePath());
+    ASSERT_TRUE(qv::plist::writePlist(wifiInfo,
+                                      QVariantMap{{"KeyCode", p.keyCode},
+                                                  {"Ip", QString::fromStdString(p.address)},
+                                                  {"Port1", QString::number(p.controlPort)},
+                                                  {"Port2", QString::number(p.appPort)},
+                                                  {"MacAddress", "02:00:00:00:00:01"},
+                                                  {"ProductID", "Quvindra Robin  "},
+                                                  {"Name", "Office Robin"},
+                                                  {"SerialNo", "SIM0000001"},
+                                                  {"UseIFVersion", int(p.interfaceVersion)},
+                                                  {"DeviceREDMode", 0}},
+                                      qv::plist::Format::Xml));
+    network_ = QStringLiteral("%1:%2").arg(reception).arg(search);
+    EXPECT_EQ(run({"-p", out_}, "none"), -9) << "the USB passes found no scanner";
+    network_.clear();
+    QFile::remove(wifiInfo);
+    const QStringList archives = QDir(out_).entryList({"Quvindra Robin_Wifi_2*.tgz"}, QDir::Files);
+    ASSERT_EQ(archives.size(), 1) << QDir(out_).entryList().join(", ").toStdString();
+    QStringList members = tarList(out_ + archives[0]);
+    ASSERT_FALSE(members.isEmpty());
+    EXPECT_TRUE(members.last().startsWith("Quvindra Robin_Wifi_2") && members.last().endsWith(".log"));
+    members.removeLast();
+    EXPECT_EQ(members, (QStringList{"Quvindra Robin_Inquiry.bin", "Quvindra Robin_GetHWStatus.bin",
+                                    "Quvindra Robin_FirmVL.bin"}));
+    EXPECT_TRUE(workFolders().isEmpty()) << workFolders().join(", ").toStdString();
 }
 
 TEST_F(Collector, TooManyArgumentsWritesNoArchive) {

@@ -1,9 +1,14 @@
 // The USB bus of the collector's test build: the scanner simulator's bus with, when
 // QV_DEVICETRACE_SIMULATED_SCANNER names a model ("Quvindra Raven"), one scanner of that model
 // plugged in, its diagnostic records filled: three SCF flash logs, an SCF flash dump, firmware
-// versions, a flash management table, a profile and the operating-system log archive.
+// versions, a flash management table, a profile and the operating-system log archive. With
+// QV_DEVICETRACE_SIMULATED_NETWORK ("<reception port>:<search port>") the network framework sees
+// this computer at 127.0.0.10 and uses those ports, so that the network scanner simulator of the
+// test answers the third pass.
 
 #include "DeviceTraceUsb.h"
+
+#include "NetTestSupport.h"
 
 #include "qv/devicetrace/USBDriver.h"
 #include "qv/scannersim/DiagnosticSim.h"
@@ -39,6 +44,12 @@ void installUsbBackend() {
         bus->plug(scanner);
     }
     USBDriver::sharedInstance().setBackend(bus);
+    if (const QList<QByteArray> ports = qgetenv("QV_DEVICETRACE_SIMULATED_NETWORK").split(':');
+        ports.size() == 2) {
+        QvSvcPCWIFIDefaults::setOverrides({{qvpcwifi::keys::kPortOfReceive4Host, ports[0].toUInt()},
+                                           {qvpcwifi::keys::kPortOfSearchScanner, ports[1].toUInt()}});
+        nettest::injectPc();
+    }
 }
 
 } // namespace qv::devicetrace

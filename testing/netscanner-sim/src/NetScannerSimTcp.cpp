@@ -524,7 +524,10 @@ void NetScannerSim::serveControl(int index, SimConn& c) {
             if (!c.write(r)) return;
             continue;
         }
-        switch (cdb[0]) {
+        // A test's script answers first; what it leaves goes to the simulator's own answers.
+        const std::vector<uint8_t> written(telegram.begin() + 64, telegram.end());
+        const bool scripted = tcp.diagnostics && tcp.diagnostics(cdb, written, readSize, data, status);
+        switch (scripted ? -1 : int(cdb[0])) {
         case 0x12: // INQUIRY
             data.assign(readSize, 0);
             if (cdb[2] == 0 && data.size() >= 96) {

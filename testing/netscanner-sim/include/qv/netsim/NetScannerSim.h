@@ -97,6 +97,13 @@ struct TcpPersona {
     // Wi-Fi-tool records: gets the 4096-byte command, leaves the answer in it. The default answers
     // success with the record unchanged.
     std::function<void(std::vector<uint8_t>& record)> wifiTool;
+    // The diagnostic reads a support collection makes (maintenance, flash, memory, test and log
+    // commands and the inquiry pages): given the 16 CDB bytes, the bytes written after them and the
+    // size asked for, it may fill the answer and its SCSI status and return true; false leaves the
+    // simulator's own answer. Called on the connection's thread.
+    std::function<bool(const uint8_t* cdb, const std::vector<uint8_t>& written, uint32_t readSize,
+                       std::vector<uint8_t>& data, uint8_t& status)>
+        diagnostics;
     StreamFaults faults;
 };
 
