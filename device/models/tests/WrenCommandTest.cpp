@@ -765,6 +765,13 @@ TEST_F(Wren, MeasuredPagesSnapToStandardSizes) {
         EXPECT_EQ(dev->RequestedWindow().paperLength, c.length) << c.paper << " " << c.inches;
     }
 
+    // Before a page is measured, the window of an automatic size covers its longest page.
+    for (const auto& [paper, lines] : {std::pair{PAPER_AUTO, 4456u}, std::pair{PAPER_LONG, 10576u},
+                                       std::pair{PAPER_BUSINESS_CARD, 1056u}}) {
+        settings(uint16_t(paper));
+        EXPECT_EQ(dev->RequestedWindow().lines, lines) << paper;
+    }
+
     // A4 at 300 dpi: 210 mm across; the small card: fixed 55 by 90 mm.
     settings(1);
     void* option = nullptr;
