@@ -1349,8 +1349,8 @@ protected:
         {
             auto* settings = qv::config::QVMonitorConfigController::shareInstance();
             settings->checkAndAddDefaultDeviceProfiles(hardwareType, serial);
-            // The batch ends with the feeder's last sheet (a mobile scanner's profile asks for more
-            // sheets in a window otherwise).
+            // The batch ends with its sheets (a mobile scanner's profile keeps it open for more,
+            // asked for in a window, otherwise).
             const QString profile =
                 settings->getProfileWithCurrentDeviceSerialNo(serial)
                     .value(qv::config::getProfileCommonKeyString(qv::config::kPcProfileID))
@@ -1454,9 +1454,10 @@ TEST_F(DaemonRawLineScan, TheHeroniStoresBothSidesOfItsSheets) {
     EXPECT_TRUE(daemon->quit(15000)) << daemon->output().constData();
 }
 
-// The Finch finds the top of each sheet against its light paper path, and reads fronts only.
-TEST_F(DaemonRawLineScan, TheFinchStoresTheFrontsOfItsSheets) {
-    generateSheets(2);
+// The Finch finds the top of the sheet against its light paper path and reads its front; with the
+// continuous-scan setting off a press scans one sheet.
+TEST_F(DaemonRawLineScan, TheFinchStoresTheFrontOfItsSheet) {
+    generateSheets(1);
     if (HasFatalFailure()) return;
     const QString pdf =
         scanSheets("finch", kSimulatedFinchHardwareType, kSimulatedFinchSerial, "Finch_0100.nal");
