@@ -796,6 +796,33 @@ TEST_F(FinchPage, BatchesFeedReadAndEjectEachSheet) {
     }
 }
 
+// The Finchi with an automatic paper size feeds the next sheet before the page in hand goes on; a
+// feeder that runs empty after pages ends the batch normally, one empty at the first sheet with
+// its code.
+TEST_F(FinchPage, TheFinchiFeedsTheNextSheetBeforeThePageInHandGoesOn) {
+    openAs(kFinchiProductId);
+    const QV_PROP list[] = {prop8(PROP_SCAN_FACE, 1), prop16(PROP_X_RES, 300), prop16(PROP_Y_RES, 300),
+                            prop16(PROP_PAPER_SIZE, PAPER_AUTO)};
+    ASSERT_EQ(dev->WriteProps(list, 4), QV_OK);
+    ASSERT_TRUE(dev->isMultiScan());
+    raw->setRawPage(sheet(1200), {}, kWidth, 40);
+    raw->setSheets(3);
+    host.continuousScan = 1;
+    std::vector<int> leftAtPage;
+    host.onPage = [&](size_t) { leftAtPage.push_back(raw->sheets()); };
+    runBatch();
+    EXPECT_TRUE(host.errors.empty()) << std::hex << host.errors.front();
+    ASSERT_EQ(host.completes.size(), 1u);
+    ASSERT_EQ(host.pages.size(), 3u);
+    EXPECT_EQ(leftAtPage, (std::vector<int>{1, 0, 0}));
+    EXPECT_EQ(dev->ScannedPaperCount(), 3u);
+
+    host.pages.clear(), host.completes.clear();
+    runBatch();
+    EXPECT_TRUE(host.pages.empty());
+    EXPECT_EQ(host.errors, std::vector<uint32_t>({QV_ERR_NO_PAPER}));
+}
+
 // The halves of an A3 carrier sheet in one batch each: a first half waits for its partner (the batch
 // ends once it is processed, without taking the next sheet), the second one pairs with it in the
 // scan controller's flag; a broken pair ends its batch with the pairing's code and drops the page.

@@ -11,6 +11,11 @@
 //   wait: a ready sheet (no A3 half pending, scan button not seen) -> next cycle; image processing
 //         caught up or stop -> normal end; pending error or failed feeder read -> error end
 //   an error end (or a released device) drops a first A3 half still waiting for its partner
+//
+// The Finchi with an automatic paper size runs the multi-scan member: the next sheet is fed before
+// the page in hand is written and handed on; a feeder that runs empty after pages ends the batch
+// normally (or waits for a sheet with the continuous-scan setting on), and a failed feed after a
+// page goes with that page as its device error before it ends the batch.
 
 #include "PageLoopSupport.h"
 #include "qv/device/DevLog.h"
@@ -22,6 +27,7 @@
 
 namespace qv::device {
 
+using pageloop::HeldPage;
 using pageloop::MutexRelease;
 using pageloop::ScanErrorEnds;
 using pageloop::Sides;
@@ -45,6 +51,10 @@ void QVDevCtl::ScanPapers_Finch(QVDevCtl* d) {
     QV_ASSERT(host, "a page loop runs only with a scan host");
     auto* feeder = dynamic_cast<QVSheetFeeder*>(d);
     QV_ASSERT(feeder, "the Finch's page loop runs on a device that feeds its sheets by command");
+    if (d->isMultiScan()) {
+        ScanPapers_Finchi_MultiScan(d, feeder);
+        return;
+    }
     qv::Clock& clock = *d->m_clock;
     if (!BeginPageLoop(d)) return;
 
@@ -78,29 +88,7 @@ void QVDevCtl::ScanPapers_Finch(QVDevCtl* d) {
             QV_DEVLOG(kSrc, batch, "Can not start to scan");
             break;
         }
-        batch = d->DoGetImageData(&sides.front, &sides.frontLength, &sides.back, &sides.backLength);
-        if (batch != QV_OK) {
-            QV_DEVLOG(kSrc, batch, "Getting image data failed");
-            if (batch == QV_ERR_STOP_IMMEDIATELY) host->postMonitorEvent(EVT_BUTTON_AT_PAPER_OUT);
-            eject(feeder);
-            break;
-        }
-        if (d->m_bStopRequested) {
-            // A normal end that drops this page: the sheet is ejected and a waiting half ends.
-            sides.freeAll();
-            batch = eject(feeder);
-            feeder->DeleteLastScannedA3SheetImageForFinch();
-            break;
-        }
-        batch = d->DoAdjustmentAfterPageScan(sheetCounter == 0, &info);
-        if (batch != QV_OK) {
-            QV_DEVLOG(kSrc, batch, "The DoAdjustmentAfterPageScan() function returns an error");
-            eject(feeder);
-            break;
-        }
-        params.pageLength = info.pageLines;
-        if ((batch = eject(feeder)) != QV_OK) break;
-        JudgeRobinPage(d, sides.front, sides.frontLength, &params);
+        if (!ReadFinchSheet(d, feeder, sides, &info, &params, sheetCounter, &batch)) break;
         batch = d->CheckAndUpdateA3CarrierSheetStatus(params);
         if (batch != QV_OK) {
             QV_DEVLOG(kSrc, batch, "CheckAndUpdateA3CarrierSheetStatus Error");
@@ -130,6 +118,118 @@ void QVDevCtl::ScanPapers_Finch(QVDevCtl* d) {
 
 // The wait for the user's next sheet: true when one is ready; false when the batch ends with
 // `batch` (0 with `paperEnd` set for a normal end).
+bool QVDevCtl::ReadFinchSheet(QVDevCtl* d, QVSheetFeeder* feeder, Sides& sides, QV_IMAGEDATA_INFO* info,
+                              QV_SCAN_PARAMS* params, uint16_t sheetCounter, uint32_t* batch) {
+    uint32_t rc = d->DoGetImageData(&sides.front, &sides.frontLength, &sides.back, &sides.backLength);
+    if (rc != QV_OK) {
+        QV_DEVLOG(kSrc, rc, "Getting image data failed");
+        if (rc == QV_ERR_STOP_IMMEDIATELY) d->m_host->postMonitorEvent(EVT_BUTTON_AT_PAPER_OUT);
+        eject(feeder);
+        *batch = rc;
+        return false;
+    }
+    if (d->m_bStopRequested) {
+        // A normal end that drops this page: the sheet is ejected and a waiting half ends.
+        sides.freeAll();
+        *batch = eject(feeder);
+        feeder->DeleteLastScannedA3SheetImageForFinch();
+        return false;
+    }
+    rc = d->DoAdjustmentAfterPageScan(sheetCounter == 0, info);
+    if (rc != QV_OK) {
+        QV_DEVLOG(kSrc, rc, "The DoAdjustmentAfterPageScan() function returns an error");
+        eject(feeder);
+        *batch = rc;
+        return false;
+    }
+    params->pageLength = info->pageLines;
+    if ((*batch = eject(feeder)) != QV_OK) return false;
+    JudgeRobinPage(d, sides.front, sides.frontLength, params);
+    return true;
+}
+
+void QVDevCtl::ScanPapers_Finchi_MultiScan(QVDevCtl* d, QVSheetFeeder* feeder) {
+    QVScanHost* host = d->m_host;
+    qv::Clock& clock = *d->m_clock;
+    if (!BeginPageLoop(d)) return;
+
+    bool first = true;
+    bool paperEnd = false;
+    bool buttonSeen = false;
+    uint16_t sheetCounter = 0;
+    uint32_t batch = QV_OK;
+    const bool continuous = host->mobileContinuousScanSetting() != 0;
+    std::mutex* imageMutex = d->m_pImageArrayMutex.get();
+    d->m_nDeviceError = 0;
+
+    HeldPage page; // the page read last, handed on once the next sheet has been fed
+    MutexRelease mutexRelease{imageMutex, false};
+    bool reentered = false; // the cycle begins again after a wait: nothing is in hand
+    bool pagesRead = false;
+    uint64_t sheetStart = clock.nowMicros();
+
+    for (;;) {
+        // 1. the next sheet
+        if (!first && ScanErrorEnds(d, &batch)) break;
+        if (first) host->postMonitorEvent(EVT_STATUS_SCANNING);
+        if (const uint32_t frc = feeder->FeedSheet(true); frc != QV_OK) {
+            QV_DEVLOG(kSrc, frc, "PaperControl failed");
+            const uint32_t mapped = d->DoCheckReturnError(frc);
+            if (mapped == QV_ERR_NO_PAPER && pagesRead)
+                paperEnd = true; // the feeder ran empty after pages
+            else if (mapped != QV_OK)
+                d->m_nDeviceError = mapped;
+        } else {
+            paperEnd = false;
+        }
+        // A sheet that was taken away again after the wait: nothing is in hand, the batch is over.
+        if (paperEnd && !page.held) break;
+        // 2. the page in hand goes on now
+        if (page.held && !reentered) {
+            if (!HandOnHeldPage(d, page, mutexRelease, &batch)) break;
+            // 3. go on with a further sheet?
+            if (!continuous) {
+                paperEnd = true;
+                break;
+            }
+            if (paperEnd || d->m_bA3CarrierSheetHalf == 1) {
+                if (d->m_bStopRequested) {
+                    paperEnd = true;
+                    break;
+                }
+                if (!WaitForFinchSheet(d, feeder, &batch, &paperEnd, &buttonSeen)) break;
+                reentered = true; // the sheet found is fed at the top; nothing is written
+                continue;
+            }
+            d->DoScanDelay(sheetCounter == 0, &sheetStart);
+            ++sheetCounter;
+        }
+        reentered = false;
+        // 4. scan the fed sheet
+        if (d->m_nDeviceError != 0) {
+            batch = d->m_nDeviceError; // the page in hand has been handed on
+            break;
+        }
+        first = false;
+        sheetStart = clock.nowMicros();
+        host->postMonitorEvent(EVT_LOAD_PAPER);
+        if ((batch = d->DoStartScan()) != QV_OK) {
+            QV_DEVLOG(kSrc, batch, "Can not start to scan");
+            break;
+        }
+        page.clear();
+        if (imageMutex) WaitForImageProcessArray(imageMutex, 0, -1, clock);
+        mutexRelease.held = true;
+        if (!ReadFinchSheet(d, feeder, page.sides, &page.info, &page.params, sheetCounter, &batch) ||
+            !KeepRobinPage(d, page, &batch))
+            break;
+        pagesRead = true;
+    }
+    page.sides.freeAll();
+    mutexRelease.release();
+    EndFinchBatch(d, feeder, batch, first);
+}
+
 bool QVDevCtl::WaitForFinchSheet(QVDevCtl* d, QVSheetFeeder* feeder, uint32_t* batch, bool* paperEnd,
                                  bool* buttonSeen) {
     QVScanHost* host = d->m_host;

@@ -437,6 +437,14 @@ private:
     static bool WaitForFinchSheet(QVDevCtl* device, QVSheetFeeder* feeder, uint32_t* batch, bool* paperEnd,
                                   bool* buttonSeen);
     static void EndFinchBatch(QVDevCtl* device, QVSheetFeeder* feeder, uint32_t batch, bool first);
+    // The Finchi's multi-scan member of the Finch loop (automatic paper size): the next sheet is fed
+    // before the page in hand is written and handed on.
+    static void ScanPapers_Finchi_MultiScan(QVDevCtl* device, QVSheetFeeder* feeder);
+    // Reads, adjusts, ejects and judges one sheet of the Finch loops (the image mutex held); false
+    // when the batch ends with `batch` (a stop request ejects the sheet and drops the page).
+    static bool ReadFinchSheet(QVDevCtl* device, QVSheetFeeder* feeder, pageloop::Sides& sides,
+                               QV_IMAGEDATA_INFO* info, QV_SCAN_PARAMS* params, uint16_t sheetCounter,
+                               uint32_t* batch);
     // Reads the started sheet of the Raven-generation loops (the image mutex held) and adjusts it;
     // false when the batch ends with `batch` (a stop request is a normal end that drops the page).
     static bool ReadStartedSheet(QVDevCtl* device, pageloop::Sides& sides, QV_IMAGEDATA_INFO* info,
