@@ -35,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
 #include <functional>
@@ -1408,7 +1409,8 @@ protected:
         return sides;
     }
 
-    // The stored PDF holds the sides as A4 pages, one picture each, and each page reads as its side.
+    // The stored PDF holds the sides as A4 pages, one picture each, and each page reads as its side
+    // (its recognised text within 2 % of the truth's characters).
     void checkStored(const QString& pdf, bool duplex) {
         EXPECT_TRUE(runTool("qpdf", {"--check", pdf})) << pdf.toStdString();
         const std::vector<QJsonObject> sides = storedSides(duplex);
@@ -1432,15 +1434,36 @@ protected:
                                                                          QString::number(page), pdf, "-"})
                                                        .value_or(""))
                                      .simplified();
-            int lines = 0, found = 0;
-            for (const QJsonValue& l : sides[size_t(page - 1)].value("lines").toArray()) {
-                ++lines;
-                if (text.contains(l.toObject().value("text").toString().simplified())) ++found;
-            }
-            EXPECT_GE(2 * found, lines)
-                << "page " << page << " holds " << found << " of its " << lines << " lines:\n"
-                << text.toStdString();
+            const QJsonObject& side = sides[size_t(page - 1)];
+            QStringList lines;
+            for (const QJsonValue& l : side.value("lines").toArray())
+                lines << l.toObject().value("text").toString();
+            const bool cjk = side.value("script").toString() == "cjk";
+            const double cer = characterErrorRate(lines.join(u' '), text, cjk);
+            EXPECT_LT(cer, 0.02) << "page " << page << " reads:\n" << text.toStdString();
         }
+    }
+
+    // The edit distance from the truth to the text read, over the truth's length, each with its
+    // blanks simplified (removed in CJK text, whose reading sets none).
+    static double characterErrorRate(QString truth, QString read, bool cjk) {
+        truth = truth.simplified(), read = read.simplified();
+        if (cjk) truth.remove(u' '), read.remove(u' ');
+        const QList<uint> a = truth.toUcs4(), b = read.toUcs4();
+        std::vector<int> row(size_t(b.size()) + 1);
+        for (size_t j = 0; j < row.size(); ++j)
+            row[j] = int(j);
+        for (qsizetype i = 1; i <= a.size(); ++i) {
+            int diagonal = row[0];
+            row[0] = int(i);
+            for (qsizetype j = 1; j <= b.size(); ++j) {
+                const int up = row[size_t(j)];
+                row[size_t(j)] =
+                    std::min({up + 1, row[size_t(j - 1)] + 1, diagonal + (a[i - 1] != b[j - 1])});
+                diagonal = up;
+            }
+        }
+        return a.isEmpty() ? 1.0 : double(row.back()) / double(a.size());
     }
 };
 
