@@ -288,6 +288,18 @@ void QVDevCtlFinch::DeleteLastScannedA3SheetImageForFinchWhenStopScan() {
     if (m_bA3CarrierSheetHalf == 1) DeleteLastScannedA3SheetImageForFinch();
 }
 
+uint32_t QVDevCtlFinch::CreateMainScanThread() {
+    return StartScanThread(&QVDevCtl::ScanPapers_Finch);
+}
+
+uint32_t QVDevCtlFinch::ReadFeederWord(uint16_t* word) {
+    Wren_ADF_INFO adf;
+    const uint32_t rc = GetADFInformation(&adf);
+    ClearButtonHold();
+    if (word) *word = rc == QV_OK ? adf.word : 0;
+    return rc;
+}
+
 bool QVDevCtlFinch::isMultiScan() const {
     return m_pobjQVUSBDriver && m_pobjQVUSBDriver->ProductID() == kFinchiProductId &&
            m_props.paperSize == PAPER_AUTO;

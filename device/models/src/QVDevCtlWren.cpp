@@ -300,7 +300,8 @@ uint32_t QVDevCtlWren::DoSetWindowInfo() {
                code == PAPER_LONG) {
         w.paperLength = code == PAPER_AUTO ? 17826 : code == PAPER_LONG ? 42307 : 4252;
         w.pixelsPerLine = down8(kWrenFullWidth * x / 1200);
-        w.lines = down8(4252 * y / 1200);
+        // The window covers the longest page of the size; the end of the paper ends it earlier.
+        w.lines = down8(w.paperLength * y / 1200);
         m_bFixedPaperSize = code == PAPER_AUTO || code == PAPER_LONG ? 0 : 1;
     } else {
         return QV_DEVFAIL(kSrc, QV_ERR_PAGE_SIZE, "Page size error");

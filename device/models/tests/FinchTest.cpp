@@ -757,27 +757,129 @@ TEST_F(FinchPage, TheScannersOwnStopEndsThePageQuietly) {
 
 namespace {
 
-// A batch through the base's page loop, as the daemon starts it: two sheets of a 2-inch square at
-// 300 dpi, each page a front JPEG that djpeg reads at the page's size; then the feeder is empty
-// and the batch completes.
-TEST_F(FinchPage, ABatchOfTwoSheetsGoesThroughThePageLoop) {
+// Batches through the Finch's own page loop, as the daemon starts them: sheets of a 2-inch square at
+// 300 dpi, each fed, read, ejected and handed on as a front JPEG that djpeg reads at the page's size.
+// With the continuous-scan setting off a batch takes one sheet; with it on the batch goes on with
+// the sheets in the feeder and ends once image processing has caught up.
+TEST_F(FinchPage, BatchesFeedReadAndEjectEachSheet) {
     openAs();
     ASSERT_NO_FATAL_FAILURE(squarePage());
     raw->setRawPage(sheet(700), {}, kWidth, 40);
-    raw->setSheets(2);
-    runBatch();
-    ASSERT_TRUE(host.errors.empty()) << std::hex << host.errors.front();
-    ASSERT_EQ(host.completes.size(), 1u);
-    ASSERT_EQ(host.pages.size(), 2u);
-    for (const QV_IMAGE_PROCESS_PARAMS& p : host.pages) {
-        std::ifstream in(p.frontUrl, std::ios::binary);
-        const std::vector<uint8_t> jpeg((std::istreambuf_iterator<char>(in)),
-                                        std::istreambuf_iterator<char>());
-        const Decoded d = djpeg(jpeg.data(), uint32_t(jpeg.size()));
-        EXPECT_EQ(d.width, 600) << p.frontUrl;
-        EXPECT_EQ(d.height, 600) << p.frontUrl;
+    struct Case {
+        uint32_t continuous;
+        size_t pages;
+        int left; // sheets left in the feeder
+    };
+    for (const Case& c : {Case{0, 1, 2}, Case{1, 3, 0}}) {
+        SCOPED_TRACE(::testing::Message() << "continuous scan " << c.continuous);
+        host.pages.clear(), host.errors.clear(), host.completes.clear();
+        raw->setSheets(3);
+        host.continuousScan = c.continuous;
+        host.fileIndex = [&] { return host.pages.size() >= c.pages ? 0u : 1u; };
+        const size_t ejects = raw->dataOf(0xD4).size();
+        runBatch();
+        ASSERT_TRUE(host.errors.empty()) << std::hex << host.errors.front();
+        ASSERT_EQ(host.completes.size(), 1u);
+        ASSERT_EQ(host.pages.size(), c.pages);
+        for (const QV_IMAGE_PROCESS_PARAMS& p : host.pages) {
+            std::ifstream in(p.frontUrl, std::ios::binary);
+            const std::vector<uint8_t> jpeg((std::istreambuf_iterator<char>(in)),
+                                            std::istreambuf_iterator<char>());
+            const Decoded d = djpeg(jpeg.data(), uint32_t(jpeg.size()));
+            EXPECT_EQ(d.width, 600) << p.frontUrl;
+            EXPECT_EQ(d.height, 600) << p.frontUrl;
+        }
+        EXPECT_EQ(raw->sheets(), c.left);
+        // The last command of the paper path ejects the sheet read last.
+        EXPECT_GE(raw->dataOf(0xD4).size(), ejects);
+        EXPECT_EQ(raw->dataOf(0xD4).back(), std::vector<uint8_t>({0}));
     }
-    EXPECT_EQ(raw->sheets(), 0);
+}
+
+// The Finchi with an automatic paper size feeds the next sheet before the page in hand goes on; a
+// feeder that runs empty after pages ends the batch normally, one empty at the first sheet with
+// its code.
+TEST_F(FinchPage, TheFinchiFeedsTheNextSheetBeforeThePageInHandGoesOn) {
+    openAs(kFinchiProductId);
+    const QV_PROP list[] = {prop8(PROP_SCAN_FACE, 1), prop16(PROP_X_RES, 300), prop16(PROP_Y_RES, 300),
+                            prop16(PROP_PAPER_SIZE, PAPER_AUTO)};
+    ASSERT_EQ(dev->WriteProps(list, 4), QV_OK);
+    ASSERT_TRUE(dev->isMultiScan());
+    raw->setRawPage(sheet(1200), {}, kWidth, 40);
+    raw->setSheets(3);
+    host.continuousScan = 1;
+    std::vector<int> leftAtPage;
+    host.onPage = [&](size_t) { leftAtPage.push_back(raw->sheets()); };
+    runBatch();
+    EXPECT_TRUE(host.errors.empty()) << std::hex << host.errors.front();
+    ASSERT_EQ(host.completes.size(), 1u);
+    ASSERT_EQ(host.pages.size(), 3u);
+    EXPECT_EQ(leftAtPage, (std::vector<int>{1, 0, 0}));
+    EXPECT_EQ(dev->ScannedPaperCount(), 3u);
+
+    host.pages.clear(), host.completes.clear();
+    runBatch();
+    EXPECT_TRUE(host.pages.empty());
+    EXPECT_EQ(host.errors, std::vector<uint32_t>({QV_ERR_NO_PAPER}));
+}
+
+// The halves of an A3 carrier sheet in one batch each: a first half waits for its partner (the batch
+// ends once it is processed, without taking the next sheet), the second one pairs with it in the
+// scan controller's flag; a broken pair ends its batch with the pairing's code and drops the page.
+TEST_F(FinchPage, CarrierSheetHalvesPairAcrossBatches) {
+    openAs();
+    const QV_PROP list[] = {prop8(PROP_SCAN_FACE, 1), prop16(PROP_X_RES, 300), prop16(PROP_Y_RES, 300),
+                            prop16(PROP_PAPER_SIZE, PAPER_AUTO)};
+    ASSERT_EQ(dev->WriteProps(list, 4), QV_OK);
+    FakeImages images;
+    images.carrier = true;
+    images.csType = 1;
+    host.images = &images;
+    host.csProcessMode = 1;
+    host.continuousScan = 1;
+    raw->setRawPage(sheet(1900), {}, kWidth, 40); // 161 mm: a carrier sheet's length
+    struct Batch {
+        bool carrier;
+        uint32_t half;
+        uint32_t error; // 0: a normal end with the page
+        uint8_t flag;   // the pairing flag afterwards
+    };
+    struct Case {
+        const char* what;
+        std::vector<Batch> batches;
+    };
+    const Case cases[] = {
+        {"half 1 then half 2", {{true, 1, 0, 2}, {true, 2, 0, 3}}},
+        {"half 1 twice", {{true, 1, 0, 2}, {true, 1, 87, 0}}},
+        {"half 1 then a plain page", {{true, 1, 0, 2}, {false, 0, 86, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.a3Flag = 0;
+        raw->setSheets(2);
+        for (const Batch& b : c.batches) {
+            host.pages.clear(), host.errors.clear(), host.completes.clear();
+            images.carrier = b.carrier;
+            images.halfCode = b.half;
+            // Image processing catches up a few polls after the page: meanwhile a waiting half
+            // keeps the next sheet in the feeder.
+            int polls = 0;
+            host.fileIndex = [&] { return host.pages.empty() || ++polls < 5 ? 1u : 0u; };
+            runBatch();
+            if (b.error) {
+                EXPECT_TRUE(host.pages.empty());
+                ASSERT_EQ(host.errors.size(), 1u);
+                EXPECT_EQ(host.errors[0], b.error);
+            } else {
+                EXPECT_TRUE(host.errors.empty()) << std::hex << host.errors.front();
+                ASSERT_EQ(host.pages.size(), 1u) << "one sheet a batch";
+                EXPECT_GE(polls, 5);
+                EXPECT_EQ(host.pages[0].a3Info.a3Half, b.half == 1 ? 1 : 0);
+            }
+            EXPECT_EQ(host.a3Flag, b.flag);
+        }
+        EXPECT_EQ(raw->sheets(), 0);
+    }
 }
 
 } // namespace

@@ -765,6 +765,13 @@ TEST_F(Wren, MeasuredPagesSnapToStandardSizes) {
         EXPECT_EQ(dev->RequestedWindow().paperLength, c.length) << c.paper << " " << c.inches;
     }
 
+    // Before a page is measured, the window of an automatic size covers its longest page.
+    for (const auto& [paper, lines] : {std::pair{PAPER_AUTO, 4456u}, std::pair{PAPER_LONG, 10576u},
+                                       std::pair{PAPER_BUSINESS_CARD, 1056u}}) {
+        settings(uint16_t(paper));
+        EXPECT_EQ(dev->RequestedWindow().lines, lines) << paper;
+    }
+
     // A4 at 300 dpi: 210 mm across; the small card: fixed 55 by 90 mm.
     settings(1);
     void* option = nullptr;
@@ -864,6 +871,41 @@ TEST_F(Wren, ARawDuplexPageBecomesTwoJpegPages) {
     EXPECT_NE(f, nullptr);
     EXPECT_EQ(b, nullptr);
     std::free(f);
+}
+
+// A picture sheet in the persona's feeder, scanned at half its resolution (150 dpi): the persona lays it on
+// both sensors at the window the host set (the front half an inch further along the path), and both
+// sides come out with the picture's dark top band where the sheet starts, 40 raw lines down.
+TEST_F(Wren, APictureSheetIsLaidOnBothSensorsAtTheHostsWindow) {
+    openAs();
+    ASSERT_NO_FATAL_FAILURE(squarePage());
+    ASSERT_EQ(dev->DoCheckPropList(), QV_OK);
+    ASSERT_EQ(dev->DoScanModeSetting(), QV_OK);
+    rawLinesOfSquarePage();
+    RawLineSim::PictureSheet picture;
+    picture.width = picture.lines = 600; // 2 inches at 300 dpi
+    picture.front.assign(size_t(600) * 600 * 3, 200);
+    std::fill(picture.front.begin(), picture.front.begin() + 600 * 20 * 3, 20); // the top band
+    picture.back = picture.front;
+    raw->addPictureSheet(picture);
+    ASSERT_EQ(raw->sheets(), 1);
+    bool first = true, end = false;
+    ASSERT_EQ(dev->DoLoadPaper(&first, &end), QV_OK);
+    ASSERT_EQ(dev->BeginScanningThread(), QV_OK);
+    uint8_t *f = nullptr, *b = nullptr;
+    uint32_t fl = 0, bl = 0;
+    ASSERT_EQ(dev->DoGetImageData(&f, &fl, &b, &bl), QV_OK);
+    const Decoded df = djpeg(f, fl), db = djpeg(b, bl);
+    std::free(f);
+    std::free(b);
+    ASSERT_EQ(df.width, 296);
+    ASSERT_EQ(db.width, 296);
+    auto at = [](const Decoded& d, int x, int y) { return int(d.rgb[(size_t(y) * d.width + x) * 3 + 1]); };
+    for (const Decoded* d : {&df, &db}) {
+        ASSERT_GT(d->height, 60);
+        EXPECT_LT(at(*d, 148, 46), 60) << "the band, 40 lines down";
+        EXPECT_NEAR(at(*d, 148, 56), 200, 10) << "the sheet below the band";
+    }
 }
 
 // The scanner reports an error in the middle of the page: the threads end and the page fetch

@@ -48,6 +48,7 @@
 #include "qv/device/QVImageServices.h"
 #include "qv/device/QVNetworkLoop.h"
 #include "qv/device/QVScanHost.h"
+#include "qv/device/QVSheetFeeder.h"
 #include "qv/device/QVUSBDriver.h"
 
 #include <QVAssert/Assert.h>
@@ -145,7 +146,9 @@ bool QVDevCtl::BeginPageLoop(QVDevCtl* d) {
     else
         mapped = rc; // a preparation that failed is never reported as success
     d->UnlockDevice();
-    if (hw == HW_ROBIN) d->DeleteLastScannedA3SheetImageForRobin(); // no partner will come
+    // No partner will come for a waiting A3 half.
+    if (hw == HW_ROBIN) d->DeleteLastScannedA3SheetImageForRobin();
+    if (auto* feeder = dynamic_cast<QVSheetFeeder*>(d)) feeder->DeleteLastScannedA3SheetImageForFinch();
     host->occurScanError(mapped);
     d->m_bScanning = false;
     return false;

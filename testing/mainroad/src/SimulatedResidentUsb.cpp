@@ -18,8 +18,17 @@
 //   overhead-stop  the overhead scanner's stop button is pressed: the batch ends
 //   plug-unknown   a scanner of the line with a product id no model of it has arrives
 //   plug-model <model> <firmware>
-//                  a scanner of that model (plover, harrier, falcon, condor) with that firmware version
-//                  arrives; each has a serial number of its own (kSimulated<Model>Serial)
+//                  a scanner of that model (plover, harrier, falcon, condor, and the raw-line scanners
+//                  heroni and finch) with that firmware version arrives; each has a serial number of
+//                  its own (kSimulated<Model>Serial). The raw-line scanners run their main firmware
+//                  and need the firmware file of their model in the daemon's resources to open
+//                  (the finch opens without one).
+//   raw-page <front>
+//                  a sheet whose front is the JPEG picture <front>, "<sheet>-1.jpg" (a generated page
+//                  at the resolution its file gives), and whose back is "<sheet>-2.jpg" beside it
+//                  where there is one, goes into the feeder of the last raw-line scanner: the scanner
+//                  lays it on its sensors at the window the daemon sets
+//   raw-button     the scan button of the last raw-line scanner is pressed
 //   panel-state <mode>
 //                  the touch panel of the last plug-model reports that wizard mode (its set-up state)
 //   unplug-model   the scanner of the last plug-model leaves the bus
@@ -47,6 +56,7 @@
 #include "qv/device/QVDevCtlGannet.h"
 #include "qv/netsim/TouchPanelPersonas.h"
 #include "qv/scannersim/OverheadPersona.h"
+#include "qv/scannersim/RawLineSim.h"
 #include "qv/scannersim/ScannerSim.h"
 #include "qv/scannersim/TouchPanelSim.h"
 
@@ -247,18 +257,38 @@ private:
         } else if (command.startsWith(QLatin1String("plug-model "))) {
             const QStringList words = command.split(u' ', Qt::SkipEmptyParts);
             auto panel = std::make_shared<scannersim::TouchPanelSim>();
-            auto model = words.size() == 3 ? modelScanner(words[1], words[2], panel) : nullptr;
+            std::shared_ptr<scannersim::RawLineSim> raw;
+            auto model = words.size() != 3          ? nullptr
+                         : isRawLineModel(words[1]) ? rawLineScanner(words[1], words[2], &raw)
+                                                    : modelScanner(words[1], words[2], panel);
             if (!model) {
                 QVLOG_ERROR("The simulated scanner's control does not know %s.", qUtf8Printable(command));
                 return;
             }
             models_.push_back(model);
-            panels_.push_back(panel);
+            panels_.push_back(raw ? nullptr : panel);
+            raws_.push_back(raw);
             bus_.bus.plug(model);
         } else if (command == QLatin1String("unplug-model") && !models_.empty()) {
             bus_.bus.unplug(models_.back());
             models_.pop_back();
             panels_.pop_back();
+            raws_.pop_back();
+        } else if (command.startsWith(QLatin1String("raw-page ")) && rawLine()) {
+            const QString front = command.mid(9);
+            const QString back =
+                front.endsWith(QLatin1String("-1.jpg")) ? front.chopped(6) + "-2.jpg" : QString();
+            scannersim::RawLineSim::PictureSheet sheet;
+            QString error;
+            if (!readPicture(front, &sheet.front, &sheet, &error) ||
+                (!back.isEmpty() && QFile::exists(back) && !readPicture(back, &sheet.back, &sheet, &error))) {
+                QVLOG_ERROR("The simulated raw-line scanner cannot take %s: %s.", qUtf8Printable(command),
+                            qUtf8Printable(error));
+                return;
+            }
+            rawLine()->addPictureSheet(std::move(sheet));
+        } else if (command == QLatin1String("raw-button") && rawLine()) {
+            rawLine()->pressScanButton();
         } else if (command == QLatin1String("panel-profiles") && panel()) {
             QVLOG_NOTICE("The simulated panel holds the profiles %s with %s selected.",
                          qUtf8Printable(panelProfiles(*panel())), qUtf8Printable(panelSelection(*panel())));
@@ -321,8 +351,71 @@ private:
         return scanner;
     }
 
+    static bool isRawLineModel(const QString& name) {
+        return name == QLatin1String("heroni") || name == QLatin1String("finch");
+    }
+    // A raw-line scanner of a named model on its main firmware of that revision, and its persona.
+    static std::shared_ptr<scannersim::SimScanner>
+    rawLineScanner(const QString& name, const QString& firmware,
+                   std::shared_ptr<scannersim::RawLineSim>* persona) {
+        if (firmware.size() != 4) return nullptr;
+        const bool finch = name == QLatin1String("finch");
+        scannersim::SimConfig config = scannerConfig();
+        config.productId = finch ? mainroad::kSimulatedFinchProduct : mainroad::kSimulatedHeroniProduct;
+        config.productName = finch ? "Quvindra Finch  " : "Quvindra Heroni ";
+        config.firmware = firmware.toStdString();
+        config.deviceSerial =
+            finch ? mainroad::kSimulatedFinchSerialNumber : mainroad::kSimulatedHeroniSerialNumber;
+        config.locationId = 0x02500000 + (config.deviceSerial & 0xFF) * 0x10000;
+        auto raw = std::make_shared<scannersim::RawLineSim>();
+        raw->setProduct(config.productName, config.firmware);
+        if (finch) {
+            raw->setFinchMode(true);
+            raw->setFeederReply({0x40, 0, 0, 0}); // an empty paper path until a sheet is fed
+        }
+        // The serial number where the model's EEPROM keeps it: the prefix's four letters and the
+        // number.
+        const std::vector<size_t> prefixAt =
+            finch ? std::vector<size_t>{179, 180, 181, 185} : std::vector<size_t>{166, 167, 168, 161};
+        for (size_t i = 0; i < prefixAt.size(); ++i)
+            raw->setMainEeprom(prefixAt[i], {uint8_t(mainroad::kSimulatedScannerSerialPrefix[i])});
+        const uint32_t n = config.deviceSerial;
+        raw->setMainEeprom(100, {uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)});
+        auto scanner = std::make_shared<scannersim::SimScanner>(config);
+        scanner->setProtocol(raw);
+        *persona = std::move(raw);
+        return scanner;
+    }
+    // The RGB samples of a JPEG picture into `rgb`, its size and resolution into `sheet` (a back
+    // must match the front's).
+    static bool readPicture(const QString& file, std::vector<uint8_t>* rgb,
+                            scannersim::RawLineSim::PictureSheet* sheet, QString* error) {
+        QImageReader reader(file);
+        const QImage picture = reader.read().convertToFormat(QImage::Format_RGB888);
+        if (picture.isNull()) {
+            *error = file + " cannot be read: " + reader.errorString();
+            return false;
+        }
+        const uint32_t dpi = uint32_t(std::lround(picture.dotsPerMeterX() * 0.0254));
+        if (rgb == &sheet->back &&
+            (uint32_t(picture.width()) != sheet->width || uint32_t(picture.height()) != sheet->lines)) {
+            *error = file + " is not the size of the front";
+            return false;
+        }
+        sheet->width = uint32_t(picture.width());
+        sheet->lines = uint32_t(picture.height());
+        sheet->dpi = dpi > 0 ? dpi : 300;
+        rgb->resize(size_t(picture.width()) * size_t(picture.height()) * 3);
+        for (int y = 0; y < picture.height(); ++y)
+            std::memcpy(rgb->data() + size_t(y) * size_t(picture.width()) * 3, picture.constScanLine(y),
+                        size_t(picture.width()) * 3);
+        return true;
+    }
+
     // The touch panel of the last plug-model.
     scannersim::TouchPanelSim* panel() const { return panels_.empty() ? nullptr : panels_.back().get(); }
+    // The persona of the last plug-model when it is a raw-line scanner.
+    scannersim::RawLineSim* rawLine() const { return raws_.empty() ? nullptr : raws_.back().get(); }
     static QString quoted(const QString& id) { return u'"' + id + u'"'; }
     static QString panelProfiles(const scannersim::TouchPanelSim& panel) {
         const std::string list = panel.panelProfileList();
@@ -346,6 +439,7 @@ private:
     std::shared_ptr<scannersim::SimScanner> scanner_, second_, overhead_, unknown_;
     std::vector<std::shared_ptr<scannersim::SimScanner>> models_;
     std::vector<std::shared_ptr<scannersim::TouchPanelSim>> panels_; // the models' panels, in step
+    std::vector<std::shared_ptr<scannersim::RawLineSim>> raws_;      // the raw-line personas, in step
     static constexpr uint16_t kUnknownProduct = 0x0F0F;
     static constexpr uint32_t kOverheadPageLines = 6000;
     scannersim::OverheadCalibration calibration_;

@@ -26,5 +26,14 @@ inline constexpr uint32_t kSimulatedFalconSerialNumber = kSimulatedScannerSerial
 inline constexpr char kSimulatedFalconSerial[] = "SIMR001240";
 inline constexpr uint32_t kSimulatedCondorSerialNumber = kSimulatedScannerSerialNumber + 7;
 inline constexpr char kSimulatedCondorSerial[] = "SIMR001241";
+// The raw-line scanners the control plugs in: their product ids, hardware types and serial numbers.
+inline constexpr uint16_t kSimulatedHeroniProduct = 0x128D;
+inline constexpr int kSimulatedHeroniHardwareType = 23;
+inline constexpr uint32_t kSimulatedHeroniSerialNumber = kSimulatedScannerSerialNumber + 8;
+inline constexpr char kSimulatedHeroniSerial[] = "SIMR001242";
+inline constexpr uint16_t kSimulatedFinchProduct = 0x1200;
+inline constexpr int kSimulatedFinchHardwareType = 30;
+inline constexpr uint32_t kSimulatedFinchSerialNumber = kSimulatedScannerSerialNumber + 9;
+inline constexpr char kSimulatedFinchSerial[] = "SIMR001243";
 
 } // namespace qv::mainroad

@@ -9,8 +9,10 @@
 #include "FakeNotificationServer.h"
 
 #include "DaemonBundle.h"
+#include "RawLineFirmwareFile.h"
 #include "qv/cloudserver/CloudServer.h"
 #include "qv/pagegen/BookSpread.h"
+#include "qv/pagegen/PageGen.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/BusPeer.h"
 #include "qv/testing/ChildProcess.h"
@@ -25,11 +27,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStandardPaths>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
 #include <functional>
@@ -1282,5 +1288,203 @@ TEST_F(DaemonPanel, TheWizardsCablePanelAndNetworkQuestionsAreAnswered) {
     EXPECT_EQ(cableOut(), 0);
     command("unplug-model");
     EXPECT_EQ(cableOut(), 1);
+    EXPECT_TRUE(daemon->quit(15000)) << daemon->output().constData();
+}
+
+// The scanners that send raw sensor lines, through the real daemon: the scanner's button starts the
+// batch, the daemon makes each side a JPEG page in software, and the image server and the
+// registration engine store the sheets as one PDF of A4 pages that read as their truth.
+class DaemonRawLineScan : public DaemonAdmission {
+protected:
+    // The daemon's resources: the build's, with the firmware file of the scanner's model beside
+    // them, as an installation holds it.
+    void shareWithFirmware(const QString& file) {
+        const QString build = path(qv::paths::shareDir());
+        const QString share = path(qv::paths::cachesDir()) + "/rawline-share";
+        QDir(share).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(share + "/QvhResident/Firmware"));
+        for (const QFileInfo& entry : QDir(build).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+            if (entry.fileName() != "QvhResident") {
+                ASSERT_TRUE(QFile::link(entry.filePath(), share + "/" + entry.fileName()));
+            }
+        }
+        for (const QFileInfo& entry :
+             QDir(build + "/QvhResident").entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot))
+            ASSERT_TRUE(QFile::link(entry.filePath(), share + "/QvhResident/" + entry.fileName()));
+        const std::vector<uint8_t> bytes = qv::device::devtest::firmwareFile("0100");
+        QFile f(share + "/QvhResident/Firmware/" + file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())),
+                  qint64(bytes.size()));
+        environment << "QV_SHARE_DIR=" + share;
+    }
+
+    // Sheets of generated English pages, the sheets themselves as a scanner with a light paper
+    // path sees them: A4 at 300 dpi, each with its truth.
+    void generateSheets(int count) {
+        pages = path(qv::paths::cachesDir()) + "/mainroad-pages";
+        QDir(pages).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(pages));
+        for (int i = 1; i <= count; ++i) {
+            qv::pagegen::PageLayout layout;
+            layout.dpi = 300;
+            layout.widthPx = 2480;
+            layout.heightPx = 3508;
+            layout.seed = uint32_t(i);
+            std::string error;
+            const auto sheet = qv::pagegen::render(layout, &error);
+            ASSERT_TRUE(sheet) << error;
+            const QString stem = QStringLiteral("%1/sheet-%2").arg(pages).arg(i, 3, 10, QChar('0'));
+            ASSERT_TRUE(qv::pagegen::writeJpeg(*sheet, (stem + "-1.jpg").toStdString(), 90, &error)) << error;
+            QFile truth(stem + "-1.json");
+            ASSERT_TRUE(truth.open(QIODevice::WriteOnly));
+            truth.write(QByteArray::fromStdString(sheet->truthJson()));
+        }
+    }
+
+    // Scans the sheets of `pages` on the raw-line scanner `model` and gives the stored PDF (empty
+    // after a failure).
+    QString scanSheets(const QString& model, int hardwareType, const char* serial, const QString& firmware) {
+        seedScannerRecord();
+        if (HasFailure()) return {};
+        {
+            auto* settings = qv::config::QVMonitorConfigController::shareInstance();
+            settings->checkAndAddDefaultDeviceProfiles(hardwareType, serial);
+            // The batch ends with its sheets (a mobile scanner's profile keeps it open for more,
+            // asked for in a window, otherwise).
+            const QString profile =
+                settings->getProfileWithCurrentDeviceSerialNo(serial)
+                    .value(qv::config::getProfileCommonKeyString(qv::config::kPcProfileID))
+                    .toString();
+            EXPECT_FALSE(profile.isEmpty());
+            EXPECT_EQ(settings->setProfileCommonValue(0, qv::config::kPcContinueScan, profile), 0);
+            EXPECT_EQ(settings->saveConfig(), 0);
+            qv::config::QVMonitorConfigController::deallocInstance();
+        }
+        shareWithFirmware(firmware);
+        if (HasFailure()) return {};
+        startEngine();
+        if (HasFailure()) return {};
+        startDaemon();
+        if (HasFailure()) return {};
+        const int before = contents();
+        command("unplug");
+        command("plug-model " + model + " 0100");
+        if (HasFailure()) return {};
+        const auto product = model == "finch" ? kSimulatedFinchProduct : kSimulatedHeroniProduct;
+        EXPECT_TRUE(waitForCount(
+            QString("simulated scanner \\(product id 0x%1\\) is opened").arg(product, 4, 16, QChar('0')), 1))
+            << daemon->output().constData();
+        if (HasFailure()) return {};
+        for (const QString& front : QDir(pages).entryList({"*-1.jpg"}, QDir::Files, QDir::Name)) {
+            command("raw-page " + pages + "/" + front);
+            if (HasFailure()) return {};
+        }
+        // A press is read once the daemon shows the scanner connected, which it does not log.
+        const QString starts = "the scanner button starts a scan";
+        for (int press = 0; press < 30 && count(starts) == 0; ++press) {
+            command("raw-button");
+            if (HasFailure()) return {};
+            for (int look = 0; look < 10 && count(starts) == 0; ++look)
+                daemon->readOutput(100);
+        }
+        EXPECT_EQ(count(starts), 1) << daemon->output().constData();
+        EXPECT_TRUE(waitForContentAfter(before)) << daemon->output().constData();
+        EXPECT_EQ(contents(), before + 1);
+        const QString pdf = newestContentFile();
+        EXPECT_FALSE(pdf.isEmpty()) << daemon->output().constData();
+        return pdf;
+    }
+
+    // The sample sides a scan stores (a blank back is left out), in order, with their truths.
+    std::vector<QJsonObject> storedSides(bool duplex) {
+        std::vector<QJsonObject> sides;
+        for (const QString& json :
+             QDir(pages).entryList({duplex ? "*.json" : "*-1.json"}, QDir::Files, QDir::Name)) {
+            QFile f(pages + "/" + json);
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << json.toStdString();
+            const QJsonObject truth = QJsonDocument::fromJson(f.readAll()).object();
+            if (!truth.value("lines").toArray().isEmpty()) sides.push_back(truth);
+        }
+        return sides;
+    }
+
+    // The stored PDF holds the sides as A4 pages, one picture each, and each page reads as its side
+    // (its recognised text within 2 % of the truth's characters).
+    void checkStored(const QString& pdf, bool duplex) {
+        EXPECT_TRUE(runTool("qpdf", {"--check", pdf})) << pdf.toStdString();
+        const std::vector<QJsonObject> sides = storedSides(duplex);
+        const QString info = QString::fromUtf8(runTool("pdfinfo", {"-f", "1", "-l", "20", pdf}).value_or(""));
+        std::vector<QSizeF> sizes;
+        const QRegularExpression line("Page\\s+\\d+\\s+size:\\s+([\\d.]+)\\s+x\\s+([\\d.]+)\\s+pts");
+        for (auto it = line.globalMatch(info); it.hasNext();) {
+            const auto m = it.next();
+            sizes.emplace_back(m.captured(1).toDouble() * 25.4 / 72, m.captured(2).toDouble() * 25.4 / 72);
+        }
+        ASSERT_EQ(sizes.size(), sides.size()) << info.toStdString() << daemon->output().constData();
+        for (const QSizeF& size : sizes) {
+            EXPECT_NEAR(size.width(), 210.0, 1.0) << info.toStdString();
+            EXPECT_NEAR(size.height(), 297.0, 1.0) << info.toStdString();
+        }
+        const QString images = QString::fromUtf8(runTool("pdfimages", {"-list", pdf}).value_or(""));
+        EXPECT_EQ(images.count(QRegularExpression("\\n\\s+\\d+\\s+\\d+\\s+image\\s")), int(sides.size()))
+            << images.toStdString();
+        for (int page = 1; page <= int(sides.size()); ++page) {
+            const QString text = QString::fromUtf8(runTool("pdftotext", {"-f", QString::number(page), "-l",
+                                                                         QString::number(page), pdf, "-"})
+                                                       .value_or(""))
+                                     .simplified();
+            const QJsonObject& side = sides[size_t(page - 1)];
+            QStringList lines;
+            for (const QJsonValue& l : side.value("lines").toArray())
+                lines << l.toObject().value("text").toString();
+            const bool cjk = side.value("script").toString() == "cjk";
+            const double cer = characterErrorRate(lines.join(u' '), text, cjk);
+            EXPECT_LT(cer, 0.02) << "page " << page << " reads:\n" << text.toStdString();
+        }
+    }
+
+    // The edit distance from the truth to the text read, over the truth's length, each with its
+    // blanks simplified (removed in CJK text, whose reading sets none).
+    static double characterErrorRate(QString truth, QString read, bool cjk) {
+        truth = truth.simplified(), read = read.simplified();
+        if (cjk) truth.remove(u' '), read.remove(u' ');
+        const QList<uint> a = truth.toUcs4(), b = read.toUcs4();
+        std::vector<int> row(size_t(b.size()) + 1);
+        for (size_t j = 0; j < row.size(); ++j)
+            row[j] = int(j);
+        for (qsizetype i = 1; i <= a.size(); ++i) {
+            int diagonal = row[0];
+            row[0] = int(i);
+            for (qsizetype j = 1; j <= b.size(); ++j) {
+                const int up = row[size_t(j)];
+                row[size_t(j)] =
+                    std::min({up + 1, row[size_t(j - 1)] + 1, diagonal + (a[i - 1] != b[j - 1])});
+                diagonal = up;
+            }
+        }
+        return a.isEmpty() ? 1.0 : double(row.back()) / double(a.size());
+    }
+};
+
+TEST_F(DaemonRawLineScan, TheHeroniStoresBothSidesOfItsSheets) {
+    copySamplePages();
+    if (HasFatalFailure()) return;
+    const QString pdf =
+        scanSheets("heroni", kSimulatedHeroniHardwareType, kSimulatedHeroniSerial, "Heroni_0100.nal");
+    if (HasFailure()) return;
+    checkStored(pdf, true);
+    EXPECT_TRUE(daemon->quit(15000)) << daemon->output().constData();
+}
+
+// The Finch finds the top of the sheet against its light paper path and reads its front; with the
+// continuous-scan setting off a press scans one sheet.
+TEST_F(DaemonRawLineScan, TheFinchStoresTheFrontOfItsSheet) {
+    generateSheets(1);
+    if (HasFatalFailure()) return;
+    const QString pdf =
+        scanSheets("finch", kSimulatedFinchHardwareType, kSimulatedFinchSerial, "Finch_0100.nal");
+    if (HasFailure()) return;
+    checkStored(pdf, false);
     EXPECT_TRUE(daemon->quit(15000)) << daemon->output().constData();
 }

@@ -170,6 +170,103 @@ void RawLineSim::setRawPage(std::vector<uint8_t> front, std::vector<uint8_t> bac
     m_pageStart = startLine;
 }
 
+void RawLineSim::addPictureSheet(PictureSheet sheet) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_feed.push_back(std::move(sheet));
+    ++m_sheets;
+}
+
+void RawLineSim::pressScanButton() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_buttonPressed = true;
+}
+
+namespace {
+
+// The colour around a picture: the mean of its first line, the backing it was taken on.
+std::array<uint8_t, 3> surroundOf(const std::vector<uint8_t>& rgb, uint32_t width) {
+    std::array<uint8_t, 3> c{};
+    if (width == 0 || rgb.size() < size_t(width) * 3) return c;
+    for (int k = 0; k < 3; ++k) {
+        uint64_t sum = 0;
+        for (uint32_t x = 0; x < width; ++x)
+            sum += rgb[size_t(x) * 3 + size_t(k)];
+        c[size_t(k)] = uint8_t(sum / width);
+    }
+    return c;
+}
+
+// `rgb` (`width` by `lines`) resampled bilinearly by `sx` across and `sy` along, laid centred on
+// lines of `outWidth` pixels (cut where it is wider, `surround` where it is narrower).
+std::vector<uint8_t> laidOn(const std::vector<uint8_t>& rgb, uint32_t width, uint32_t lines, double sx,
+                            double sy, uint32_t outWidth, const std::array<uint8_t, 3>& surround,
+                            uint32_t* outLines) {
+    const uint32_t cols = uint32_t(std::lround(width * sx)), rows = uint32_t(std::lround(lines * sy));
+    *outLines = rows;
+    std::vector<uint8_t> out(size_t(outWidth) * rows * 3, 0);
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = surround[i % 3];
+    if (width == 0 || lines == 0 || rgb.size() < size_t(width) * lines * 3) return out;
+    const int64_t left = (int64_t(outWidth) - int64_t(cols)) / 2;
+    for (uint32_t y = 0; y < rows; ++y) {
+        const double fy = std::clamp((y + 0.5) / sy - 0.5, 0.0, double(lines - 1));
+        const uint32_t y0 = uint32_t(fy), y1 = std::min(y0 + 1, lines - 1);
+        const double wy = fy - y0;
+        for (uint32_t x = 0; x < outWidth; ++x) {
+            const int64_t c = int64_t(x) - left;
+            if (c < 0 || c >= int64_t(cols)) continue;
+            const double fx = std::clamp((double(c) + 0.5) / sx - 0.5, 0.0, double(width - 1));
+            const uint32_t x0 = uint32_t(fx), x1 = std::min(x0 + 1, width - 1);
+            const double wx = fx - x0;
+            for (int k = 0; k < 3; ++k) {
+                auto at = [&](uint32_t xx, uint32_t yy) {
+                    return double(rgb[(size_t(yy) * width + xx) * 3 + k]);
+                };
+                const double v = (at(x0, y0) * (1 - wx) + at(x1, y0) * wx) * (1 - wy) +
+                                 (at(x0, y1) * (1 - wx) + at(x1, y1) * wx) * wy;
+                out[(size_t(y) * outWidth + x) * 3 + k] = uint8_t(std::lround(v));
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+void RawLineSim::layPicture() {
+    const PictureSheet& p = *m_picture;
+    const uint32_t xdpi = std::max(m_windowX, 1u), ydpi = std::max(m_windowY, 1u);
+    // The host's output width of the window: the full 8.64 in of the scan path.
+    const uint32_t width = 10368 * xdpi / 1200;
+    const double sx = double(xdpi) / p.dpi, sy = double(ydpi) / p.dpi;
+    uint32_t rows = 0;
+    // The Finch's sheet runs on its paper path; the others' pictures lie on the backing they were
+    // taken on.
+    m_surround[0] = m_finch ? std::array<uint8_t, 3>{m_pathLevel, m_pathLevel, m_pathLevel}
+                            : surroundOf(p.front, p.width);
+    m_surround[1] = m_finch || p.back.empty() ? std::array<uint8_t, 3>{} : surroundOf(p.back, p.width);
+    const int64_t cols = std::lround(p.width * sx), left = (int64_t(width) - cols) / 2;
+    m_pictureColumns[0] = uint32_t(std::max<int64_t>(left, 0));
+    m_pictureColumns[1] = uint32_t(std::clamp<int64_t>(left + cols, 0, width));
+    m_pageFront = laidOn(p.front, p.width, p.lines, sx, sy, width, m_surround[0], &rows);
+    m_pageBack = m_finch || p.back.empty()
+                     ? std::vector<uint8_t>(m_pageFront.size(), 0)
+                     : laidOn(p.back, p.width, p.lines, sx, sy, width, m_surround[1], &rows);
+    m_pageWidth = width;
+    m_pageStart = kPictureStartLine;
+    if (m_finch) return; // the Finch's length reply follows the stream
+    m_frontLead = (ydpi + 1) / 2;
+    // Where each side of the sheet ends in the stream (the window's end when it runs past it), and
+    // the sheet's length.
+    auto put = [&](size_t at, uint32_t v) {
+        m_imageLength[at] = uint8_t(v >> 8);
+        m_imageLength[at + 1] = uint8_t(v);
+    };
+    put(2, std::min(m_pageStart + m_frontLead + rows, m_windowLines));
+    put(4, std::min(m_pageStart + rows, m_windowLines));
+    put(8, rows);
+}
+
 void RawLineSim::failStreamAfter(int chunks, uint8_t code) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_failAfterChunks = chunks;
@@ -326,7 +423,9 @@ std::vector<uint8_t> RawLineSim::finchChunk() {
         const bool inShadow = pageLines && y + shadow >= m_pageStart && y < m_pageStart;
         for (uint32_t x = 0; x < pixels; ++x) {
             uint8_t rgb[3] = {m_pathLevel, m_pathLevel, m_pathLevel};
-            if (inShadow) rgb[0] = rgb[1] = rgb[2] = 40;
+            // A picture's leading edge casts its shadow across the picture only.
+            if (inShadow && (!m_picture || (x >= m_pictureColumns[0] && x < m_pictureColumns[1])))
+                rgb[0] = rgb[1] = rgb[2] = 40;
             if (onPage && x < w)
                 std::memcpy(rgb, &m_pageFront[size_t(y - m_pageStart) * w * 3 + size_t(x) * 3], 3);
             line[plane + x] = rgb[0], line[2 * plane + x] = rgb[1], line[x] = rgb[2];
@@ -351,12 +450,16 @@ std::vector<uint8_t> RawLineSim::nextChunk() {
     const uint32_t pageLines = w ? uint32_t(m_pageFront.size() / (size_t(w) * 3)) : 0;
     for (uint32_t i = 0; i < n; ++i) {
         const uint32_t y = m_streamLine + i;
-        if (y < m_pageStart || y >= m_pageStart + pageLines) continue;
-        const size_t row = size_t(y - m_pageStart) * w * 3;
+        const uint32_t frontStart = m_pageStart + m_frontLead;
+        const bool front = y >= frontStart && y < frontStart + pageLines;
+        const bool back = y >= m_pageStart && y < m_pageStart + pageLines;
         uint8_t* line = chunk.data() + size_t(i) * stride;
         for (uint32_t x = 0; x < w && x < e; ++x) {
-            const uint8_t* f = &m_pageFront[row + size_t(x) * 3];
-            const uint8_t* b = &m_pageBack[row + size_t(w - 1 - x) * 3];
+            // Beyond the sheet the sensors see what lies around it (dark unless a picture says).
+            const uint8_t* f =
+                front ? &m_pageFront[(size_t(y - frontStart) * w + x) * 3] : m_surround[0].data();
+            const uint8_t* b =
+                back ? &m_pageBack[(size_t(y - m_pageStart) * w + (w - 1 - x)) * 3] : m_surround[1].data();
             line[3 * e + 3 * x] = f[0], line[6 * e + 3 * x] = f[1], line[3 * x] = f[2];
             line[3 * e + 3 * x + 1] = b[0], line[6 * e + 3 * x + 1] = b[1], line[3 * x + 1] = b[2];
         }
@@ -476,6 +579,7 @@ void RawLineSim::frame(uint8_t code) {
             m_streaming = true;
             m_streamLine = 0;
             m_chunks = 0;
+            if (m_picture) layPicture();
         }
         if ((code == 0xD2 || code == 0xD3) && !m_imageBlock.empty())
             m_replies.push_back(std::move(m_imageBlock));
@@ -517,6 +621,8 @@ void RawLineSim::frame(uint8_t code) {
         std::vector<uint8_t> feeder(m_feeder.begin(), m_feeder.end());
         // The Finch's feeder reports the sheets it holds.
         if (m_finch && m_sheets > 0) feeder[0] &= uint8_t(~0x40);
+        if (m_buttonPressed) feeder[1] |= 0x01;
+        m_buttonPressed = false;
         m_replies.push_back(std::move(feeder));
         break;
     }
@@ -540,6 +646,10 @@ void RawLineSim::dataDone() {
         m_dataOf[m_code] = m_data;
         if (m_sheets > 0) {
             --m_sheets;
+            if (!m_feed.empty()) {
+                m_picture = std::move(m_feed.front());
+                m_feed.pop_front();
+            }
             ack();
         } else {
             m_latchedError = 0x42; // no paper

@@ -8,6 +8,7 @@
 
 #include "qv/device/A3CarrierSheetPairing.h"
 #include "qv/device/QVDevCtlWren.h"
+#include "qv/device/QVSheetFeeder.h"
 
 #include <atomic>
 #include <mutex>
@@ -63,7 +64,7 @@ struct Finch_WINDOW_INFO : Wren_WINDOW_INFO {
     uint32_t lines20mm = 0;        // 20 mm
 };
 
-class QVDevCtlFinch : public QVDevCtlWren {
+class QVDevCtlFinch : public QVDevCtlWren, public QVSheetFeeder {
 public:
     QVDevCtlFinch(QVScanHost* host, qv::Clock* clock = nullptr);
 
@@ -117,8 +118,14 @@ public:
     // --- A3 carrier-sheet pairing, in the scan controller's flag
     uint32_t CheckAndUpdateA3CarrierSheetStatus(QV_SCAN_PARAMS params) override;
     // A waiting first half stays a page of its own.
-    void DeleteLastScannedA3SheetImageForFinch();
-    void DeleteLastScannedA3SheetImageForFinchWhenStopScan();
+    void DeleteLastScannedA3SheetImageForFinch() override;
+    void DeleteLastScannedA3SheetImageForFinchWhenStopScan() override;
+
+    // --- the page loop's feeder (QVDevCtl::ScanPapers_Finch)
+    uint32_t CreateMainScanThread() override;
+    uint32_t FeedSheet(bool feed) override { return PaperControl(feed); }
+    uint32_t ReadFeederWord(uint16_t* word) override;
+    void ClearFeederTiming() override { ClearButtonHold(); }
 
     // --- calibration upkeep (resolution 0: the idle poll, both classes)
     uint32_t CheckAndUpdateAGCShading(uint32_t resolution, uint32_t* state);

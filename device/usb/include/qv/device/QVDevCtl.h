@@ -21,6 +21,7 @@
 namespace qv::device {
 
 class QVNetworkModel;
+class QVSheetFeeder;
 class QVScanHost;
 namespace pageloop {
 struct HeldPage;
@@ -206,6 +207,10 @@ public:
     // The Robin's multi-scan loop (automatic size): the next sheet is loaded before the page in
     // hand is written and handed on, and the halves of A3 carrier sheets are paired.
     static void ScanPapers_Robin_MultiScan(QVDevCtl* device);
+    // The Finch family's page loop (the device is a QVSheetFeeder): each sheet fed, read, ejected
+    // and handed on in its own cycle, the halves of A3 carrier sheets paired across pages, and with
+    // the continuous-scan setting on the batch kept open for the next sheet.
+    static void ScanPapers_Finch(QVDevCtl* device);
     virtual bool isMultiScan() const { return false; }
     // Pairs the halves of A3 carrier sheets across the pages of a multi-scan batch (86 or 87 for a
     // broken pair).
@@ -427,6 +432,19 @@ private:
     // re-examines a paper jam).
     static void EndRobinBatch(QVDevCtl* device, uint32_t batch, bool first, QVNetworkModel* net = nullptr,
                               bool jamCheck = false);
+    // The Finch loop's wait for the user's next sheet, read from the feeder information word (true:
+    // one is ready; false: the batch ends with `batch`), and its end of a batch.
+    static bool WaitForFinchSheet(QVDevCtl* device, QVSheetFeeder* feeder, uint32_t* batch, bool* paperEnd,
+                                  bool* buttonSeen);
+    static void EndFinchBatch(QVDevCtl* device, QVSheetFeeder* feeder, uint32_t batch, bool first);
+    // The Finchi's multi-scan member of the Finch loop (automatic paper size): the next sheet is fed
+    // before the page in hand is written and handed on.
+    static void ScanPapers_Finchi_MultiScan(QVDevCtl* device, QVSheetFeeder* feeder);
+    // Reads, adjusts, ejects and judges one sheet of the Finch loops (the image mutex held); false
+    // when the batch ends with `batch` (a stop request ejects the sheet and drops the page).
+    static bool ReadFinchSheet(QVDevCtl* device, QVSheetFeeder* feeder, pageloop::Sides& sides,
+                               QV_IMAGEDATA_INFO* info, QV_SCAN_PARAMS* params, uint16_t sheetCounter,
+                               uint32_t* batch);
     // Reads the started sheet of the Raven-generation loops (the image mutex held) and adjusts it;
     // false when the batch ends with `batch` (a stop request is a normal end that drops the page).
     static bool ReadStartedSheet(QVDevCtl* device, pageloop::Sides& sides, QV_IMAGEDATA_INFO* info,

@@ -54,6 +54,24 @@ public:
     // (started by 0xD6) is read chunk by chunk after each 0xD3.
     void setRawPage(std::vector<uint8_t> front, std::vector<uint8_t> back, uint32_t width,
                     uint32_t startLine);
+    // A sheet in the feeder whose sides are pictures: RGB samples, `width` by `lines` at `dpi` (an
+    // empty back in the Finch mode). Loading a sheet takes the first one; at the start of its stream
+    // the persona lays it on the sensors at the last scan window, resampled to the window's
+    // resolutions and centred across the host's output width of that window (cut where it is
+    // wider), its first line `kPictureStartLine` raw lines into the stream on the back sensor and
+    // half an inch later on the front one, which lies that much further along the paper path.
+    // Around the picture the sensors see the backing it was taken on (the mean of its first line);
+    // in the Finch mode the picture is the sheet itself, running on the paper path with its leading
+    // edge's shadow across its width. The image length reply gives where each side of the sheet
+    // ends.
+    struct PictureSheet {
+        std::vector<uint8_t> front, back;
+        uint32_t width = 0, lines = 0, dpi = 300;
+    };
+    static constexpr uint32_t kPictureStartLine = 40;
+    void addPictureSheet(PictureSheet sheet);
+    // The scan button: the next feeder information reports it pressed, once.
+    void pressScanButton();
     // The sensors' analogue front end, as the calibration reads it: a black level that rises by 64 a
     // step of offset and passes 4096 at `offset`, and a lit level of `whitePerGain` a step of gain
     // above it; side 0 front, 1 back.
@@ -156,6 +174,13 @@ private:
     int m_chunks = 0, m_failAfterChunks = -1;
     uint8_t m_streamFailure = 0;
     std::vector<uint8_t> nextChunk();
+    std::deque<PictureSheet> m_feed;
+    std::optional<PictureSheet> m_picture;     // the sheet last loaded from m_feed
+    uint32_t m_frontLead = 0;                  // lines the front sensor sees the page after the back one
+    std::array<uint8_t, 3> m_surround[2] = {}; // what each sensor sees beyond the sheet (RGB)
+    uint32_t m_pictureColumns[2] = {0, 0};     // the output columns the laid picture covers
+    bool m_buttonPressed = false;
+    void layPicture();
     int m_commits = 0;
     bool m_finch = false;
     uint8_t m_pathLevel = 200;
