@@ -8,18 +8,25 @@
 #include "wifitool/QueltTarget.h"
 #include "wifitool/QueltUSBDriver.h"
 
+#include <PingProc.h>
 #include <qv/Clock.h>
 
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
 
+#include <arpa/inet.h>
+
 #include <atomic>
 #include <initializer_list>
+#include <mutex>
 
 using IF = QueltScannerIF;
 
 namespace {
+
+std::mutex g_pingMutex;
+QueltCom::PingHelperFactory g_pingFactory;
 
 // Set once an operation has had the main thread start the USB driver; never cleared in a run.
 std::atomic<bool> isUSBRunLoopRunning{false};
@@ -404,5 +411,60 @@ QueltCom::Status QueltCom::com_Possession_Cancel(Target target) {
 
 QueltCom::Status QueltCom::com_SimpleWait(Target target) {
     sleepSeconds(0.1);
+    return QueltStatus::statusWithResultCode(0, nullptr, target);
+}
+
+void QueltCom::setPingHelperFactory(PingHelperFactory factory) {
+    std::lock_guard<std::mutex> lock(g_pingMutex);
+    g_pingFactory = std::move(factory);
+}
+
+QueltCom::Status QueltCom::com_Ping(Target target) {
+    static const char* const title = "com_Ping:";
+    trace(title, QStringLiteral("Enter"));
+    QueltAppContext::setTheIsGetICMPresponse(false);
+    const QString address = QueltAppContext::theIPaddress4ICMP();
+    in_addr parsed{};
+    if (::inet_pton(AF_INET, address.toLatin1().constData(), &parsed) != 1) {
+        // Only an address of four numbers is pinged; a name is never looked up.
+        trace(title, QStringLiteral("thePing == nil"));
+        return QueltStatus::statusWithResultCode(0, nullptr, target);
+    }
+    PingHelperFactory factory;
+    {
+        std::lock_guard<std::mutex> lock(g_pingMutex);
+        factory = g_pingFactory;
+    }
+    using qv::resident::scan::PingProc;
+    const auto make = [&] {
+        return factory ? std::make_unique<PingProc>(factory) : std::make_unique<PingProc>();
+    };
+    QString text;
+    bool response = false;
+    // The runner needs a run loop of its own while it waits: it runs on a thread that has one,
+    // and this operation's thread waits for it.
+    QThread* rounds = QThread::create([&] {
+        auto ping = make();
+        ping->runWithHostName(address, int(QueltAppContext::theIcmp1Count()),
+                              double(float(QueltAppContext::theIcmp1Interval()) / 10.0f));
+        if (!ping->theIsGetResponse()) {
+            text += QStringLiteral("Ping more oneset ");
+            ping = make();
+            text += QStringLiteral("done\n");
+            ping->runWithHostName(address, int(QueltAppContext::theIcmp2Count()),
+                                  double(float(QueltAppContext::theIcmp2Interval()) / 10.0f));
+        }
+        response = ping->theIsGetResponse();
+        text += ping->theTryTrace();
+        text += QStringLiteral("GetResponse=%1, Type=%2, Code=%3")
+                    .arg(response ? QStringLiteral("YES") : QStringLiteral("NO"))
+                    .arg(ping->theICMP_Type())
+                    .arg(ping->theICMP_Code());
+    });
+    rounds->start();
+    rounds->wait();
+    delete rounds;
+    QueltAppContext::setTheIsGetICMPresponse(response);
+    trace(title, text);
     return QueltStatus::statusWithResultCode(0, nullptr, target);
 }

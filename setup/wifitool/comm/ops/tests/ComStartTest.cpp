@@ -7,6 +7,7 @@
 #include "wifitool/QueltComController.h"
 #include "wifitool/QueltScannerIF.h"
 
+#include <PingProc.h>
 #include <qv/scannersim/WifiSettingsPersona.h>
 #include <qv/testing/ProgramBounds.h>
 
@@ -15,6 +16,8 @@
 #include <QThread>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 using namespace usbtest;
@@ -88,9 +91,14 @@ protected:
         timer.start();
         while (!done && timer.elapsed() < qv::testing::programBoundMs(10000))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (!done) {
+            // The worker still uses this frame's objects: it cannot be left behind.
+            std::fprintf(stderr, "The operation did not end within %d ms.\n",
+                         qv::testing::programBoundMs(10000));
+            std::abort();
+        }
         worker.join();
         QCoreApplication::processEvents();
-        ASSERT_TRUE(done) << "the operation did not end";
     }
     int64_t startLoop() {
         runAsTheFrameDoes([this] { m_com.com_Start_SubmitRetry(nullptr); });
@@ -253,6 +261,56 @@ TEST_F(ComStartTest, AbortAnswersTheUnlocksCodeBeforeThePossessionCancels) {
     runAsTheFrameDoes([&] { st = m_com.com_Prepare_Abort(nullptr); });
     EXPECT_EQ(st->theResultCode(), 128);
     EXPECT_FALSE(st->theMessage()) << "abort never shows a message";
+}
+
+// A ping helper whose scanner answers from the given round on (1-based; 0: never).
+struct RoundHelper : qv::resident::scan::PingHelper {
+    Delegate d;
+    bool answers;
+    explicit RoundHelper(bool a) : answers(a) {}
+    void start(const QString& host, Delegate delegate) override {
+        d = std::move(delegate);
+        d.started(host);
+    }
+    void sendPing() override {
+        d.sent(0);
+        if (answers) d.replied(0);
+    }
+    void stop() override {}
+};
+
+TEST_F(ComStartTest, ThePingTriesASecondRoundOnlyWithoutAnAnswer) {
+    struct Case {
+        const char* address;
+        int answeringRound; // 0: none
+        int rounds;
+        bool response;
+    } const cases[] = {
+        {"192.0.2.7", 1, 1, true},
+        {"192.0.2.7", 2, 2, true},
+        {"192.0.2.7", 0, 2, false},
+        {"scanner.example", 1, 0, false}, // a name is never looked up
+    };
+    QueltAppContext::setIcmpRounds(2, 1, 3, 1);
+    for (const Case& c : cases) {
+        std::atomic<int> rounds{0};
+        QueltCom::setPingHelperFactory([&, c] {
+            const int round = ++rounds;
+            return std::make_unique<RoundHelper>(c.answeringRound != 0 && round >= c.answeringRound);
+        });
+        QueltAppContext::setTheIPaddress4ICMP(c.address);
+        QueltAppContext::setTheIsGetICMPresponse(!c.response);
+        QueltCom::Status st;
+        runAsTheFrameDoes([&] { st = m_com.com_Ping(nullptr); });
+        EXPECT_EQ(st->theResultCode(), 0);
+        EXPECT_FALSE(st->theMessage());
+        EXPECT_EQ(rounds, c.rounds) << c.address << " " << c.answeringRound;
+        EXPECT_EQ(QueltAppContext::theIsGetICMPresponse(), c.response)
+            << c.address << " " << c.answeringRound;
+    }
+    QueltCom::setPingHelperFactory(nullptr);
+    EXPECT_EQ(logLines().filter("Ping more oneset done").size(), 2);
+    EXPECT_EQ(logLines().filter("GetResponse=NO, Type=-1").size(), 1);
 }
 
 } // namespace

@@ -14,6 +14,9 @@
 
 class QueltComController;
 class QueltTarget;
+namespace qv::resident::scan {
+class PingHelper;
+}
 
 class QueltCom {
 public:
@@ -110,6 +113,13 @@ public:
     Status com_Possession(Target target);
     Status com_Possession_Cancel(Target target);
     Status com_SimpleWait(Target target);
+    // Whether the scanner answers at QueltAppContext::theIPaddress4ICMP (four numbers only), in a
+    // second round when the first got no answer; the answer lands in theIsGetICMPresponse, the
+    // status is always 0 without a message.
+    Status com_Ping(Target target);
+    // The ICMP helper of the ping (tests); none restores the socket's.
+    using PingHelperFactory = std::function<std::unique_ptr<qv::resident::scan::PingHelper>()>;
+    static void setPingHelperFactory(PingHelperFactory factory);
 
     // The USB driver is started again by the next operation that needs it (tests).
     static void resetUsbDriverStartForTests();

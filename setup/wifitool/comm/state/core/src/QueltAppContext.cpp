@@ -24,7 +24,10 @@ std::atomic<bool> g_theIsNetConnect{false};
 std::atomic<bool> g_theIsNeedGetDeviceInfo{false};
 std::atomic<bool> g_theIsConfigFixMode{false};
 std::atomic<bool> g_theIsWizMode{false};
+std::atomic<int64_t> g_icmp[4] = {0, 0, 0, 0};
+std::atomic<bool> g_icmpResponse{false};
 std::mutex g_hooksMutex;
+QString g_icmpAddress;
 std::function<bool(int)> g_funcVersionTest;
 std::function<QString()> g_deviceNameSource;
 
@@ -227,6 +230,47 @@ void QueltAppContext::setTheIsWizMode(bool on) {
     g_theIsWizMode.store(on);
 }
 
+QString QueltAppContext::theIPaddress4ICMP() {
+    std::lock_guard<std::mutex> lock(g_hooksMutex);
+    return g_icmpAddress;
+}
+
+void QueltAppContext::setTheIPaddress4ICMP(const QString& address) {
+    std::lock_guard<std::mutex> lock(g_hooksMutex);
+    g_icmpAddress = address;
+}
+
+int64_t QueltAppContext::theIcmp1Count() {
+    return g_icmp[0].load();
+}
+
+int64_t QueltAppContext::theIcmp1Interval() {
+    return g_icmp[1].load();
+}
+
+int64_t QueltAppContext::theIcmp2Count() {
+    return g_icmp[2].load();
+}
+
+int64_t QueltAppContext::theIcmp2Interval() {
+    return g_icmp[3].load();
+}
+
+void QueltAppContext::setIcmpRounds(int64_t count1, int64_t interval1, int64_t count2, int64_t interval2) {
+    g_icmp[0] = count1;
+    g_icmp[1] = interval1;
+    g_icmp[2] = count2;
+    g_icmp[3] = interval2;
+}
+
+bool QueltAppContext::theIsGetICMPresponse() {
+    return g_icmpResponse.load();
+}
+
+void QueltAppContext::setTheIsGetICMPresponse(bool on) {
+    g_icmpResponse = on;
+}
+
 void QueltAppContext::reset() {
     g_logLevel.store(0);
     g_protoType.store(false);
@@ -247,7 +291,11 @@ void QueltAppContext::reset() {
     g_theIsNeedGetDeviceInfo.store(false);
     g_theIsConfigFixMode.store(false);
     g_theIsWizMode.store(false);
+    for (auto& v : g_icmp)
+        v = 0;
+    g_icmpResponse = false;
     std::lock_guard<std::mutex> lock(g_hooksMutex);
+    g_icmpAddress.clear();
     g_funcVersionTest = nullptr;
     g_deviceNameSource = nullptr;
 }

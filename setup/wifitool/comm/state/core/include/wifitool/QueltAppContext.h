@@ -91,6 +91,19 @@ public:
     static bool theIsWizMode();
     static void setTheIsWizMode(bool on);
 
+    // The ping after a scanner joined a network: its address, the requests of the first and the
+    // second round with their intervals (tenths of a second), and whether the last round was
+    // answered.
+    static QString theIPaddress4ICMP();
+    static void setTheIPaddress4ICMP(const QString& address);
+    static int64_t theIcmp1Count();
+    static int64_t theIcmp1Interval();
+    static int64_t theIcmp2Count();
+    static int64_t theIcmp2Interval();
+    static void setIcmpRounds(int64_t count1, int64_t interval1, int64_t count2, int64_t interval2);
+    static bool theIsGetICMPresponse();
+    static void setTheIsGetICMPresponse(bool on);
+
     // Restores the start-up state (tests).
     static void reset();
 };
