@@ -4,6 +4,7 @@
 #include "wifitool/QueltComController.h"
 #include "wifitool/QueltGlobal.h"
 #include "wifitool/QueltLog.h"
+#include "wifitool/QueltMainThread.h"
 #include "wifitool/QueltScannerIF.h"
 #include "wifitool/QueltTarget.h"
 #include "wifitool/QueltUSBDriver.h"
@@ -12,7 +13,6 @@
 #include <qv/Clock.h>
 
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QThread>
 
 #include <arpa/inet.h>
@@ -65,15 +65,8 @@ QString deviceName() {
     return QueltUSBDriver::sharedInstance().theDeviceName();
 }
 
-// Runs `fn` on the main thread (at once when already there or without an application), waiting
-// for it when asked.
-void onMainThread(const std::function<void()>& fn, bool wait) {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread()) {
-        fn();
-        return;
-    }
-    QMetaObject::invokeMethod(app, fn, wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
+void onMainThread(std::function<void()> fn, bool wait) {
+    QueltMainThread::run(std::move(fn), wait);
 }
 
 } // namespace
