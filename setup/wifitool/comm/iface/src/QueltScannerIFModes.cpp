@@ -175,6 +175,47 @@ int64_t QueltScannerIF::scn_Get_DeviceStatus() {
         "scn_Get_DeviceStatus", [] { return rc(QueltUSB::Usb_Get_Device_Status()); }, true);
 }
 
+int64_t QueltScannerIF::scn_Get_ProxyInfo() {
+    return directRow(
+        "scn_Get_ProxyInfo", [] { return rc(QueltUSB::GetProxyInfo(usbTimeout())); }, true);
+}
+
+int64_t QueltScannerIF::scn_Set_ProxyInfo(uint32_t useProxy, const QString& host, uint32_t port,
+                                          uint32_t auth, const QString& user, const QString& password) {
+    return directRow(
+        "scn_Set_ProxyInfo:withProxyIpAdrr:withProxyPort:withProxyAuth:withAuthUserName:withAuthPassword:",
+        [&] { return rc(QueltUSB::SetProxyInfo(usbTimeout(), useProxy, host, port, auth, user, password)); },
+        true);
+}
+
+int64_t QueltScannerIF::scn_Set_DnsInfo(uint32_t useDns, const QString& primary, const QString& secondary) {
+    return directRow(
+        "scn_Set_DnsInfo:withDnsPrimary:withDnsSecondary:",
+        [&] { return rc(QueltUSB::SetDNSInfo(usbTimeout(), useDns, primary, secondary)); }, true);
+}
+
+int64_t QueltScannerIF::scn_Startup_EncryptMode() {
+    Row row;
+    row.usb = [] { return rc(QueltUSB::Usb_Startup_EncryptMode(usbTimeout())); };
+    row.attachTest = false;
+    row.logWhenAbsent = false;
+    row.traceLine = [](int64_t r) {
+        const auto mode = g().theUSBStartupWifiMode.get();
+        return QStringLiteral("ret=%1 startupmode=%2").arg(r).arg(mode ? mode->theStartupWifiMode : 0);
+    };
+    return perform("scn_Startup_EncryptMode", row);
+}
+
+int64_t QueltScannerIF::scn_Change_EncryptMode(int32_t mode) {
+    Row row;
+    row.usb = [&] { return rc(QueltUSB::Usb_Change_EncryptMode(usbTimeout(), mode)); };
+    row.attachTest = false;
+    row.callLine = false;
+    row.logWhenAbsent = false;
+    row.traceLine = [&](int64_t r) { return QStringLiteral("mode=%1 ret=%2").arg(mode).arg(r); };
+    return perform("scn_Change_EncryptMode:", row);
+}
+
 void QueltScannerIF::scn_Set_AuthCode2Plist(const QString& serialNo, bool deviceTypeIsTamarack) {
     static const char* const title = "scn_Set_AuthCode2Plist:withDeviceTypeIsTamarack:";
     if (serialNo.isEmpty()) {

@@ -12,7 +12,9 @@
 #include <qv/scannersim/WifiSettingsPersona.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 using namespace usbtest;
 using qv::scannersim::WifiSettingsPersona;
@@ -222,6 +224,87 @@ TEST_F(ScannerIFTest, TheAuthenticationCodeOfAFullRedScannerIsStoredOnce) {
     EXPECT_EQ(authcodes::getDeviceAuthCodeBySerialNo("QV0001"), code);
     QueltScannerIF::scn_Set_AuthCode2Plist(QString(), false);
     EXPECT_EQ(logLines().filter("theSerialNo is not exist").size(), 1);
+}
+
+// The prototype mode answers each exchange with its result file's code, which lets the outcomes
+// the scanner would give be told one by one.
+class PrototypeIFTest : public ScannerIFTest {
+protected:
+    void answers(const QByteArray& retVal) {
+        QueltAppContext::setTheIsProtoType(true);
+        if (m_cwd.isEmpty()) m_cwd = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
+        QFile f("QueltQvWifiToolQCApi.ini");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("[RetVal]\n" + retVal);
+    }
+    void TearDown() override {
+        if (!m_cwd.isEmpty()) QDir::setCurrent(m_cwd);
+        ScannerIFTest::TearDown();
+    }
+    QTemporaryDir m_dir;
+    QString m_cwd;
+};
+
+TEST_F(PrototypeIFTest, DiagnosisOutcomesLandInTheDiagnosisCode) {
+    struct Case {
+        int link;
+        const char* answer;
+        int64_t result;
+        int32_t diag;
+    } const cases[] = {
+        {1, "4099", 0, 0x1003}, {1, "13", 0, 13},   {1, "16", 16, -1},
+        {1, "0", 0, -1},        {2, "4099", 0, -1}, // over the network nothing is sent
+    };
+    for (const Case& c : cases) {
+        answers(QByteArray("WifiDiagnosticProfile=") + c.answer + "\n");
+        QueltAppContext::setTheConnectStatus(c.link);
+        int32_t diag = 7;
+        EXPECT_EQ(QueltScannerIF::scn_Profile_Check(&diag, 2), c.result) << c.answer;
+        EXPECT_EQ(diag, c.diag) << c.answer;
+    }
+    struct Diagnosis {
+        const char* answer;
+        int64_t result;
+        int32_t diag;
+    } const diagnoses[] = {{"13", 0, 13}, {"4103", 0, 0x1007}, {"91", 91, -1}};
+    QueltAppContext::setTheConnectStatus(1);
+    for (const Diagnosis& d : diagnoses) {
+        answers(QByteArray("WifiDiagnostic=") + d.answer + "\n");
+        int32_t diag = 7;
+        EXPECT_EQ(QueltScannerIF::scn_Wifi_Diagnostic(&diag), d.result) << d.answer;
+        EXPECT_EQ(diag, d.diag) << d.answer;
+    }
+    EXPECT_EQ(logLines().filter("ret=0 profileNo=2 diagCode=4099").size(), 1);
+}
+
+TEST_F(PrototypeIFTest, AWpsStartThatBreaksTheNetworkLinkAnswers0x10002) {
+    QueltAppContext::setTheConnectStatus(2);
+    struct Case {
+        int wifiMode;
+        const char* answer;
+        int64_t ap, profile;
+    } const cases[] = {
+        {1, "0", 0, 0x10002},       // at the scanner's own access point the link stays
+        {0, "0", 0x10002, 0x10002}, // through an access point it breaks
+        {0, "95", 95, 95},          // a refusal is the scanner's code
+    };
+    for (const Case& c : cases) {
+        answers(QByteArray("NetStartAPWPSPush=") + c.answer + "\nStartProfileWPSPush=" + c.answer + "\n");
+        QueltUSBWifiMode mode; // the prototype mode's records hold demonstration values
+        mode.theWifiMode = c.wifiMode;
+        QueltGlobal::shared().theUSBWifiMode.set(mode);
+        EXPECT_EQ(QueltScannerIF::scn_Ap_Wps_Send(0, {}), c.ap) << c.wifiMode << c.answer;
+        EXPECT_EQ(QueltScannerIF::scn_Profile_Wps_Send(0, {}), c.profile) << c.wifiMode << c.answer;
+    }
+    // The search rows go to the network whatever the connection; possession marks the link.
+    QueltAppContext::setTheConnectStatus(0);
+    answers("NetInitPossession=0\n");
+    QueltAppContext::setTheIsNetConnect(false);
+    EXPECT_EQ(QueltScannerIF::scn_Init_Possession("192.0.2.9", "secret-pass", "0011223344556677", 1.0, 3), 0);
+    EXPECT_TRUE(QueltAppContext::theIsNetConnect());
+    EXPECT_FALSE(logLines().join('\n').contains("secret-pass"));
+    EXPECT_EQ(logLines().filter("ip=192.0.2.9 passwd=**** ret=0x").size(), 1);
 }
 
 } // namespace

@@ -10,8 +10,11 @@
 // calling thread, waits included, and read no cancel flag.
 
 #include <QString>
+#include <QVariantList>
 
 #include <cstdint>
+
+class QueltUSBProfileList;
 
 class QueltScannerIF {
 public:
@@ -87,6 +90,56 @@ public:
     // The USB driver's device name.
     static QString scn_Get_UsbDeviceName();
 
+    // --- the scanner's own access point. Exchanges after which the scanner may drop the network
+    // link wait theNetDisConnectTimeout_s over the network.
+
+    static int64_t scn_Ap_Setting_Info();
+    static int64_t scn_Ap_Wifi_Setting(const QString& ssid, int32_t stealth, int32_t channel,
+                                       const QString& secType, const QString& encType, const QString& secKey,
+                                       int32_t secKeyDsp);
+    // Over the network whatever the connection.
+    static int64_t scn_Ap_Wifi_Setting_PLOVER(const QString& ssid, const QString& secType,
+                                              const QString& encType, const QString& secKey);
+    static int64_t scn_AP_IP_Setting(const QString& ip, const QString& mask, int32_t dhcpServer,
+                                     int32_t leaseTerm, const QString& leaseFrom, const QString& leaseTo);
+    // USB only.
+    static int64_t scn_Change_Ap_WpsStatus(int32_t wpsStatus);
+    // Over the network a start through a link that will break (the scanner not in mode 1)
+    // answers 0x10002 when the scanner accepted it.
+    static int64_t scn_Ap_Wps_Send(int32_t mode, const QString& pin);
+    static int64_t scn_Ap_Wps_Result(int32_t mode);
+    static int64_t scn_Startup_WifiMode_Setting(int32_t mode);
+
+    // --- the scanner's stored Wi-Fi profiles
+
+    static int64_t scn_Profile_Info();
+    static int64_t scn_Profile_Register(int32_t profileNo, const QString& ssid, const QString& secType,
+                                        const QString& encType, const QString& eapType, const QString& phase2,
+                                        const QString& userId, const QString& password,
+                                        const QString& anonymous, const QString& secKey,
+                                        const QString& clCertFilename, int32_t caCheck);
+    // Over the network an accepted start answers 0x10002: the link breaks.
+    static int64_t scn_Profile_Wps_Send(int32_t mode, const QString& pin);
+    // USB only.
+    static int64_t scn_Profile_Wps_Result(int32_t mode);
+    static int64_t scn_Profile_Setting_withList(const QueltUSBProfileList& list);
+    static int64_t scn_Profile_Reflect();
+    // USB only: a diagnosis outcome (0x1000-0x1007, 11-15) lands in *diagCode and answers 0; any
+    // other result stores -1 and is answered as it is (over the network: 0 and -1).
+    static int64_t scn_Profile_Check(int32_t* diagCode, int32_t profileNo);
+
+    // --- network possession and the scanner search, over the network whatever the connection
+
+    static int64_t scn_Init_Possession(const QString& ip, const QString& password, const QString& hostId,
+                                       double interval, int32_t count);
+    static int64_t scn_Init_Possession_PLOVERSetUp(const QVariantList& found, const QString& password,
+                                                   const QString& hostId, bool noReserveDevice);
+    static int64_t scn_StartSearchScanner(int32_t sendMode, const QString& ip, double interval, int32_t count,
+                                          bool clearDeviceList);
+    static int64_t scn_GetSearchScanner(QVariantList* found);
+    static int64_t scn_GetSearchScannerAll(QVariantList* found);
+    static int64_t scn_CancelSearchScanner();
+
     // --- Wi-Fi modes (0 station, 1 the scanner's own access point, 10 still switching)
 
     // Over USB, waits while the scanner reports mode 10 and answers -1 when it still does after
@@ -109,6 +162,13 @@ public:
     static int64_t scn_Set_ProfileMode();
     static int64_t scn_Get_WifiDisableMode(uint32_t* mode);
     static int64_t scn_Get_DeviceStatus();
+    static int64_t scn_Get_ProxyInfo();
+    static int64_t scn_Set_ProxyInfo(uint32_t useProxy, const QString& host, uint32_t port, uint32_t auth,
+                                     const QString& user, const QString& password);
+    static int64_t scn_Set_DnsInfo(uint32_t useDns, const QString& primary, const QString& secondary);
+    // USB only, without the attachment test: the encryption mode at start-up (1 on, 0 off).
+    static int64_t scn_Startup_EncryptMode();
+    static int64_t scn_Change_EncryptMode(int32_t mode);
 
     // --- device authentication codes
 
