@@ -32,7 +32,6 @@ namespace {
 constexpr char kNoticeSubPath[] = "Notice";
 constexpr char kResidentNoticesSubPath[] = "ResidentNotices/ResidentStatus.plist";
 constexpr char kTPSettingName[] = "TPSetting.plist";
-constexpr char kDeviceAuthCodeSubPath[] = "Quelt/Quvindra/Zove/Config/DeviceAuthCode.plist";
 constexpr char kHostInfoSubPath[] = "Quelt/Quvindra/QueltQvHostID.plist";
 constexpr char kNoticePrefix[] = "Notice_";
 constexpr char kNoticeSuffix[] = ".plist";
@@ -60,12 +59,6 @@ qv::keychain::Attributes npItem(const QString& profileId) {
 
 } // namespace
 
-QVariantMap readDictionary(const QString& path) {
-    if (!QFileInfo::exists(path)) return {};
-    const QVariant value = qv::plist::readPlist(path);
-    return value.typeId() == QMetaType::QVariantMap ? value.toMap() : QVariantMap();
-}
-
 QString noticeFolder() {
     return fromStd(qv::paths::joinPath(qv::paths::suiteSupportDir(), kNoticeSubPath));
 }
@@ -76,12 +69,6 @@ QString scanStatusPlistPath() {
 
 QString tpSettingPlistPath() {
     return fromStd(qv::paths::joinPath(qv::paths::suiteSupportDir(), kTPSettingName));
-}
-
-QString deviceAuthCodePlistPath() {
-    const std::vector<std::string> dirs = qv::paths::dataDirs();
-    if (dirs.empty()) return QString();
-    return fromStd(qv::paths::joinPath(dirs.front(), kDeviceAuthCodeSubPath));
 }
 
 QString getHostInfoPlistPath() {
@@ -173,43 +160,6 @@ QVariantMap readScanStatusPlist() {
 
 QVariantMap readTPSettingPlist() {
     return readDictionary(tpSettingPlistPath());
-}
-
-QVariantMap readDeviceAuthCodePlist() {
-    const QString path = deviceAuthCodePlistPath();
-    if (path.isEmpty() || !QFileInfo(path).dir().exists()) {
-        QVLOG_WARN("strPlistPath is not exist.");
-        return {};
-    }
-    return readDictionary(path);
-}
-
-uint32_t writeDeviceAuthCodePlist(const QVariantMap& codes) {
-    const QString path = deviceAuthCodePlistPath();
-    if (path.isEmpty() || !ensureParent(path)) {
-        QVLOG_WARN("failed to create DeviceAuthCode path.");
-        return kCommonFuncSuccess;
-    }
-    if (!writeDict(path, codes)) {
-        QVLOG_WARN("write DeviceAuthCode plist failed.");
-        return kCommonFuncFailure;
-    }
-    return kCommonFuncSuccess;
-}
-
-QString getDeviceAuthCodeBySerialNo(const QString& serial) {
-    if (serial.isEmpty()) {
-        QVLOG_WARN("serialNo is nil");
-        return QString();
-    }
-    return readDeviceAuthCodePlist().value(serial).toString();
-}
-
-uint32_t deleteDeviceAuthCodeBySerialNo(const QString& serial) {
-    QVariantMap codes = readDeviceAuthCodePlist();
-    if (serial.isEmpty() || !codes.contains(serial)) return kCommonFuncSuccess;
-    codes.remove(serial);
-    return writeDeviceAuthCodePlist(codes);
 }
 
 QString getHostInfoKeyName(int key) {

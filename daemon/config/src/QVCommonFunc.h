@@ -4,6 +4,8 @@
 // (notices, scan status, device codes, host information), network-folder credentials in the keyring,
 // time texts and the byte and hexadecimal conversions of the JSON-speaking scanners.
 
+#include "DeviceAuthCodes.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
@@ -16,9 +18,6 @@
 
 namespace qv::config {
 
-// Status of the helpers.
-inline constexpr uint32_t kCommonFuncSuccess = 0;
-inline constexpr uint32_t kCommonFuncFailure = 0xF0000001u;
 // The highest notice number.
 inline constexpr int kMaxNoticeNumber = 9999;
 
@@ -27,13 +26,9 @@ enum HostInfoKey : int { kHostID = 0, kHostUserName = 1, kHostHasModifiedUserNam
 
 namespace QVCommonFunc {
 
-// A property-list file's dictionary; empty when the file is missing or holds no dictionary.
-QVariantMap readDictionary(const QString& path);
-
 QString noticeFolder();
 QString scanStatusPlistPath();
 QString tpSettingPlistPath();
-QString deviceAuthCodePlistPath();
 QString getHostInfoPlistPath();
 
 // Writes the next notice, one above the highest number present (the first is 0001); fails once
@@ -45,10 +40,7 @@ uint32_t writeScanStatusPlist(const QVariantMap& status);
 uint32_t updateScanStatusPlist(const std::function<bool(QVariantMap&)>& change);
 QVariantMap readScanStatusPlist();
 QVariantMap readTPSettingPlist();
-QVariantMap readDeviceAuthCodePlist();
-uint32_t writeDeviceAuthCodePlist(const QVariantMap& codes);
-QString getDeviceAuthCodeBySerialNo(const QString& serial);
-uint32_t deleteDeviceAuthCodeBySerialNo(const QString& serial);
+// The device authentication codes: DeviceAuthCodes.h.
 
 QString getHostInfoKeyName(int key);
 QVariantMap readHostInfoPlist();

@@ -1,5 +1,6 @@
 #include "qv/firmware/FirmCommon.h"
 
+#include "DeviceAuthCodes.h"
 #include "QVLog/QVLog.h"
 #include "qv/Paths.h"
 #include "qv/plist/QtPlist.h"
@@ -149,16 +150,7 @@ QString getLocalId() {
 }
 
 QVariantMap readDeviceAuthCodePlist() {
-    const QString path = machineConfigFile("DeviceAuthCode.plist");
-    if (path.isEmpty()) {
-        FIRMLOG(kFirmErrGeneral, "strAppSupportPath is nil");
-        return {};
-    }
-    if (!QFileInfo(path).isFile()) {
-        FIRMLOG(kFirmErrGeneral, "strPlistPath is not exist.");
-        return {};
-    }
-    return qv::plist::readPlist(path).toMap();
+    return qv::config::QVCommonFunc::readDeviceAuthCodePlist();
 }
 
 QString getDeviceAuthCodeBySerialNo(const QString& serialNo) {
@@ -166,12 +158,7 @@ QString getDeviceAuthCodeBySerialNo(const QString& serialNo) {
         FIRMLOG(kFirmErrGeneral, "serialNo is nil");
         return QString();
     }
-    const QVariantMap codes = readDeviceAuthCodePlist();
-    if (codes.isEmpty()) {
-        FIRMLOG(kFirmErrGeneral, "dictPlistInfo is nil");
-        return QString();
-    }
-    const QVariant code = codes.value(serialNo);
+    const QVariant code = readDeviceAuthCodePlist().value(serialNo);
     return code.typeId() == QMetaType::QString ? code.toString() : QString();
 }
 

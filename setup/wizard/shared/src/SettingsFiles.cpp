@@ -216,10 +216,7 @@ bool writeDeviceAuthCodePlist(const QString& serialNumber, const QString& authCo
     if (!QFileInfo::exists(folder) && !generateFolderFromPath(folder))
         QVLOG_ERROR("generateFolderFromPath failed.");
     // The token itself is never logged.
-    const bool ok = qv::config::updateLockedPlist(path, [&](QVariantMap& dict) {
-        dict.insert(serialNumber, authCode);
-        return true;
-    });
+    const bool ok = qv::config::QVCommonFunc::setDeviceAuthCodeBySerialNo(serialNumber, authCode);
     if (!ok) QVLOG_ERROR("The device token of %s could not be stored.", qUtf8Printable(serialNumber));
     return ok;
 }

@@ -56,6 +56,7 @@ void QueltGlobal::resetForTests() {
     theDiagResultCode = 0;
     encryptMode = 0;
     theUSBHostIDInfoList.clear();
+    theOrgDeviceName.clear();
     theUSBAPInfoList.clear();
     theUSBFirmVersion.clear();
     theUSBFunctionalVL.clear();

@@ -1,15 +1,12 @@
 #include "wifitool/QueltUSBDriver.h"
 
 #include "wifitool/QueltLog.h"
+#include "wifitool/QueltMainThread.h"
 
 #include <qv/Clock.h>
 #include <qv/Paths.h>
 #include <qv/usb/LibusbBackend.h>
 #include <qv/usb/UsbErrors.h>
-
-#include <QCoreApplication>
-#include <QMetaObject>
-#include <QThread>
 
 #include <cerrno>
 #include <csignal>
@@ -24,21 +21,10 @@ namespace {
 
 const QString kTag = QStringLiteral("QueltUSBDriver");
 
-bool onMainThread() {
-    QCoreApplication* app = QCoreApplication::instance();
-    return !app || QThread::currentThread() == app->thread();
-}
-
 // Runs `f` on the main thread: at once when this is the main thread (or there is no event loop),
-// otherwise posted, waiting for it when `wait` is set.
+// otherwise queued, waiting for it when `wait` is set.
 void onMain(const std::function<void()>& f, bool wait) {
-    if (!f) return;
-    if (onMainThread()) {
-        f();
-        return;
-    }
-    QMetaObject::invokeMethod(QCoreApplication::instance(), f,
-                              wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
+    QueltMainThread::run(f, wait);
 }
 
 void signalHandler(int) {

@@ -77,8 +77,8 @@ uint32_t ConvertCharToDictionary(QVariantMap* dictionary, const char* bytes, siz
 
 // The user id of the home settings ("Common" / "UserID"); empty when absent.
 QString getLocalId();
-// The device authentication codes of the computer (".../Quelt/Quvindra/Zove/Config/DeviceAuthCode.plist"
-// below the machine-wide application support folder), one text per serial number; empty when missing.
+// The device authentication codes of the computer, one text per serial number, as the daemon keeps
+// them (DeviceAuthCodes.h); empty when missing.
 QVariantMap readDeviceAuthCodePlist();
 // The stored code of one scanner; empty when there is none.
 QString getDeviceAuthCodeBySerialNo(const QString& serialNo);

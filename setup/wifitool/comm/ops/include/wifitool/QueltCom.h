@@ -4,12 +4,29 @@
 // network, each ending in a result code that the result-message table turns into what the user
 // reads; with the checks run on the user's input before anything is sent.
 
+#include "wifitool/QueltStatus.h"
+
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+
+class QueltComController;
+class QueltTarget;
+namespace qv::resident::scan {
+class PingHelper;
+}
 
 class QueltCom {
 public:
+    using Status = std::shared_ptr<QueltStatus>;
+    using StatusEx1 = std::shared_ptr<QueltStatusEx1>;
+    using Target = std::shared_ptr<QueltTarget>;
+
+    // The controller creates one and keeps it for the whole run.
+    explicit QueltCom(QueltComController* controller);
+
     // The button key of every result message.
     static constexpr const char* kOkButtonKey = "00002-001";
     // Certificate files above this size are refused before they are sent.
@@ -52,4 +69,66 @@ public:
     // The direct-connection wording of the WPS registration at the scanner's access point: replaces
     // the three texts for its three codes and leaves them alone for every other code.
     static void setDCErrMsg(int64_t code, QString* message, QString* button, QString* helpId);
+    // The result message of a code: its keys from setErrMsg as a critical alert with help; none
+    // when the code has no message.
+    static std::shared_ptr<QueltMessage> resultMessage(int64_t code);
+
+    // --- operations. Each runs to its end on the calling thread (a worker: it may sleep and poll),
+    // writes "Enter" first and ends in a status of its code, the result message of a failure and
+    // the target it was given.
+
+    // Re-reads the scanner after a change: the possession and configuration read when one is
+    // pending (a Bracken-series scanner's device check is asked for up to 6 s first), else with
+    // `getInfo` the station or access-point information.
+    int64_t ifNeedDo_scn_Possession_Configfile_ex_WithIsNeedGetDeviceInfo(bool getInfo);
+
+    // The controller's worker thread: tries once a second to take the USB scanner until it is
+    // taken, fails for good, the user cancels (theComStartCancelFlag) or the controller stops it
+    // (theComStartStop); reports the reason and the code through didStartSubmitRetryWithReason.
+    void com_Start_SubmitRetry(Target target);
+    // After a Wi-Fi mode switch: the mode and the matching information read, reported likewise.
+    void com_Start_Switch_SubmitRetry(Target target);
+    Status com_Start_forWizard(Target target);
+    // Never carries a message: the controller maps the code.
+    Status com_Start_forStandard(Target target);
+
+    // The controller's device checks; no message, no target; the second code -1 unless stated.
+    StatusEx1 com_Try_GetInfo_AndsStopRunLoop();
+    StatusEx1 com_Try_GetInfo_And_PossessionCancel();
+    StatusEx1 com_Try_InitDevice();
+    StatusEx1 com_Try_GetDeviceInfo();
+    StatusEx1 com_Try_SetWifiMode();
+    StatusEx1 com_Try_GetProfileSaveMode(uint32_t* mode);
+    StatusEx1 com_Try_setProfileSaveMode();
+    StatusEx1 com_Try_GetWifiDisableMode(uint32_t* mode);
+    // A Bracken-series scanner's device status with its possession, tried for up to 6 s.
+    int64_t com_GetDeviceStatus();
+
+    // Page operations.
+    Status com_Prepare_Submit(Target target);
+    Status com_Prepare_Abort(Target target);
+    Status com_ChangeWifiModeToAP(Target target);
+    Status com_GetInfo_Submit(Target target);
+    Status com_WaitAndGetInfo_Submit(Target target);
+    Status com_Possession(Target target);
+    Status com_Possession_Cancel(Target target);
+    Status com_SimpleWait(Target target);
+    // Whether the scanner answers at QueltAppContext::theIPaddress4ICMP (four numbers only), in a
+    // second round when the first got no answer; the answer lands in theIsGetICMPresponse, the
+    // status is always 0 without a message.
+    Status com_Ping(Target target);
+    // The ICMP helper of the ping (tests); none restores the socket's.
+    using PingHelperFactory = std::function<std::unique_ptr<qv::resident::scan::PingHelper>()>;
+    static void setPingHelperFactory(PingHelperFactory factory);
+
+    // The USB driver is started again by the next operation that needs it (tests).
+    static void resetUsbDriverStartForTests();
+
+private:
+    Status pageStatus(int64_t code, const Target& target) const;
+    void startUsbDriver();
+    bool stopScanManager(const char* title, bool always);
+    StatusEx1 tryWith(const char* title, const std::function<int64_t(int64_t*)>& run);
+
+    QueltComController* m_app;
 };

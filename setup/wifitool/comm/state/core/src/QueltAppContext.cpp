@@ -10,7 +10,24 @@ std::atomic<bool> g_protoType{false};
 std::atomic<bool> g_apSecurityLow{false};
 std::atomic<bool> g_robinBcpFirm{false};
 std::atomic<int64_t> g_certKind{0};
+std::atomic<int64_t> g_theConnectStatus{0};
+std::atomic<int64_t> g_theConnectCount{0};
+std::atomic<int64_t> g_theUsbTimeout_s{0};
+std::atomic<int64_t> g_theNetTimeout_s{0};
+std::atomic<int64_t> g_the8021XAuthTimeout_s{0};
+std::atomic<int64_t> g_theNetCertificatelistTimeout_s{0};
+std::atomic<int64_t> g_theNetDisConnectTimeout_s{0};
+std::atomic<int64_t> g_theNetSerachTimeout_s{0};
+std::atomic<int64_t> g_theIPWait_s{0};
+std::atomic<int64_t> g_theTempResultCode{0};
+std::atomic<bool> g_theIsNetConnect{false};
+std::atomic<bool> g_theIsNeedGetDeviceInfo{false};
+std::atomic<bool> g_theIsConfigFixMode{false};
+std::atomic<bool> g_theIsWizMode{false};
+std::atomic<int64_t> g_icmp[4] = {0, 0, 0, 0};
+std::atomic<bool> g_icmpResponse{false};
 std::mutex g_hooksMutex;
+QString g_icmpAddress;
 std::function<bool(int)> g_funcVersionTest;
 std::function<QString()> g_deviceNameSource;
 
@@ -101,13 +118,184 @@ bool QueltAppContext::isSupportForRaven(const QString& name) {
     return name == QLatin1String("Quvindra Raven");
 }
 
+int64_t QueltAppContext::theConnectStatus() {
+    return g_theConnectStatus.load();
+}
+
+void QueltAppContext::setTheConnectStatus(int64_t value) {
+    g_theConnectStatus.store(value);
+}
+
+int64_t QueltAppContext::theConnectCount() {
+    return g_theConnectCount.load();
+}
+
+void QueltAppContext::setTheConnectCount(int64_t value) {
+    g_theConnectCount.store(value);
+}
+
+int64_t QueltAppContext::theUsbTimeout_s() {
+    return g_theUsbTimeout_s.load();
+}
+
+void QueltAppContext::setTheUsbTimeout_s(int64_t value) {
+    g_theUsbTimeout_s.store(value);
+}
+
+int64_t QueltAppContext::theNetTimeout_s() {
+    return g_theNetTimeout_s.load();
+}
+
+void QueltAppContext::setTheNetTimeout_s(int64_t value) {
+    g_theNetTimeout_s.store(value);
+}
+
+int64_t QueltAppContext::the8021XAuthTimeout_s() {
+    return g_the8021XAuthTimeout_s.load();
+}
+
+void QueltAppContext::setThe8021XAuthTimeout_s(int64_t value) {
+    g_the8021XAuthTimeout_s.store(value);
+}
+
+int64_t QueltAppContext::theNetCertificatelistTimeout_s() {
+    return g_theNetCertificatelistTimeout_s.load();
+}
+
+void QueltAppContext::setTheNetCertificatelistTimeout_s(int64_t value) {
+    g_theNetCertificatelistTimeout_s.store(value);
+}
+
+int64_t QueltAppContext::theNetDisConnectTimeout_s() {
+    return g_theNetDisConnectTimeout_s.load();
+}
+
+void QueltAppContext::setTheNetDisConnectTimeout_s(int64_t value) {
+    g_theNetDisConnectTimeout_s.store(value);
+}
+
+int64_t QueltAppContext::theNetSerachTimeout_s() {
+    return g_theNetSerachTimeout_s.load();
+}
+
+void QueltAppContext::setTheNetSerachTimeout_s(int64_t value) {
+    g_theNetSerachTimeout_s.store(value);
+}
+
+int64_t QueltAppContext::theIPWait_s() {
+    return g_theIPWait_s.load();
+}
+
+void QueltAppContext::setTheIPWait_s(int64_t value) {
+    g_theIPWait_s.store(value);
+}
+
+int64_t QueltAppContext::theTempResultCode() {
+    return g_theTempResultCode.load();
+}
+
+void QueltAppContext::setTheTempResultCode(int64_t value) {
+    g_theTempResultCode.store(value);
+}
+
+bool QueltAppContext::theIsNetConnect() {
+    return g_theIsNetConnect.load();
+}
+
+void QueltAppContext::setTheIsNetConnect(bool on) {
+    g_theIsNetConnect.store(on);
+}
+
+bool QueltAppContext::theIsNeedGetDeviceInfo() {
+    return g_theIsNeedGetDeviceInfo.load();
+}
+
+void QueltAppContext::setTheIsNeedGetDeviceInfo(bool on) {
+    g_theIsNeedGetDeviceInfo.store(on);
+}
+
+bool QueltAppContext::theIsConfigFixMode() {
+    return g_theIsConfigFixMode.load();
+}
+
+void QueltAppContext::setTheIsConfigFixMode(bool on) {
+    g_theIsConfigFixMode.store(on);
+}
+
+bool QueltAppContext::theIsWizMode() {
+    return g_theIsWizMode.load();
+}
+
+void QueltAppContext::setTheIsWizMode(bool on) {
+    g_theIsWizMode.store(on);
+}
+
+QString QueltAppContext::theIPaddress4ICMP() {
+    std::lock_guard<std::mutex> lock(g_hooksMutex);
+    return g_icmpAddress;
+}
+
+void QueltAppContext::setTheIPaddress4ICMP(const QString& address) {
+    std::lock_guard<std::mutex> lock(g_hooksMutex);
+    g_icmpAddress = address;
+}
+
+int64_t QueltAppContext::theIcmp1Count() {
+    return g_icmp[0].load();
+}
+
+int64_t QueltAppContext::theIcmp1Interval() {
+    return g_icmp[1].load();
+}
+
+int64_t QueltAppContext::theIcmp2Count() {
+    return g_icmp[2].load();
+}
+
+int64_t QueltAppContext::theIcmp2Interval() {
+    return g_icmp[3].load();
+}
+
+void QueltAppContext::setIcmpRounds(int64_t count1, int64_t interval1, int64_t count2, int64_t interval2) {
+    g_icmp[0] = count1;
+    g_icmp[1] = interval1;
+    g_icmp[2] = count2;
+    g_icmp[3] = interval2;
+}
+
+bool QueltAppContext::theIsGetICMPresponse() {
+    return g_icmpResponse.load();
+}
+
+void QueltAppContext::setTheIsGetICMPresponse(bool on) {
+    g_icmpResponse = on;
+}
+
 void QueltAppContext::reset() {
     g_logLevel.store(0);
     g_protoType.store(false);
     g_apSecurityLow.store(false);
     g_robinBcpFirm.store(false);
     g_certKind.store(0);
+    g_theConnectStatus.store(0);
+    g_theConnectCount.store(0);
+    g_theUsbTimeout_s.store(0);
+    g_theNetTimeout_s.store(0);
+    g_the8021XAuthTimeout_s.store(0);
+    g_theNetCertificatelistTimeout_s.store(0);
+    g_theNetDisConnectTimeout_s.store(0);
+    g_theNetSerachTimeout_s.store(0);
+    g_theIPWait_s.store(0);
+    g_theTempResultCode.store(0);
+    g_theIsNetConnect.store(false);
+    g_theIsNeedGetDeviceInfo.store(false);
+    g_theIsConfigFixMode.store(false);
+    g_theIsWizMode.store(false);
+    for (auto& v : g_icmp)
+        v = 0;
+    g_icmpResponse = false;
     std::lock_guard<std::mutex> lock(g_hooksMutex);
+    g_icmpAddress.clear();
     g_funcVersionTest = nullptr;
     g_deviceNameSource = nullptr;
 }

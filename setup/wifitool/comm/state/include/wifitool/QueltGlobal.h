@@ -93,6 +93,8 @@ public:
     Record<QVariantMap> theNetRedConnectScannerInfo;
     Record<QString> theScannerNameForSearch;
     Record<QString> theScannerSerialNoForSearch;
+    // The scanner change watch's device name: the USB scanner's name at its last possession.
+    Record<QString> theOrgDeviceName;
 
     // Created with the object and kept for the whole run.
     QueltWLANSettingInfo theWlanSetting;

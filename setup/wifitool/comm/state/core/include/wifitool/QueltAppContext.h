@@ -50,6 +50,60 @@ public:
     // The Tamarack family for the scanner of the wizard.
     static bool wizardScannerIsTamarack() { return isSupportForTamarack(get_UsbDeviceName4Wiz()); }
 
+    // --- the scanner in use and the waits of its exchanges
+
+    // The time-outs of the tool's settings file, in whole seconds (0 until the controller reads
+    // them): USB exchanges, network exchanges, IEEE 802.1X authentication, the network certificate
+    // list, exchanges after which the scanner may drop the link, network possession, the wait for an
+    // address obtained by DHCP.
+    // The scanner in use: 0 none chosen, 1 over USB, 2 over the network.
+    static int64_t theConnectStatus();
+    static void setTheConnectStatus(int64_t value);
+    // USB possessions completed in this run.
+    static int64_t theConnectCount();
+    static void setTheConnectCount(int64_t value);
+    static int64_t theUsbTimeout_s();
+    static void setTheUsbTimeout_s(int64_t value);
+    static int64_t theNetTimeout_s();
+    static void setTheNetTimeout_s(int64_t value);
+    static int64_t the8021XAuthTimeout_s();
+    static void setThe8021XAuthTimeout_s(int64_t value);
+    static int64_t theNetCertificatelistTimeout_s();
+    static void setTheNetCertificatelistTimeout_s(int64_t value);
+    static int64_t theNetDisConnectTimeout_s();
+    static void setTheNetDisConnectTimeout_s(int64_t value);
+    static int64_t theNetSerachTimeout_s();
+    static void setTheNetSerachTimeout_s(int64_t value);
+    static int64_t theIPWait_s();
+    static void setTheIPWait_s(int64_t value);
+    // The device-check code the start loop showed last (0: none).
+    static int64_t theTempResultCode();
+    static void setTheTempResultCode(int64_t value);
+    // A network possession holds the scanner.
+    static bool theIsNetConnect();
+    static void setTheIsNetConnect(bool on);
+    // The next re-read takes possession and reads the configuration.
+    static bool theIsNeedGetDeviceInfo();
+    static void setTheIsNeedGetDeviceInfo(bool on);
+    static bool theIsConfigFixMode();
+    static void setTheIsConfigFixMode(bool on);
+    // The tool runs as the wizard of one device type.
+    static bool theIsWizMode();
+    static void setTheIsWizMode(bool on);
+
+    // The ping after a scanner joined a network: its address, the requests of the first and the
+    // second round with their intervals (tenths of a second), and whether the last round was
+    // answered.
+    static QString theIPaddress4ICMP();
+    static void setTheIPaddress4ICMP(const QString& address);
+    static int64_t theIcmp1Count();
+    static int64_t theIcmp1Interval();
+    static int64_t theIcmp2Count();
+    static int64_t theIcmp2Interval();
+    static void setIcmpRounds(int64_t count1, int64_t interval1, int64_t count2, int64_t interval2);
+    static bool theIsGetICMPresponse();
+    static void setTheIsGetICMPresponse(bool on);
+
     // Restores the start-up state (tests).
     static void reset();
 };

@@ -1,9 +1,10 @@
 #pragma once
 
-// Whether a scanner answers ICMP echo requests at an address before the daemon tries to connect to
-// it: a run of requests at an interval, ended by the first reply, the first unexpected packet, a
-// failure or the last unanswered request, with a text trace of what happened. A run blocks its
-// thread while the thread's event loop delivers the helper's callbacks and the timer.
+// Whether a scanner answers ICMP echo requests at an address (before the daemon tries to connect to
+// it, and after the Wi-Fi set-up tool gave it its network): a run of requests at an interval, ended by the
+// first reply, the first unexpected packet, a failure or the last unanswered request, with a text trace of
+// what happened. A run blocks its thread while the thread's event loop delivers the helper's callbacks and
+// the timer.
 
 #include <QByteArray>
 #include <QObject>

@@ -7,6 +7,7 @@
 
 #include "qv/Clock.h"
 
+#include <QFileDevice>
 #include <QString>
 #include <QVariantMap>
 
@@ -20,7 +21,14 @@ inline constexpr int kPlistLockWaitMs = 5000;
 // the result when `change` answers true. A file that holds no dictionary is moved aside (to
 // `<file>.corrupt-<time>`) and the change starts from an empty one. False when the folder cannot be made, the
 // lock stayed busy for `waitMs` or the file could not be written; the file is then as before.
+// Given `permissions`, the file written has exactly those.
 bool updateLockedPlist(const QString& path, const std::function<bool(QVariantMap&)>& change,
-                       qv::Clock* clock = nullptr, int waitMs = kPlistLockWaitMs);
+                       qv::Clock* clock = nullptr, int waitMs = kPlistLockWaitMs,
+                       QFileDevice::Permissions permissions = {});
+
+namespace QVCommonFunc {
+// A property-list file's dictionary; empty when the file is missing or holds no dictionary.
+QVariantMap readDictionary(const QString& path);
+} // namespace QVCommonFunc
 
 } // namespace qv::config

@@ -68,7 +68,7 @@ bool keepAside(const QString& path) {
 } // namespace
 
 bool updateLockedPlist(const QString& path, const std::function<bool(QVariantMap&)>& change, qv::Clock* clock,
-                       int waitMs) {
+                       int waitMs, QFileDevice::Permissions permissions) {
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
         QVLOG_WARN("failed to create the folder of %s.", qPrintable(path));
         return false;
@@ -94,11 +94,18 @@ bool updateLockedPlist(const QString& path, const std::function<bool(QVariantMap
     const QByteArray data = qv::plist::toPlistData(dict, qv::plist::Format::Xml, &ok);
     if (!ok) return false;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || (permissions && !file.setPermissions(permissions)) ||
+        file.write(data) != data.size() || !file.commit()) {
         QVLOG_WARN("write %s failed.", qPrintable(path));
         return false;
     }
     return true;
+}
+
+QVariantMap QVCommonFunc::readDictionary(const QString& path) {
+    if (!QFileInfo::exists(path)) return {};
+    const QVariant value = qv::plist::readPlist(path);
+    return value.typeId() == QMetaType::QVariantMap ? value.toMap() : QVariantMap();
 }
 
 } // namespace qv::config

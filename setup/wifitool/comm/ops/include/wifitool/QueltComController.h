@@ -1,0 +1,39 @@
+#pragma once
+
+// What the communication layer asks of the tool's application controller while it starts working
+// with a scanner: its device checks, the wizard's device type, the USB driver's start, the waiting
+// and busy windows, the scan manager's stop, the record of the wizard's devices and where the
+// start loop's outcome goes. The communication layer calls these from its worker threads and
+// brings the window-touching ones (marked) to the main thread itself.
+
+#include <cstdint>
+#include <memory>
+
+class QueltStatus;
+
+class QueltComController {
+public:
+    virtual ~QueltComController() = default;
+
+    // The device check of a Bracken-series scanner: 0 when it may be taken, else the code whose
+    // message the waiting window shows (8192-8194, 8448-8453); `withPossession` as the controller
+    // defines it.
+    virtual int64_t didCheckDeviceInfo(bool withPossession) = 0;
+    // Whether the attached model is of the device type the wizard was started for.
+    virtual bool checkDeviceTypeUniformity() = 0;
+    // Main thread, waited for: starts the USB driver, whose device notifications then live on the
+    // main loop.
+    virtual void InitUSBDriver() = 0;
+    // Main thread, not waited for: the waiting message changes to the one of theTempResultCode.
+    virtual void changeMessageWindow() = 0;
+    // Main thread, not waited for: shows the busy window.
+    virtual void ShowGuruguruWindow() = 0;
+    // Whether the busy window is up.
+    virtual bool hasGuruGuruWnd() = 0;
+    // Stops the scan manager program; 0 when it is stopped.
+    virtual int stopQVManager() = 0;
+    // Records the scanner taken for the wizard.
+    virtual void WriteQVWizardDevicesData() = 0;
+    // The start loop's outcome: reason 0 taken, 1 failed (the status's code), 2 cancelled, 3 stopped.
+    virtual void didStartSubmitRetryWithReason(int reason, std::shared_ptr<QueltStatus> status) = 0;
+};
