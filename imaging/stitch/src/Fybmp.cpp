@@ -104,11 +104,9 @@ void rotateRows(const FYBMP& src, FYBMP& out, double angle, const uint8_t* fill,
                 const uint8_t* p10 = p00 + C;
                 const uint8_t* p01 = p00 + src.stride;
                 const uint8_t* p11 = p01 + C;
-                for (int c = 0; c < C; ++c) {
-                    const int64_t top = p00[c] * (256 - fx) + p10[c] * fx;
-                    const int64_t bottom = p01[c] * (256 - fx) + p11[c] * fx;
-                    o[c] = static_cast<uint8_t>((top * (256 - fy) + bottom * fy) >> 16);
-                }
+                for (int c = 0; c < C; ++c)
+                    o[c] = static_cast<uint8_t>(
+                        Bilinear(p00[c], p10[c], p01[c], p11[c], static_cast<int>(fx), static_cast<int>(fy)));
             } else if (X >= 0 && Y >= 0 && ix < W && iy < H) {
                 std::memcpy(o, s(static_cast<int>(ix), static_cast<int>(iy)), C);
             }
@@ -408,11 +406,15 @@ void FYBMP8::GenerateWindow(FYBMP8* out, int x, int y, int w, int h) const {
 }
 
 void FYBMP8::Rotate(FYBMP* out, double angle) const {
+    Rotate(static_cast<FYBMP8*>(out), angle, 255);
+}
+
+void FYBMP8::Rotate(FYBMP8* out, double angle, int fillValue) const {
     if (normalise(angle) == 0) {
         *out = *this;
         return;
     }
-    const uint8_t fill = 255;
+    const uint8_t fill = static_cast<uint8_t>(fillValue);
     rotateRows<1>(*this, *out, angle, &fill, [&](int w, int h) { out->AllocMemory(w, h); });
 }
 
@@ -503,11 +505,15 @@ void FYBMP24::ReverseColorOrder() {
 }
 
 void FYBMP24::Rotate(FYBMP* out, double angle) const {
+    Rotate(static_cast<FYBMP24*>(out), angle, 255, 255, 255);
+}
+
+void FYBMP24::Rotate(FYBMP24* out, double angle, int r, int g, int b) const {
     if (normalise(angle) == 0) {
         *out = *this;
         return;
     }
-    const uint8_t fill[3] = {255, 255, 255};
+    const uint8_t fill[3] = {static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b)};
     rotateRows<3>(*this, *out, angle, fill, [&](int w, int h) { out->AllocMemory(w, h); });
 }
 

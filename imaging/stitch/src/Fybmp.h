@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace sheetjoin {
 
@@ -28,6 +29,7 @@ struct tagPOINT {
         if (!(cond)) ::sheetjoin::FyAssertFailed(#cond, unit);                                               \
     } while (0)
 
+class FYBMP8;
 class FYBMP24;
 
 class FYBMP {
@@ -50,6 +52,9 @@ public:
     virtual void Clear();
     virtual void Rotate(FYBMP* out, double angle) const;
     virtual int WriteBmpFile(const char* path) const;
+
+    static void RgbToHsv(double* h, double* s, double* v, int r, int g, int b);
+    static void HsvToRgb(int* r, int* g, int* b, double h, double s, double v);
 
     operator const FYBMP24&() const;
     operator const FYBMP24*() const;
@@ -91,6 +96,16 @@ public:
 
     int GetPixel(int x, int y) const { return (pixels[y * stride + x / 8] >> (7 - x % 8)) & 1; }
     void SetPixel(int x, int y, int v);
+
+    void OperateXOR(const FYBMP1& other);
+    void OperateOR(const FYBMP1& other);
+    void OperateAND(const FYBMP1& other);
+    void OperateNOT();
+    void OverwriteImage(const FYBMP1& source, const tagPOINT& at);
+    void FillRect(int left, int top, int width, int height, bool value);
+    void CopyRect(FYBMP8* out, const FYRECT& rect, int value) const;
+    void BwToRgb(FYBMP24* out) const;
+    void BwToGray(FYBMP8* out, int width, int height, const FYRECT* skip = nullptr) const;
 };
 
 class FYBMP8 : public FYBMP {
@@ -114,6 +129,24 @@ public:
     void SetPixel(int x, int y, int v) { pixels[y * stride + x] = static_cast<uint8_t>(v); }
     void GenerateWindow(FYBMP8* out, int x, int y, int w, int h);
     void GenerateWindow(FYBMP8* out, int x, int y, int w, int h) const;
+
+    void Rotate(FYBMP8* out, double angle, int fill) const;
+    void ResizeImage(FYBMP8* out, int width, int height) const;
+    void RobertsFilter(FYBMP8* out, const FYRECT* skip = nullptr) const;
+    void SmoothingByLocalAve(FYBMP8* out, int a, int b) const;
+    void MedianPseudo(FYBMP8* out) const;
+    void ProjectHoriVert(std::vector<int64_t>* sums, bool perColumn) const;
+    uint32_t GetSumOfValue() const;
+    void GetMeanAndVariance(double* mean, double* variance) const;
+    int GetGrayThreByOtsu(int left, int top, int right, int bottom,
+                          const std::vector<int>* ignore = nullptr) const;
+    int GetGrayThreByOtsu() const;
+    void Binarize(int threshold);
+    void Binarize(FYBMP1* out, int threshold) const;
+    void OperateAND(const FYBMP1& mask);
+    void FillRect(const FYRECT& rect, int value);
+    void GrayToRgb(FYBMP24* out) const;
+    void ReplaceRect(int x, int y, const FYBMP8& source);
 };
 
 class FYBMP24 : public FYBMP {
@@ -143,6 +176,36 @@ public:
     // blue, green, red.
     void AssignRgbArray(int width, int height, int stride, const uint8_t* data, bool reverse);
     void ReverseColorOrder();
+
+    void Rotate(FYBMP24* out, double angle, int r, int g, int b) const;
+    void ResizeImage(FYBMP24* out, int width, int height) const;
+    void ResizeImageNearest(FYBMP24* out, int width, int height) const;
+    void RobertsFilter(FYBMP24* out, const FYRECT* skip = nullptr) const;
+    void SmoothingByLocalAve(FYBMP24* out, int a, int b) const;
+    void BinarizeOR(int threshold);
+    void BinarizeOR(FYBMP1* out, int threshold) const;
+    void RgbToGray(FYBMP8* out, double wr, double wg, double wb) const;
+    void SeperateRGB(FYBMP8* red, FYBMP8* green, FYBMP8* blue) const;
+    void DifferentialOfRgb(FYBMP24* out, const FYBMP24& other) const;
+    void GetHsv(double* h, double* s, double* v, int x, int y) const;
+    void GetXyz(double* X, double* Y, double* Z, int x, int y) const;
+    void GetLab(double* L, double* a, double* b, int x, int y) const;
+    void FillRect(const FYRECT& rect, int r, int g, int b);
+    void DrawRect(const FYRECT& rect, int r, int g, int b);
+    void DrawLine(int x0, int y0, int x1, int y1, int r, int g, int b);
+    void ReplaceRect(int x, int y, const FYBMP24& source);
+    void ReplaceRect(int x, int y, const FYBMP8& source);
 };
+
+// The blend table: entry [a][w] = (a w + 127) / 255.
+uint8_t Blend(int a, int w);
+// a weighted w / 255 against b weighted (255 - w) / 255.
+inline int Mix(int a, int b, int w) {
+    return Blend(a, w) + Blend(b, 255 - w);
+}
+// The bilinear value of four neighbours with fractions fx and fy (0 to 255).
+inline int Bilinear(int p00, int p10, int p01, int p11, int fx, int fy) {
+    return Mix(Mix(p11, p01, fx), Mix(p10, p00, fx), fy);
+}
 
 } // namespace sheetjoin
