@@ -286,12 +286,19 @@ void SHEETJOIN::RegisterImage(int* idImage, const FYBMP* image, int dpi, bool wi
 void SHEETJOIN::DetectPaperEdge(PAPEREDGEINFO* out, const FYBMP* image) {
     SJ_ERROR("DetectPaperEdge", 0x0202);
     try {
-        // Paper-edge detection of colour pages (debug bits 16 and 32) is the paper-trimming unit's;
-        // until it is here every page takes the fixed margin.
-        const int d = DELTA_WIDTH_MARGINE_TO_IGNORE_EDGE_WHEN_NO_EDGE_DETECTION;
-        out->vEdgeLeft.assign(static_cast<size_t>(std::max(image->height, 0)), d);
-        out->vEdgeRight.assign(static_cast<size_t>(std::max(image->height, 0)), image->width - 1 - d);
-        LogText("DetectPaperEdge:No Edge Detect Mode");
+        const bool colour = image->Depth() == 24;
+        if (colour && (DEBUG_FLAG & 16) != 0) {
+            trimming.DetectLeftRightPaperEdge(&out->vEdgeLeft, &out->vEdgeRight, *image, 1);
+            LogText("DetectPaperEdge:Raven Mode");
+        } else if (colour && (DEBUG_FLAG & 32) != 0) {
+            trimming.DetectLeftRightPaperEdge(&out->vEdgeLeft, &out->vEdgeRight, *image, 0);
+            LogText("DetectPaperEdge:Egret Mode");
+        } else {
+            const int d = DELTA_WIDTH_MARGINE_TO_IGNORE_EDGE_WHEN_NO_EDGE_DETECTION;
+            out->vEdgeLeft.assign(static_cast<size_t>(std::max(image->height, 0)), d);
+            out->vEdgeRight.assign(static_cast<size_t>(std::max(image->height, 0)), image->width - 1 - d);
+            LogText("DetectPaperEdge:No Edge Detect Mode");
+        }
         LogText("vEdgeLeft ", out->vEdgeLeft);
         LogText("vEdgeRight ", out->vEdgeRight);
     } catch (...) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Fybmp.h"
+#include "Trimming.h"
 
 #include <cstdint>
 #include <string>
@@ -120,6 +121,7 @@ private:
 
     std::vector<FYBMP> vImageRegistered;
     std::vector<EACHPAGE> vEachpage;
+    TRIMMINGPAPER trimming;
     int32_t count = 0;
 };
 

@@ -244,6 +244,39 @@ TEST_F(Interface, AJoinRegistersUnregisteredPagesOnlyForItsOwnTime) {
     EXPECT_EQ(Register(left), 3);
 }
 
+TEST_F(Interface, ThePaperAreaOfARegisteredPageIsCutIntoABlockOfTheHandle) {
+    ASSERT_EQ(SetParam(handle_, "DELTA_WIDTH_MARGINE_TO_IGNORE_EDGE_WHEN_NO_EDGE_DETECTION", "10"), 0u);
+    Page page(100, 6, 24, 200);
+    for (uint32_t y = 0; y < 6; ++y)
+        for (uint32_t x = 0; x < 100; ++x) {
+            uint8_t* p = page.bytes.data() + y * page.stride + 3 * x;
+            p[0] = static_cast<uint8_t>(x), p[1] = 7, p[2] = static_cast<uint8_t>(200 - x);
+        }
+    const int32_t id = Register(page);
+    for (int32_t order : {0, 1}) {
+        uint8_t* cut = nullptr;
+        int32_t w = 0, h = 0, stride = 0;
+        ASSERT_EQ(TrimPaperArea_alloc(handle_, &cut, &w, &h, &stride, page.bytes.data(), 100, 6,
+                                      static_cast<int32_t>(page.stride), id, order),
+                  0u);
+        EXPECT_EQ(w, 80);
+        EXPECT_EQ(h, 6);
+        EXPECT_EQ(stride, 240);
+        // Either colour order comes back as it went in.
+        EXPECT_EQ(cut[0], 10);
+        EXPECT_EQ(cut[2], 190);
+        EXPECT_EQ(TrimPaperArea_free(handle_, cut), 0u);
+    }
+    // An emptied slot has no paper area: nothing is handed out.
+    ASSERT_EQ(DeleteRegisteredImage(handle_, id), 0u);
+    uint8_t* cut = nullptr;
+    int32_t w = 0, h = 0, stride = 0;
+    EXPECT_NE(TrimPaperArea_alloc(handle_, &cut, &w, &h, &stride, page.bytes.data(), 100, 6,
+                                  static_cast<int32_t>(page.stride), id, 0),
+              0u);
+    EXPECT_EQ(cut, nullptr);
+}
+
 TEST_F(Interface, TheDebugLogGoesToTheLogsFolderOnlyWhenSwitchedOn) {
     const std::string logs = qv::paths::logsDir();
     const std::string common = logs + "/_dt.txt";
