@@ -397,6 +397,35 @@ uint64_t TrimPaperArea_alloc(void* handle, uint8_t** pixels, int32_t* width, int
     return error.ReturnNoThrow();
 }
 
+uint64_t TestImage(int32_t width, int32_t height, int32_t stride, const uint8_t* data, int32_t colorOrder) {
+    SJ_ERROR("TestImage", 0x100C);
+    try {
+        error.Throw(data == nullptr || width <= 0 || height <= 0 || width > INT32_MAX / 4 ||
+                        static_cast<int64_t>(stride) < 3 * static_cast<int64_t>(width),
+                    ERROR64::STATUS_INVALID_ARGUMENT, ERROR64::Detail(ERROR64::DETAIL_NULL_POINTER));
+        // A debugging aid: its five pictures go to the user's logs folder.
+        auto write = [](const FYBMP& image, const char* name) {
+            const std::string path = DebugFilePath(name);
+            if (!path.empty()) image.WriteBmpFile(path.c_str());
+        };
+        FYBMP24 input, smoothed, roberts;
+        input.AssignRgbArray(width, height, stride, data, colorOrder == 1);
+        write(input, "1.bmp");
+        input.SmoothingByLocalAve(&smoothed, 5, 1);
+        write(smoothed, "1.5.bmp");
+        input.RobertsFilter(&roberts);
+        write(roberts, "2.bmp");
+        FYBMP8 gray;
+        roberts.RgbToGray(&gray, 0.299, 0.587, 0.114);
+        write(gray, "3.bmp");
+        gray.Binarize(gray.GetGrayThreByOtsu());
+        write(gray, "edge.bmp");
+    } catch (...) {
+        error.Unify();
+    }
+    return error.ReturnNoThrow();
+}
+
 } // extern "C"
 
 int GetOverlappedLength(int start1, int end1, int start2, int end2) {

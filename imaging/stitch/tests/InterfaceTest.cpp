@@ -66,7 +66,8 @@ TEST(SheetjoinLibrary, ExportsItsEntriesUnmangled) {
                                             "GetConcatenatedImageMaxSize",
                                             "Concatenate2Images",
                                             "TrimPaperArea_alloc",
-                                            "TrimPaperArea_free"};
+                                            "TrimPaperArea_free",
+                                            "TestImage"};
     EXPECT_EQ(*exports, expected);
     EXPECT_EQ(Sheetjoin_is_loaded, 1);
 }
@@ -275,6 +276,15 @@ TEST_F(Interface, ThePaperAreaOfARegisteredPageIsCutIntoABlockOfTheHandle) {
                                   static_cast<int32_t>(page.stride), id, 0),
               0u);
     EXPECT_EQ(cut, nullptr);
+}
+
+TEST(SheetjoinLibrary, TheTestImagesGoToTheLogsFolder) {
+    Page page(30, 12, 24, 200);
+    page.bytes[0] = 0;
+    ASSERT_EQ(TestImage(30, 12, static_cast<int32_t>(page.stride), page.bytes.data(), 1), 0u);
+    for (const char* name : {"1.bmp", "1.5.bmp", "2.bmp", "3.bmp", "edge.bmp"})
+        EXPECT_TRUE(std::ifstream(qv::paths::logsDir() + "/" + name).good()) << name;
+    EXPECT_EQ(detail(TestImage(30, 12, 10, page.bytes.data(), 0)), 0x0Bu); // a stride below the row
 }
 
 TEST_F(Interface, TheDebugLogGoesToTheLogsFolderOnlyWhenSwitchedOn) {

@@ -47,6 +47,10 @@ SHEETJOIN_EXPORT uint64_t TrimPaperArea_alloc(void* handle, uint8_t** pixels, in
                                               int32_t inHeight, int32_t inStride, int32_t idImage,
                                               int32_t colorOrder);
 SHEETJOIN_EXPORT uint64_t TrimPaperArea_free(void* handle, void* block);
+// A debugging aid without a handle: writes the input, its smoothing, its edges, their grey and their
+// binarisation as "1.bmp", "1.5.bmp", "2.bmp", "3.bmp" and "edge.bmp" into the user's logs folder.
+SHEETJOIN_EXPORT uint64_t TestImage(int32_t width, int32_t height, int32_t stride, const uint8_t* data,
+                                    int32_t colorOrder);
 
 } // extern "C"
 
