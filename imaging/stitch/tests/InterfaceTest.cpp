@@ -67,7 +67,8 @@ TEST(SheetjoinLibrary, ExportsItsEntriesUnmangled) {
                                             "Concatenate2Images",
                                             "TrimPaperArea_alloc",
                                             "TrimPaperArea_free",
-                                            "TestImage"};
+                                            "TestImage",
+                                            "Niblack_DeltaG_NoizeRemove_fast"};
     EXPECT_EQ(*exports, expected);
     EXPECT_EQ(Sheetjoin_is_loaded, 1);
 }
