@@ -1,10 +1,16 @@
 #include "Platform.h"
+#include "Error64.h"
 
 #include <qv/Paths.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -66,6 +72,49 @@ TEST(Platform, TimersWriteNothingWithoutALog) {
     timer.Write(L"label");
     EXPECT_FALSE(sheetjoin::FYTIMER::LogOpen());
     EXPECT_EQ(sheetjoin::FYTIMER::CountLayer(), 0);
+}
+
+TEST(Platform, ARootTimerWithLoggingWritesTheTimingLogInTheLogsFolder) {
+    const std::string path = qv::paths::logsDir() + "/LogFyTime_" + std::to_string(::getpid()) + ".txt";
+    std::remove(path.c_str());
+    {
+        sheetjoin::FYTIMER root(true);
+        ASSERT_TRUE(sheetjoin::FYTIMER::LogOpen());
+        sheetjoin::FYTIMER step(L"RegisterImage");
+        EXPECT_EQ(sheetjoin::FYTIMER::CountLayer(), 1);
+        step.Start();
+        step.Write(L"handle->RegisterImage");
+    }
+    EXPECT_FALSE(sheetjoin::FYTIMER::LogOpen());
+    EXPECT_EQ(sheetjoin::FYTIMER::CountLayer(), 0);
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string log = text.str();
+    EXPECT_EQ(log.rfind("Application Start: Date ", 0), 0u) << log;
+    EXPECT_NE(log.find("001, -RegisterImage\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("001,  RegisterImage, "), std::string::npos) << log;
+    EXPECT_NE(log.find(", handle->RegisterImage\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("FYTIMER class existing time(ms), "), std::string::npos) << log;
+}
+
+TEST(Platform, TheNameTableIsWrittenToTheLogsFolderWhenTheLibraryUnloads) {
+    const std::string path = qv::paths::logsDir() + "/FuncNoTable.txt";
+    std::remove(path.c_str());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        sheetjoin::ERROR64::SetFlag("FLAG_CREATE_FUNCTION_NAME_AND_NUMBER_TABLE", true);
+        sheetjoin::ERROR64 op("UnloadedOperation", 7);
+        std::exit(0); // the static destructors write the table
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("\t000007\tUnloadedOperation\n"), std::string::npos) << text.str();
 }
 
 } // namespace
