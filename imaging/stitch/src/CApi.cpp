@@ -352,8 +352,9 @@ uint64_t Concatenate2Images(void* handle, SCANIMAGE* output, double* maxGapMm, c
             // The join needed more than the caller's buffer: its memory goes with the wrapper.
             error.Throw(ERROR64::STATUS_IMAGE_FORMAT, 0);
         }
-        // A join judged impossible is the caller's answer, not a silent success.
-        if ((joined & 0xFF) == ERROR64::STATUS_NOT_JOINABLE) throw joined;
+        // A join that did not happen (pages not joinable, ids naming no page) is never reported as
+        // a success.
+        if (joined != 0) throw joined;
         timer.Write(L"Concatenate2Images API");
     } catch (...) {
         error.Unify();

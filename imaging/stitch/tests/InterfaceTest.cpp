@@ -244,6 +244,11 @@ TEST_F(Interface, AJoinRegistersUnregisteredPagesOnlyForItsOwnTime) {
     EXPECT_EQ(out.pixels, buffer.data());
     // Its two pages were registered as 1 and 2 and deleted again.
     EXPECT_EQ(Register(left), 3);
+    // Ids that name no page: no join, and no success.
+    const uint64_t unknown = Concatenate2Images(handle_, &out, &gap, &left.image, 1, 0, &right.image, 9, 0);
+    EXPECT_EQ(status(unknown), 4u);
+    EXPECT_NE(detail(unknown), 0u);
+    EXPECT_EQ(buffer[0], 0x55);
 }
 
 TEST_F(Interface, ThePaperAreaOfARegisteredPageIsCutIntoABlockOfTheHandle) {
