@@ -1,0 +1,134 @@
+// The stitching engine behind a handle: every tuning value as a named property, the debug text and
+// image log, and the registered pages.
+#pragma once
+
+#include "Fybmp.h"
+#include "Trimming.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sheetjoin {
+
+class PROPERTY {
+public:
+    virtual ~PROPERTY() = default;
+    virtual void SetDefaultProperty() = 0;
+    virtual void SetProperty(const char* key, const char* value) = 0;
+};
+
+struct PAPEREDGEINFO {
+    std::vector<int32_t> vEdgeLeft, vEdgeRight, vEdgeTop, vEdgeBottom;
+    void Clear() {
+        vEdgeLeft.clear();
+        vEdgeRight.clear();
+        vEdgeTop.clear();
+        vEdgeBottom.clear();
+    }
+    static void ContractForLREdge(std::vector<int32_t>* out, int newWidth, int newHeight,
+                                  const std::vector<int32_t>& edge, int oldWidth);
+};
+
+struct IMAGEPAIRINFO {
+    int32_t idLeft = -1, rotationLeft = 0, idRight = -1, rotationRight = 0;
+    double score = 0;
+};
+
+class SHEETJOIN : public PROPERTY {
+public:
+    struct IMAGEFEATURE {
+        enum CUTOFF : int32_t { SINGLE = 0, LEFT = 1, RIGHT = 2, UNKNOWN = 3 };
+        double sigmaBiasLeft = 0;
+        double sigmaBiasRight = 0;
+        CUTOFF cutoff = UNKNOWN;
+        void Clear() {
+            sigmaBiasLeft = sigmaBiasRight = 0;
+            cutoff = UNKNOWN;
+        }
+    };
+    struct EACHPAGE {
+        int32_t idImage = INT32_MIN;
+        int32_t depth = 0;
+        int32_t dpi = 0;
+        double widthMm = 0;
+        double heightMm = 0;
+        PAPEREDGEINFO paperEdge;
+        int32_t heightSmallImage = 0;
+        IMAGEFEATURE imageFeature;
+    };
+
+    SHEETJOIN();
+    ~SHEETJOIN() override = default;
+
+    void SetDefaultProperty() override;
+    void SetProperty(const char* key, const char* value) override;
+    void SetPropertyLog();
+    void LogText(const std::string& text, const std::string& name = {});
+    void LogText(std::string title, const std::vector<int32_t>& list, const std::string& name = {});
+    void LogImage(const FYBMP& image, const std::string& name = {});
+    bool TextLogOn() const { return (DEBUG_FLAG & 3) != 0; }
+
+    void RegisterImage(int* idImage, const FYBMP* image, int dpi, bool withoutPairingFeatures);
+    void DetectPaperEdge(PAPEREDGEINFO* out, const FYBMP* image);
+    void DeleteRegisteredImage(int idImage);
+    void TrimPaperArea(FYBMP24* out, const FYBMP24& in, int idImage);
+    void SearchImagePair(std::vector<IMAGEPAIRINFO>* pairs);
+    // Returns the join's code: 0 when the pages were joined (or judged joinable).
+    uint64_t Concatenate2Images(FYBMP* out, double* maxGapMm, const FYBMP& left, int idLeft, int rotationLeft,
+                                const FYBMP& right, int idRight, int rotationRight);
+
+    const std::vector<EACHPAGE>& Pages() const { return vEachpage; }
+    int32_t LogCount() const { return count; }
+
+    // Properties.
+    int32_t MODE_CONCAT;
+    double WIDTH_CONCAT_PAPER_MAX, WIDTH_CONCAT_PAPER_MIN, HEIGHT_CONCAT_PAPER_MAX, HEIGHT_CONCAT_PAPER_MIN;
+    double THRESHOLD_PAIRING_PAPER_HEIGHT_DIFFERENTIAL_RATIO_MAX, THRESHOLD_PAIRING_DCT_MATCHING_SCORE,
+        THRESHOLD_PAIRING_ACCEPTABLE_RATIO_OF_GAP_NUMBER;
+    int32_t THRESHOLD_PAIRING_MIN_SCAN_LINE_PAIR_TO_CONCATENATE;
+    double THRESHOLD_PAIRING_MIN_SATURATION_TO_USE_HUE, THRESHOLD_PAIRING_MIN_VALUE_TO_USE_HUE;
+    int32_t THRESHOLD_PAIRING_SIMILAR_COLOR_DIST_EDIT_DISTANCE;
+    double THRESHOLD_PAIRING_ACCEPTABLE_RATIO_BLOCK_COLOR_MATCHING1,
+        THRESHOLD_PAIRING_ACCEPTABLE_RATIO_BLOCK_COLOR_MATCHING2,
+        THRESHOLD_PAIRING_RATIO_OF_EDGE_RANGE_TO_MAKE_SCORE, WIDTH_TO_CHECK_EXISTENCE_OF_PRINT_ELEMENT,
+        GAP_LENGTH_TO_IGNORE;
+    int32_t HEIGHT_SMALL_IMAGE, DCT_SIZE, PAPER_SHADOW_MARGIN_FOR_DCT;
+    double THRE_DCT_WB_PIXEL_RATIO_FOR_VALID_BLOCK;
+    int32_t DCT_BLOCK_STEP;
+    double WEIGHT_FREQUENCY_ANALYSIS_DCT, THRE_MAX_SATURATION_TO_JUDGE_WHITE_BLOCK,
+        THRE_MIN_VALUE_TO_JUDGE_WHITE_BLOCK;
+    int32_t NIBLACK_DELTAG_WINDOW_SIZE;
+    double NIBLACK_DELTAG_PARAMETER;
+    int32_t NIBLACK_DELTAG_HEIKIN_NOUDOSA, NIBLACK_DELTAG_HEIKIN_EDGE_TSUYOSA, NIBLACK_DELTAG_EDGE_SUU;
+    int32_t DEBUG_FLAG;
+    std::string DEBUG_FILE_PREFIX;
+    int32_t MAXLENGTH_OF_HORIZONTAL_LONG_STROKE, MINLENGTH_OF_HORIZONTAL_LONG_STROKE,
+        MAXLENGTH_OF_HORIZONTAL_LONG_BACKGROUND, MINLENGTH_OF_HORIZONTAL_LONG_BACKGROUND,
+        LENGTH_OF_TRACE_HORIZONTAL_LONG_BACKGROUND, WEIGHT_OF_STROKE_COMPARED_TO_BACKROUND,
+        WEIGHT_OF_SPACE_LINE_COMPARED_TO_BACKROUND, MARGIN_TOP_BOTTOM_TO_IGNORE;
+    double THRE_RECORD_LONG_STROKE_AND_BACKGROUND_OF_DIFF_RATE;
+    int32_t LENGTH_TO_SEARCH_LOCAL_MAX, MAX_LENGTH_TO_TRACE_PATTERN_EDGE, MIN_LENGTH_AS_RELIABLE_ORIENTATION;
+    double ADDITIONAL_STD_RATIO_FOR_THRE_OF_EDGE_STRENGTH;
+    int32_t DELTA_WIDTH_MARGINE_TO_IGNORE_EDGE_WHEN_NO_EDGE_DETECTION;
+    double THRE_SIGMA_SIDE_WITH_SOME_DRAWINGS;
+    int32_t LONGLINE_OFFSET_TO_START_TRACE, CROP_CHECK_FRONTPOS, CHECK_MERGE_PAIR, MERGE_LEVEL,
+        MODE_CONCAT_JUDGEMENT_ONLY;
+
+private:
+    // The debug file `suffix` after the prefix, in the per-user logs folder; empty when refused.
+    std::string DebugPath(const std::string& suffix) const;
+
+    std::vector<FYBMP> vImageRegistered;
+    std::vector<EACHPAGE> vEachpage;
+    TRIMMINGPAPER trimming;
+    int32_t count = 0;
+};
+
+// A value written as a text stream writes it (six significant digits for reals).
+std::string ToString(int64_t value, int width = 0);
+std::string ToString(int32_t value, int width = 0);
+std::string ToString(double value, int width = 0);
+std::string ToString(const std::string& value, int width = 0);
+
+} // namespace sheetjoin
