@@ -463,6 +463,7 @@ TEST_F(HomeNewcomer, TheWindowShowsTheTwoScansOfTheRoadInWords) {
     home = std::make_unique<Program>("QuvindraDazuMain", environment + recorded);
     ASSERT_TRUE(home->started());
     ASSERT_TRUE(showsWithin(lists(fixedTitles, fixedTitles), kStartBoundMs * 2))
+        << "the home application " << home->state() << "; its output:\n"
         << home->output().constData() << "\n"
         << linesOf(texts).join('\n').toStdString();
     // The metadata panel reads the selected content's first page for its picture after the list is

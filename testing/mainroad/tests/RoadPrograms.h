@@ -97,6 +97,8 @@ public:
     bool started() const { return started_; }
     pid_t pid() const { return child_.pid(); }
     bool running() { return child_.running(); }
+    // Whether the program still runs, or how it ended, in words for a failure message.
+    std::string state() { return child_.running() ? "still running" : child_.howItEnded(); }
     // Waits until the program's output holds `pattern`; false when it ends or the bound (times the
     // checker's slowdown) passes.
     bool waitForLine(const QString& pattern, int ms) {

@@ -22,6 +22,7 @@
 #include <optional>
 #include <poll.h>
 #include <spawn.h>
+#include <string>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -137,6 +138,14 @@ public:
     }
     // The exit status of a child that ended normally, else -1.
     int exitCode() const { return status_ >= 0 && WIFEXITED(status_) ? WEXITSTATUS(status_) : -1; }
+    // How the child ended, in words for a failure message ("ended with status 1", "ended by signal
+    // 11"), or that it was not seen to end.
+    std::string howItEnded() const {
+        if (status_ < 0) return "not seen to end";
+        if (WIFEXITED(status_)) return "ended with status " + std::to_string(WEXITSTATUS(status_));
+        if (WIFSIGNALED(status_)) return "ended by signal " + std::to_string(WTERMSIG(status_));
+        return "ended";
+    }
     // Asks the child to end (SIGTERM) and waits up to `ms` for it; kills it when it stays.
     void terminate(int ms) {
         if (pid_ > 0) ::kill(pid_, SIGTERM);
