@@ -374,3 +374,45 @@ TEST(LineDetect, InterpolationKeepsTheFirstRowsOfABlockAndAddsThePageCurves) {
         d.InterpolateLine(sheet.xp.data(), sheet.yp.data(), sheet.counts.data(), 0, 0, w, smoothed.get()),
         -1);
 }
+
+TEST(LineDetect, TheSegmentPathUnderItsKeysAndOnASheet) {
+    const int w = 1200, h = 800;
+    std::vector<Band> bands;
+    for (int r = 0; r < 6; ++r) {
+        bands.push_back({100 + 100 * r, 80, 540});
+        bands.push_back({130 + 100 * r, 660, 1120});
+    }
+    const auto g = bandPage(w, h, bands);
+    struct Case {
+        const char* refine;
+        const char* smooth;
+    };
+    for (const Case c : {Case{"1", "1"}, Case{"0", "1"}, Case{"1", "0"}, Case{"0", "0"}}) {
+        SCOPED_TRACE(std::string("refine ") + c.refine + " smooth " + c.smooth);
+        SettingsSwap swap({{"trace", {{"CURVEDLINE_REFINE", c.refine}, {"CURVEDLINE_SMOOTH", c.smooth}}}},
+                          "segment-keys");
+        auto model = straightPage(w, h, 30, false);
+        auto info = std::make_unique<tagLINE_INFO>();
+        ASSERT_EQ(dewarp::CBBLine().DetectLine(const_cast<unsigned char*>(g.data()), w, h, false, model.get(),
+                                               0, info.get(), nullptr),
+                  dewarp::kDone);
+        for (const Band& band : bands) {
+            const auto [line, worst] =
+                nearest(*info, band.a < w / 2 ? 0 : 1, band.row, band.a + 60, band.b - 60);
+            ASSERT_NE(line, nullptr) << band.row;
+            EXPECT_LT(worst, 3.0) << band.row;
+            // Without smoothing the rows are the grouped rows: whole half-resolution pixels, doubled.
+            if (std::string(c.smooth) == "0")
+                for (int i = 0; i <= line->iEndX - line->iStartX; i += 2)
+                    ASSERT_EQ(std::fmod(line->fY[i], 2.0f), 0.0f) << i;
+        }
+    }
+    // On a sheet the spine is the right edge: every line is on the one page.
+    auto sheet = straightPage(w, h, 30, true);
+    auto info = std::make_unique<tagLINE_INFO>();
+    ASSERT_EQ(dewarp::CBBLine().DetectLine(const_cast<unsigned char*>(g.data()), w, h, false, sheet.get(), 1,
+                                           info.get(), nullptr),
+              dewarp::kDone);
+    EXPECT_GE(info->iLineNum[0], 2 + 12);
+    EXPECT_EQ(info->iLineNum[1], 2);
+}
