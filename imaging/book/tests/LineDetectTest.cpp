@@ -402,9 +402,10 @@ TEST(LineDetect, TheSegmentPathUnderItsKeysAndOnASheet) {
             ASSERT_NE(line, nullptr) << band.row;
             EXPECT_LT(worst, 3.0) << band.row;
             // Without smoothing the rows are the grouped rows: whole half-resolution pixels, doubled.
-            if (std::string(c.smooth) == "0")
+            if (std::string(c.smooth) == "0") {
                 for (int i = 0; i <= line->iEndX - line->iStartX; i += 2)
                     ASSERT_EQ(std::fmod(line->fY[i], 2.0f), 0.0f) << i;
+            }
         }
     }
     // On a sheet the spine is the right edge: every line is on the one page.
