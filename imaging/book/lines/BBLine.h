@@ -10,6 +10,8 @@
 namespace dewarp {
 
 struct lines;
+struct rect;
+struct stPageZone;
 
 // The line-point rows of one detection: rows 0-329 belong to the first page block, 330-659 to the
 // second; each row holds up to the image's width of points in half-resolution region coordinates.
@@ -47,6 +49,25 @@ public:
     int PhotoLineExtraction2_thread(float** xRows, float** yRows, int* counts, int& firstNum, int& secondNum,
                                     bool unused);
     void GetLineNum(int& photoFirst, int& photoSecond, int& textFirst, int& textSecond) const;
+    // The board around the pages, their outer edges and (on a spread) the spine as 255 in a W x H
+    // half-resolution mask of the region at `origin` (left, top); -4096, or -4097 for a bad size or mask.
+    int GenerateBoardMask(int W, int H, const int* origin, const DEWARP* model, unsigned char* mask);
+    // The same bands painted white into a grey image.
+    int RmvBoardData(unsigned char* image, int W, int H, const int* origin, const DEWARP* model);
+    // Box smoothing of the grey region in place and its local threshold, the board left white. -4096.
+    int ImageThresholding(unsigned char* gray, int W, int H, unsigned char* bin);
+    // Moves the region-relative lines of each block one slot on into image coordinates and puts the
+    // model's page curves around them.
+    void OrgLineModel(const DEWARP* model, tagLINE_INFO* info);
+
+    // Which strings are text lines and on which page (pageOf: 0 none, 1 first, 2 second), lines of a
+    // page kept at least 50 rows apart. -4096; -4097 for empty input.
+    int SplitPageTextlines(const rect* boxes, int boxCount, const int* lineOf, int lineCount, int* pageOf);
+    // Both pages' zones of at most 28 lines each, always made (the caller frees them). -4096, or -4097
+    // when neither page has a line.
+    int GeneratePageZoneLines(const rect* boxes, int boxCount, const int* lineOf, int lineCount,
+                              const int* pageOf, stPageZone** first, stPageZone** second);
+
     // The worker of one grouping variant; never lets an exception out.
     static void* GroupLines_thread(void* record);
 
@@ -60,7 +81,7 @@ public:
                             int spineX, bool cut, int debug);
 
     // The character-component path: binarised components linked into text lines, into the rows after
-    // the line-segment path's; -4096, or -4097 when the region has no component.
+    // the line-segment path's; -4096, or -4097 when the binarised region has no component.
     int TextLineExtraction(float** xRows, float** yRows, int* counts);
 
     unsigned char* pbyImg = nullptr;

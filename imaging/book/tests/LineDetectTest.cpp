@@ -417,3 +417,17 @@ TEST(LineDetect, TheSegmentPathUnderItsKeysAndOnASheet) {
     EXPECT_GE(info->iLineNum[0], 2 + 12);
     EXPECT_EQ(info->iLineNum[1], 2);
 }
+
+TEST(LineDetect, TheCharacterPathAloneOnABlankPageFindsNothing) {
+    const int w = 400, h = 300;
+    std::vector<unsigned char> g(size_t(w) * h, 210);
+    SettingsSwap swap({{"trace", {{"DEBUG_PROCESS_SWITCH", "2"}}}}, "character-path");
+    auto model = straightPage(w, h, 10, false);
+    auto info = std::make_unique<tagLINE_INFO>();
+    info->iLineNum[0] = info->iLineNum[1] = 0;
+    info->curve[0].iStartX = 77;
+    EXPECT_EQ(dewarp::CBBLine().DetectLine(g.data(), w, h, false, model.get(), 0, info.get(), nullptr),
+              dewarp::kBadArgument);
+    EXPECT_EQ(info->iLineNum[0], 0);
+    EXPECT_EQ(info->curve[0].iStartX, 77);
+}
