@@ -1,5 +1,5 @@
-// The grouping of straight segments into text lines: the segments are rasterised, the connected pieces
-// labelled, each piece looks left and right for a continuation along its end directions, mutual links
+// The grouping of straight segments into text lines: the segments are rasterised, the connected components
+// labelled, each component looks left and right for a continuation along its end directions, mutual links
 // are merged into groups, and each long, flat group becomes one line sampled once per column.
 #include "BBLine.h"
 #include "Frame.h"
@@ -82,7 +82,7 @@ void groupLines(bool second, const lines* segs, int W, int H, unsigned char* wor
     for (int y = std::max(H - 15, 0); y < H; ++y)
         std::fill_n(work + size_t(y) * w, w, 255);
 
-    // 3. The pieces.
+    // 3. The components.
     LibDewarpHeapMemory labelBlock = DEWARP_HEAP(int64_t(w) * H * int64_t(sizeof(uint16_t)));
     uint16_t* label = reinterpret_cast<uint16_t*>(labelBlock.data());
     const int n = CLbl::LabelingScan8MemEco(W, H, work, label);
@@ -96,7 +96,7 @@ void groupLines(bool second, const lines* segs, int W, int H, unsigned char* wor
     std::vector<float> aL(size_t(n) + 1), aR(size_t(n) + 1), sL(size_t(n) + 1), sR(size_t(n) + 1);
     for (int i = 1; i <= n; ++i) {
         const rect& b = box[size_t(i)];
-        // The lowest row of the piece in a column, or -1 when the column holds none of it.
+        // The lowest row of the component in a column, or -1 when the column holds none of it.
         auto lowest = [&](int x) {
             int found = -1;
             if (x < b.left || x > b.right) return found;
@@ -109,7 +109,7 @@ void groupLines(bool second, const lines* segs, int W, int H, unsigned char* wor
         const int kk = std::min(b.right - b.left, 50) - 2;
         int l1 = lowest(xL[size_t(i)]), r1 = lowest(xR[size_t(i)]);
         int l2 = lowest(xL[size_t(i)] + kk), r2 = lowest(xR[size_t(i)] - kk);
-        // A piece too narrow for its end columns ends at its bottom row, level.
+        // A component too narrow for its end columns ends at its bottom row, level.
         if (l1 < 0 || r1 < 0 || l2 < 0 || r2 < 0 || kk <= 0) {
             if (l1 < 0) l1 = b.bottom;
             if (r1 < 0) r1 = b.bottom;
@@ -239,7 +239,7 @@ void groupLines(bool second, const lines* segs, int W, int H, unsigned char* wor
         }
     }
 
-    // 7. Only mutual links between pieces that stand out remain.
+    // 7. Only mutual links between components that stand out remain.
     std::vector<int> named(size_t(n) + 1, 0);
     for (int c = 1; c <= n; ++c) {
         if (leftOf[size_t(c)]) ++named[size_t(leftOf[size_t(c)])];

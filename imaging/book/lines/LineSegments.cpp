@@ -29,7 +29,7 @@ constexpr unsigned char kUsed = 1, kFree = 0;
 [[noreturn]] void parameterError(const char* function, int line) {
     throwBook(kParameterError, "parameter error", line, function, "linedetector");
 }
-#define LSD_CHECK(condition)                                                                                 \
+#define ARGS_CHECK(condition)                                                                                \
     do {                                                                                                     \
         if (!(condition)) parameterError(__func__, __LINE__);                                                \
     } while (0)
@@ -172,7 +172,7 @@ float FalseValue(int n, int k, float p, float logNT) {
 }
 
 float AngleDifference(int index, const float* angles, float angle) {
-    LSD_CHECK(angles != nullptr && index >= 0);
+    ARGS_CHECK(angles != nullptr && index >= 0);
     const float a = angles[index];
     if (noAngle(a)) return 100000.0f;
     float d = std::fabs(angle - a);
@@ -182,8 +182,8 @@ float AngleDifference(int index, const float* angles, float angle) {
 
 void GetSmImage(const unsigned char* image, int width, int height, float* out, int& outWidth, int& outHeight,
                 float scale) {
-    LSD_CHECK(image != nullptr && out != nullptr && validSize(width, height) && scale > 0.0f &&
-              scale <= 1.0f);
+    ARGS_CHECK(image != nullptr && out != nullptr && validSize(width, height) && scale > 0.0f &&
+               scale <= 1.0f);
     const int ws = int(std::floor(float(width) * scale));
     const int hs = int(std::floor(float(height) * scale));
     outWidth = ws;
@@ -228,8 +228,8 @@ void GetSmImage(const unsigned char* image, int width, int height, float* out, i
 
 void GetEdgeImage(const float* plane, int width, int height, float* angles, float* magnitudes, int* xs,
                   int* ys, int& count) {
-    LSD_CHECK(plane != nullptr && angles != nullptr && magnitudes != nullptr && xs != nullptr &&
-              ys != nullptr && validSize(width, height));
+    ARGS_CHECK(plane != nullptr && angles != nullptr && magnitudes != nullptr && xs != nullptr &&
+               ys != nullptr && validSize(width, height));
     count = 0;
     const size_t w = size_t(width);
     for (int y = 0; y < height; ++y) {
@@ -281,8 +281,8 @@ void GetEdgeImage(const float* plane, int width, int height, float* angles, floa
 
 void LineRegion(const float* angles, int width, int height, int seedX, int seedY, unsigned char* used,
                 point* region, int& size, float& angle, float tolerance) {
-    LSD_CHECK(angles != nullptr && used != nullptr && region != nullptr && validSize(width, height) &&
-              seedX >= 0 && seedX < width && seedY >= 0 && seedY < height);
+    ARGS_CHECK(angles != nullptr && used != nullptr && region != nullptr && validSize(width, height) &&
+               seedX >= 0 && seedX < width && seedY >= 0 && seedY < height);
     const size_t w = size_t(width);
     size = 1;
     region[0] = {seedX, seedY};
@@ -306,8 +306,8 @@ void LineRegion(const float* angles, int width, int height, int seedX, int seedY
 
 void LinePos(const float* magnitudes, int width, int height, const point* region, int size, float angle,
              lrect* rect, float prec, float p, float& rectWidth) {
-    LSD_CHECK(magnitudes != nullptr && region != nullptr && rect != nullptr && validSize(width, height) &&
-              size >= 1);
+    ARGS_CHECK(magnitudes != nullptr && region != nullptr && rect != nullptr && validSize(width, height) &&
+               size >= 1);
     const size_t w = size_t(width);
     float cx = 0.0f, cy = 0.0f, sum = 0.0f;
     for (int i = 0; i < size; ++i) {
@@ -367,8 +367,8 @@ void LinePos(const float* magnitudes, int width, int height, const point* region
 
 bool LineSeg(int width, int height, point* region, int& size, const float* magnitudes, float angle,
              float& rectWidth, lrect* rect, unsigned char* used, float prec, float p, const float* angles) {
-    LSD_CHECK(region != nullptr && magnitudes != nullptr && rect != nullptr && used != nullptr &&
-              angles != nullptr && validSize(width, height) && size >= 1);
+    ARGS_CHECK(region != nullptr && magnitudes != nullptr && rect != nullptr && used != nullptr &&
+               angles != nullptr && validSize(width, height) && size >= 1);
     const size_t w = size_t(width);
     float density = float(size) / (distance(rect->x1, rect->y1, rect->x2, rect->y2) * rect->width);
     if (density >= kDensity) return true;
@@ -402,7 +402,7 @@ bool LineSeg(int width, int height, point* region, int& size, const float* magni
 }
 
 nextpoint* firstp(const lrect* rect) {
-    LSD_CHECK(rect != nullptr);
+    ARGS_CHECK(rect != nullptr);
     float vx[4], vy[4];
     const float hx = rect->dx * rect->width / 2.0f, hy = rect->dy * rect->width / 2.0f;
     vx[0] = rect->x1 - hy;
@@ -446,12 +446,12 @@ nextpoint* firstp(const lrect* rect) {
 }
 
 bool lastp(const nextpoint* it) {
-    LSD_CHECK(it != nullptr);
+    ARGS_CHECK(it != nullptr);
     return float(it->x) > it->vx[2];
 }
 
 void nextp(nextpoint* it) {
-    LSD_CHECK(it != nullptr);
+    ARGS_CHECK(it != nullptr);
     if (!lastp(it)) ++it->y;
     while (float(it->y) > it->ye && !lastp(it)) {
         ++it->x;
@@ -466,7 +466,7 @@ void nextp(nextpoint* it) {
 }
 
 float LineScore(const lrect* rect, const float* angles, int width, int height, float logNT) {
-    LSD_CHECK(rect != nullptr && angles != nullptr && validSize(width, height));
+    ARGS_CHECK(rect != nullptr && angles != nullptr && validSize(width, height));
     int n = 0, k = 0;
     nextpoint* it = firstp(rect);
     for (; !lastp(it); nextp(it))
@@ -479,7 +479,7 @@ float LineScore(const lrect* rect, const float* angles, int width, int height, f
 }
 
 float LineValidate(lrect* rect, const float* angles, int width, int height, float logNT, float logEps) {
-    LSD_CHECK(rect != nullptr && angles != nullptr && validSize(width, height));
+    ARGS_CHECK(rect != nullptr && angles != nullptr && validSize(width, height));
     const float delta = 0.5f, halfDelta = delta / 2.0f;
     float best = LineScore(rect, angles, width, height, logNT);
     if (best > logEps) return best;
@@ -536,7 +536,7 @@ float LineValidate(lrect* rect, const float* angles, int width, int height, floa
 }
 
 lines* LineDetector(const unsigned char* image, int width, int height, float scale) {
-    LSD_CHECK(image != nullptr && validSize(width, height) && scale > 0.0f && scale <= 1.0f);
+    ARGS_CHECK(image != nullptr && validSize(width, height) && scale > 0.0f && scale <= 1.0f);
     reciprocals();
     int room = kFirstRoom;
     auto* out = new lines{0, nullptr};

@@ -1,4 +1,4 @@
-// The pieces under the line-segment path: the labelling of components, the fitting and smoothing of a
+// What the line-segment path stands on: the labelling of components, the fitting and smoothing of a
 // line's rows, and the grouping of straight segments into lines.
 #include "BBLine.h"
 #include "BookTestSupport.h"
@@ -191,7 +191,7 @@ TEST(LineGrouping, CollinearSegmentsAcrossAGapBecomeOneLine) {
 }
 
 TEST(LineGrouping, TheSecondVariantAllowsLessOverlap) {
-    // The left piece (raster columns 102 .. 305) reaches 3 columns under the right one (302 .. 498), 3
+    // The left segment (raster columns 102 .. 305) reaches 3 columns under the right one (302 .. 498), 3
     // rows lower.
     const int W = 600, H = 200;
     const std::vector<dewarp::stLineSeg> segs = {seg(100, 83, 307, 83), seg(300, 80, 500, 80)};
