@@ -60,6 +60,10 @@ int fithorline(const int* xs, const int* ys, int count, double line[2]);
 // Gaussian smoothing of count integers, indices clamped at the ends, results truncated.
 template <class T> void gauss1d(T* out, const T* in, int count, double sigma);
 template <class T> void gauss1d(T* values, int count, double sigma);
+// The float form of the line detector: R = (int)(3 sigma), taps for the offsets -(R + 1) .. R + 1, the
+// results kept as floats.
+template <> void gauss1d<float>(float* out, const float* in, int count, double sigma);
+template <> void gauss1d<float>(float* values, int count, double sigma);
 
 // ---- Corner search helpers ----
 
