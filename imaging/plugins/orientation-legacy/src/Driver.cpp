@@ -1,19 +1,157 @@
 #include "Driver.h"
 
+#include "TryLog.h"
+
+#include <new>
+
 namespace tryzarn {
+
+namespace {
+
+constexpr const char* kName = "auto_orientation_Helvo_v2";
+
+// Class adjustment: the last classes of a five- or seven-class model are directional variants.
+int32_t ClassAdjustment(int32_t classes) {
+    return classes == 5 ? 2 : classes == 7 ? 4 : 0;
+}
+
+void Take(const PassReading& pass, AD_OUTPUT& out) {
+    if (pass.bestScore < 0) {
+        out.direction = -1;
+        out.best_score = kNoScore;
+    } else {
+        out.direction = pass.direction;
+        out.best_score = pass.bestScore;
+    }
+    out.best_margin = pass.bestMargin;
+}
+
+// The page's steps until the line finding of this build reads pages: no page yields a text line, so
+// every page goes to the alignment vote, which finds no aligned block either.
+class UnreadPage final : public PageSteps {
+public:
+    explicit UnreadPage(const EngineSet& engines) : engines_(engines) {}
+    int32_t Classes() const override { return engines_.lang != nullptr ? engines_.lang->NC : 0; }
+    int32_t Prepare() override { return 0; }
+    PassLines FindLines(bool) override { return {}; }
+    int32_t Invert() override { return 0; }
+    PassReading Read(bool, const PassLines& lines) override {
+        PassReading none;
+        none.usable = lines.usable;
+        return none;
+    }
+    int32_t Alignment(int32_t* direction) override {
+        *direction = -1;
+        return 0;
+    }
+
+private:
+    const EngineSet& engines_;
+};
+
+} // namespace
+
+int32_t RunDetection(PageSteps& steps, AD_OUTPUT& out) {
+    out = AD_OUTPUT{};
+    out.language_pos = out.language_neg = out.group_pos = out.group_neg = -1;
+    const int32_t classes = steps.Classes();
+    const int32_t directional = classes - ClassAdjustment(classes);
+    if (const int32_t status = steps.Prepare(); status != 0) return status;
+
+    const PassLines positive = steps.FindLines(false);
+    if (positive.status != 0) return positive.status;
+    out.language_pos = positive.language;
+    out.group_pos = positive.group;
+    if (positive.language >= directional && positive.usable >= 2) {
+        // The script settles the direction without reading.
+        out.direction = positive.hint;
+        return 0;
+    }
+    PassReading first;
+    first.usable = positive.usable;
+    if (positive.usable > 0) first = steps.Read(false, positive);
+    int32_t recognised = first.recognised;
+
+    PassLines negative;
+    PassReading second;
+    const bool clear = recognised > 2 || (recognised == 2 && first.bestMargin >= 0.05f);
+    if (!clear || first.direction == -1) {
+        if (const int32_t status = steps.Invert(); status != 0) return status;
+        negative = steps.FindLines(true);
+        if (negative.status != 0) return negative.status;
+        out.language_neg = negative.language;
+        out.group_neg = negative.group;
+        if (negative.language >= directional && negative.usable >= 2) {
+            out.direction = negative.hint;
+            return 0;
+        }
+        second.usable = negative.usable;
+        if (negative.usable > 0) {
+            second = steps.Read(true, negative);
+            recognised = second.recognised;
+        }
+    }
+
+    const int32_t l1 = first.usable, l2 = second.usable;
+    if (l1 == 0 && l2 == 0) {
+        int32_t direction = -1;
+        if (const int32_t status = steps.Alignment(&direction); status != 0) return status;
+        out.direction = direction;
+        out.best_score = kNoScore;
+        out.best_margin = -1.0f;
+    } else if (l1 == 0) {
+        Take(second, out);
+    } else if (l2 == 0) {
+        Take(first, out);
+    } else if (l1 > 3 * l2) {
+        Take(first, out);
+    } else if (out.language_pos > 2) {
+        if (second.bestMargin >= 0.1f || recognised >= 3)
+            Take(second, out);
+        else
+            out.direction = positive.hint;
+    } else if (out.language_neg > 2) {
+        if (first.bestMargin > 0.1f)
+            Take(first, out);
+        else
+            out.direction = negative.hint;
+    } else if (first.bestMargin > second.bestMargin) {
+        Take(first, out);
+    } else {
+        Take(second, out); // equal margins: the inverted reading
+    }
+    out.lines_pos = positive.selected;
+    out.lines_neg = negative.selected;
+    out.method1_count = positive.methods[0];
+    out.method2_count = positive.methods[1];
+    out.method3_count = positive.methods[2];
+    TryLog(kLogSummary, "%s direction=%d score=%d margin=%f lines=%d/%d", kName, out.direction,
+           out.best_score, double(out.best_margin), out.lines_pos, out.lines_neg);
+    return 0;
+}
 
 int32_t auto_page_direction_detection_Helvo1(EngineSet* engines, uint8_t* page, const uint8_t*, int32_t width,
                                              int32_t height, int32_t, int32_t, int32_t* direction,
                                              int32_t* bestScore, float* bestMargin, uint32_t*, const char*,
                                              const char*, int32_t* horizontalClass, int32_t* verticalClass) {
-    if (direction != nullptr) *direction = -1;
-    if (bestScore != nullptr) *bestScore = 10000;
-    if (bestMargin != nullptr) *bestMargin = -1.0f;
-    if (horizontalClass != nullptr) *horizontalClass = -1;
-    if (verticalClass != nullptr) *verticalClass = -1;
-    if (engines == nullptr || page == nullptr || width < 1 || height < 1) return -1;
-    // The line finding and reading passes are not part of this build yet: every page stays undecided.
-    return 0;
+    AD_OUTPUT out{};
+    out.direction = -1;
+    out.group_pos = out.group_neg = -1;
+    int32_t status = -1;
+    if (engines != nullptr && page != nullptr && width >= 1 && height >= 1) {
+        try {
+            UnreadPage steps(*engines);
+            status = RunDetection(steps, out);
+        } catch (const std::bad_alloc&) {
+            status = kNoMemory;
+        }
+    }
+    if (direction != nullptr) *direction = out.direction;
+    if (bestScore != nullptr) *bestScore = out.best_score;
+    if (bestMargin != nullptr) *bestMargin = out.best_margin;
+    if (horizontalClass != nullptr) *horizontalClass = out.group_pos;
+    if (verticalClass != nullptr) *verticalClass = out.group_neg;
+    return status;
 }
 
 } // namespace tryzarn

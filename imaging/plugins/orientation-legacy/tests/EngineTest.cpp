@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -91,6 +92,37 @@ TEST_F(Engine, TheBuiltDictionaryFolderLoadsAgainAfterFinalise) {
         EXPECT_EQ(script, -1);
         EXPECT_EQ(fini_(), 0);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Engine, TwoDetectionsAtOnce) {
+    ASSERT_EQ(init_(), 0);
+    std::vector<uint8_t> pages[2] = {std::vector<uint8_t>(size_t(400) * 300, 255),
+                                     std::vector<uint8_t>(size_t(400) * 300, 255)};
+    for (int y = 100; y < 120; ++y)
+        for (int x = 40; x < 360; x += 3)
+            pages[1][size_t(y) * 400 + size_t(x)] = 0;
+    int32_t codes[2][3] = {}, directions[2][3] = {};
+    std::thread threads[2];
+    for (int t = 0; t < 2; ++t)
+        threads[t] = std::thread([&, t] {
+            for (int i = 0; i < 3; ++i) {
+                std::vector<uint8_t> copy = pages[t];
+                const ZarnImageInfo page = Grey(copy, 400, 300);
+                int32_t script = 0;
+                codes[t][i] = detect_(&page, &directions[t][i], &script);
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    for (int t = 0; t < 2; ++t)
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(codes[t][i], 0);
+            EXPECT_EQ(directions[t][i], directions[t][0]);
+        }
 }
 
 } // namespace
