@@ -1,6 +1,9 @@
 #include "Driver.h"
 
+#include "Texture.h"
 #include "TryLog.h"
+
+#include <cstdlib>
 
 #include <new>
 
@@ -26,13 +29,31 @@ void Take(const PassReading& pass, AD_OUTPUT& out) {
     out.best_margin = pass.bestMargin;
 }
 
-// The page's steps until the line finding of this build reads pages: no page yields a text line, so
+// The steps on one page. The page is reduced and binarised (and smoothed when its background is
+// textured); the line finding does not read pages in this build yet, so no page yields a text line and
 // every page goes to the alignment vote, which finds no aligned block either.
-class UnreadPage final : public PageSteps {
+class PageRun final : public PageSteps {
 public:
-    explicit UnreadPage(const EngineSet& engines) : engines_(engines) {}
+    PageRun(const EngineSet& engines, uint8_t* page, int32_t width, int32_t height, int32_t rowBytes,
+            int32_t resolution)
+        : engines_(engines), page_(page), width_(width), height_(height), rowBytes_(rowBytes),
+          resolution_(resolution) {}
+    ~PageRun() override {
+        std::free(reduced_);
+        std::free(binary_);
+        std::free(working_);
+    }
+    PageRun(const PageRun&) = delete;
+    PageRun& operator=(const PageRun&) = delete;
+
     int32_t Classes() const override { return engines_.lang != nullptr ? engines_.lang->NC : 0; }
-    int32_t Prepare() override { return 0; }
+    int32_t Prepare() override {
+        working_ = static_cast<uint8_t*>(std::malloc(size_t(width_) * size_t(height_)));
+        if (working_ == nullptr) return kNoMemory;
+        int8_t textured = 0;
+        return texture_background_detection(page_, working_, width_, height_, resolution_, rowBytes_,
+                                            &textured, &factor_, &reduced_, &binary_);
+    }
     PassLines FindLines(bool) override { return {}; }
     int32_t Invert() override { return 0; }
     PassReading Read(bool, const PassLines& lines) override {
@@ -47,6 +68,12 @@ public:
 
 private:
     const EngineSet& engines_;
+    uint8_t* page_;
+    int32_t width_, height_, rowBytes_, resolution_;
+    int32_t factor_ = 1;
+    uint8_t* working_ = nullptr;
+    uint8_t* reduced_ = nullptr;
+    uint8_t* binary_ = nullptr;
 };
 
 } // namespace
@@ -131,16 +158,17 @@ int32_t RunDetection(PageSteps& steps, AD_OUTPUT& out) {
 }
 
 int32_t auto_page_direction_detection_Helvo1(EngineSet* engines, uint8_t* page, const uint8_t*, int32_t width,
-                                             int32_t height, int32_t, int32_t, int32_t* direction,
-                                             int32_t* bestScore, float* bestMargin, uint32_t*, const char*,
-                                             const char*, int32_t* horizontalClass, int32_t* verticalClass) {
+                                             int32_t height, int32_t rowBytes, int32_t resolution,
+                                             int32_t* direction, int32_t* bestScore, float* bestMargin,
+                                             uint32_t*, const char*, const char*, int32_t* horizontalClass,
+                                             int32_t* verticalClass) {
     AD_OUTPUT out{};
     out.direction = -1;
     out.group_pos = out.group_neg = -1;
     int32_t status = -1;
     if (engines != nullptr && page != nullptr && width >= 1 && height >= 1) {
         try {
-            UnreadPage steps(*engines);
+            PageRun steps(*engines, page, width, height, rowBytes, resolution);
             status = RunDetection(steps, out);
         } catch (const std::bad_alloc&) {
             status = kNoMemory;
