@@ -118,4 +118,22 @@ TEST(TextLines, AGridCoveredBothWaysAlikeIsDropped) {
     EXPECT_EQ(r.dominant, -1);
 }
 
+TEST(TextLines, ThirtyCandidatesInOneStepRejectTheLine) {
+    // Sixty strokes of the same height: packed side by side every window of a seed holds 30 or more of
+    // them, so each line overflows its candidate list; one column apart no window does.
+    for (const auto& [pitch, lines] : {std::pair{1, 0}, std::pair{2, 1}}) {
+        SCOPED_TRACE(pitch);
+        Components c(400, 200);
+        for (int i = 0; i < 60; ++i)
+            c.Box(100 + pitch * i, 50, 100 + pitch * i, 69);
+        zarn::TEXTLINE* found = nullptr;
+        int32_t count = -1;
+        ASSERT_EQ(
+            BuildTextLines(false, c.cc.data(), int32_t(c.cc.size()), &found, &count, c.rows.data(), c.w, c.h),
+            0);
+        delete[] found;
+        EXPECT_EQ(count, lines);
+    }
+}
+
 } // namespace
