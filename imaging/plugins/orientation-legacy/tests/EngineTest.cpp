@@ -1,0 +1,128 @@
+// The detector over the build's own older engine, its dictionary set and its text detector model: the
+// built library copied into a folder of its own with the build's dictionary folder beside it.
+#include <qv/orientlegacy/TryDetectOrientation.h>
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Put(std::vector<uint8_t>& b, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        b.push_back(uint8_t(v >> (8 * i)));
+}
+
+// A small script model of the file's layout, for builds whose generated one is not there yet.
+std::vector<uint8_t> ScriptModel() {
+    std::vector<uint8_t> b;
+    for (int i = 0; i < 18; ++i)
+        Put(b, i == 2 ? 4u : 0u);
+    for (int32_t v : {0, 4, 2, 5, -1, 2, 4, 5})
+        Put(b, uint32_t(v));
+    for (int i = 0; i < 5 * 5; ++i)
+        Put(b, 0x3f000000u);
+    return b;
+}
+
+class Engine : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        unsetenv("QV_LIBRARY_DIR");
+        const fs::path built = TRYZARN_LIBRARY;
+        module_ = fs::path(std::getenv("TMPDIR")) / "tryzarn-installed";
+        fs::create_directories(module_ / "dic");
+        fs::copy_file(built, module_ / built.filename());
+        for (const char* name : {"libZarnHelper.so", "libpixelopencv.so"})
+            fs::create_symlink(built.parent_path() / name, module_ / name);
+        for (const auto& entry : fs::directory_iterator(TRYZARN_DIC))
+            fs::create_symlink(entry.path(), module_ / "dic" / entry.path().filename());
+        if (!fs::exists(module_ / "dic/lang_model.dat")) {
+            const std::vector<uint8_t> model = ScriptModel();
+            std::ofstream(module_ / "dic/lang_model.dat", std::ios::binary)
+                .write(reinterpret_cast<const char*>(model.data()), std::streamsize(model.size()));
+        }
+        handle_ = dlopen((module_ / built.filename()).c_str(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(handle_, nullptr) << dlerror();
+        init_ = reinterpret_cast<decltype(init_)>(dlsym(handle_, "InitializeDetectOrientation"));
+        detect_ = reinterpret_cast<decltype(detect_)>(dlsym(handle_, "DetectOrientation"));
+        fini_ = reinterpret_cast<decltype(fini_)>(dlsym(handle_, "FinalizeDetectOrientation"));
+        ASSERT_TRUE(init_ && detect_ && fini_);
+    }
+
+    void TearDown() override { fini_(); }
+
+    static inline fs::path module_;
+    static inline void* handle_ = nullptr;
+    static inline int32_t (*init_)() = nullptr;
+    static inline int32_t (*detect_)(const ZarnImageInfo*, int32_t*, int32_t*) = nullptr;
+    static inline int32_t (*fini_)() = nullptr;
+};
+
+ZarnImageInfo Grey(std::vector<uint8_t>& pixels, int w, int h) {
+    ZarnImageInfo info{};
+    info.infoSize = sizeof info;
+    info.depth = 8;
+    info.resolution = 300;
+    info.width = w;
+    info.height = h;
+    info.rowbytes = w;
+    info.data = pixels.data();
+    return info;
+}
+
+TEST_F(Engine, TheBuiltDictionaryFolderLoadsAgainAfterFinalise) {
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(init_(), 0) << "the older engine, its dictionaries or the models of " << TRYZARN_DIC;
+        std::vector<uint8_t> blank(size_t(620) * 877, 255);
+        const ZarnImageInfo page = Grey(blank, 620, 877);
+        int32_t direction = 7, script = 7;
+        EXPECT_EQ(detect_(&page, &direction, &script), 0);
+        EXPECT_EQ(direction, -1) << "a blank page has no direction";
+        EXPECT_EQ(script, -1);
+        EXPECT_EQ(fini_(), 0);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Engine, TwoDetectionsAtOnce) {
+    ASSERT_EQ(init_(), 0);
+    std::vector<uint8_t> pages[2] = {std::vector<uint8_t>(size_t(400) * 300, 255),
+                                     std::vector<uint8_t>(size_t(400) * 300, 255)};
+    for (int y = 100; y < 120; ++y)
+        for (int x = 40; x < 360; x += 3)
+            pages[1][size_t(y) * 400 + size_t(x)] = 0;
+    int32_t codes[2][3] = {}, directions[2][3] = {};
+    std::thread threads[2];
+    for (int t = 0; t < 2; ++t)
+        threads[t] = std::thread([&, t] {
+            for (int i = 0; i < 3; ++i) {
+                std::vector<uint8_t> copy = pages[t];
+                const ZarnImageInfo page = Grey(copy, 400, 300);
+                int32_t script = 0;
+                codes[t][i] = detect_(&page, &directions[t][i], &script);
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    for (int t = 0; t < 2; ++t)
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(codes[t][i], 0);
+            EXPECT_EQ(directions[t][i], directions[t][0]);
+        }
+}
+
+} // namespace
