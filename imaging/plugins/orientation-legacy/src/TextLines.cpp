@@ -8,28 +8,12 @@
 
 namespace tryzarn {
 
+using zarn::Axes;
 using zarn::CC;
 using zarn::tagRECT;
 using zarn::TEXTLINE;
 
 namespace {
-
-// One axis view of boxes: along the text and across it.
-struct Axes {
-    bool vertical;
-    int64_t& alongLo(tagRECT& r) const { return vertical ? r.top : r.left; }
-    int64_t& alongHi(tagRECT& r) const { return vertical ? r.bottom : r.right; }
-    int64_t& acrossLo(tagRECT& r) const { return vertical ? r.left : r.top; }
-    int64_t& acrossHi(tagRECT& r) const { return vertical ? r.right : r.bottom; }
-    int64_t alongLo(const CC& c) const { return vertical ? c.top : c.left; }
-    int64_t alongHi(const CC& c) const { return vertical ? c.bottom : c.right; }
-    int64_t acrossLo(const CC& c) const { return vertical ? c.left : c.top; }
-    int64_t acrossHi(const CC& c) const { return vertical ? c.right : c.bottom; }
-    int32_t size(const CC& c) const { return vertical ? c.width : c.height; }
-    int32_t label(int32_t** rows, int64_t along, int64_t across) const {
-        return vertical ? rows[along][across] : rows[across][along];
-    }
-};
 
 tagRECT BoxOf(const CC& c) {
     return tagRECT{c.left, c.top, c.right, c.bottom};
@@ -105,7 +89,7 @@ struct Grower {
                 };
                 const bool misplaced = nearSide ? ax.alongHi(c) >= coreHi : ax.alongLo(c) <= coreLo;
                 if (c.noise || T >= 10 * int64_t(std::max(c.width, c.height)) || misplaced) return refuse();
-                const double q = double(T + 1) / double(ax.size(c));
+                const double q = double(T + 1) / double(ax.thickness(c));
                 auto take = [&] {
                     state[size_t(k)] = 3;
                     candidates.push_back(k);

@@ -132,23 +132,6 @@ void Vote(int32_t* h, int64_t p) {
     h[p + 1] += 1;
 }
 
-// One axis view of boxes: along the text and across it.
-struct Axes {
-    bool vertical;
-    int64_t& alongLo(tagRECT& r) const { return vertical ? r.top : r.left; }
-    int64_t& alongHi(tagRECT& r) const { return vertical ? r.bottom : r.right; }
-    int64_t& acrossLo(tagRECT& r) const { return vertical ? r.left : r.top; }
-    int64_t& acrossHi(tagRECT& r) const { return vertical ? r.right : r.bottom; }
-    int64_t alongLo(const CC& c) const { return vertical ? c.top : c.left; }
-    int64_t alongHi(const CC& c) const { return vertical ? c.bottom : c.right; }
-    int64_t acrossLo(const CC& c) const { return vertical ? c.left : c.top; }
-    int64_t acrossHi(const CC& c) const { return vertical ? c.right : c.bottom; }
-    int32_t thickness(const CC& c) const { return vertical ? c.width : c.height; }
-    int32_t label(int32_t** rows, int64_t along, int64_t across) const {
-        return vertical ? rows[along][across] : rows[across][along];
-    }
-};
-
 enum class Side { Near, Far }; // left/top or right/bottom
 constexpr int kSweepCapacity = 30;
 
