@@ -79,19 +79,6 @@ struct TableOwner {
     ERROR64 instance;
 };
 
-std::string toMultibyte(const wchar_t* text) {
-    if (text == nullptr) return {};
-    std::mbstate_t state{};
-    const wchar_t* src = text;
-    const size_t n = std::wcsrtombs(nullptr, &src, 0, &state);
-    if (n == static_cast<size_t>(-1)) return {};
-    std::string out(n, '\0');
-    src = text;
-    state = {};
-    std::wcsrtombs(out.data(), &src, n, &state);
-    return out;
-}
-
 } // namespace
 
 std::map<int32_t, ERROR64::FUNCREC>& ERROR64::mapFuncNumber() {

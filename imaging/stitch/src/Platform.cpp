@@ -21,8 +21,15 @@ namespace {
 
 DdctFunction g_ddct = nullptr;
 
+// The DCT is bound once, while the library loads and before any entry can be called.
+__attribute__((constructor)) void bindAtLoad() {
+    BindDdct(LibraryFolder());
+}
+
+} // namespace
+
 std::string toMultibyte(const wchar_t* text, bool* ok) {
-    *ok = false;
+    if (ok != nullptr) *ok = false;
     if (text == nullptr) return {};
     std::mbstate_t state{};
     const wchar_t* src = text;
@@ -32,16 +39,9 @@ std::string toMultibyte(const wchar_t* text, bool* ok) {
     src = text;
     state = {};
     std::wcsrtombs(out.data(), &src, n, &state);
-    *ok = true;
+    if (ok != nullptr) *ok = true;
     return out;
 }
-
-// The DCT is bound once, while the library loads and before any entry can be called.
-__attribute__((constructor)) void bindAtLoad() {
-    BindDdct(LibraryFolder());
-}
-
-} // namespace
 
 DdctFunction BoundDdct() {
     return g_ddct;

@@ -20,6 +20,9 @@ std::string LibraryFolder();
 void ddct16x16s(int direction, double** rows);
 void ddct8x8s(int direction, double** rows);
 
+// A wide text in the locale's multibyte form; empty (and `ok` false) when it has no such form.
+std::string toMultibyte(const wchar_t* text, bool* ok = nullptr);
+
 // Services of the orientation plug-in's platform unit.
 bool IsNative();
 bool IsArm();
