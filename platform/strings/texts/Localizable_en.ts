@@ -14365,5 +14365,45 @@
         <source>putConcurDelegator_err_409</source>
         <translation>This user cannot be chosen. Choose another user.</translation>
     </message>
+    <message>
+        <source>IDS_NAME_MYINBOX</source>
+        <translation>My Inbox</translation>
+    </message>
+    <message>
+        <source>IDS_NAME_ALL_RECEIPTS</source>
+        <translation>All Receipts</translation>
+    </message>
+    <message>
+        <source>IDS_NAME_NO_FILTER</source>
+        <translation>No Filter</translation>
+    </message>
+    <message>
+        <source>IDS_NAME_UNCHECKED</source>
+        <translation>Unchecked</translation>
+    </message>
+    <message>
+        <source>IDS_PAYMENT_METHOD_CARD</source>
+        <translation>CARD</translation>
+    </message>
+    <message>
+        <source>IDS_PAYMENT_METHOD_CASH</source>
+        <translation>CASH</translation>
+    </message>
+    <message>
+        <source>IDS_INBOX_DEFAULT_NAME</source>
+        <translation>Inbox</translation>
+    </message>
+    <message>
+        <source>IDS_FILTER_DEFAULT_NAME</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>IDS_CATEGORY_DEFAULT_NAME</source>
+        <translation>Category</translation>
+    </message>
+    <message>
+        <source>IDS_SUBCATEGORY_DEFAULT_NAME</source>
+        <translation>Subcategory</translation>
+    </message>
 </context>
 </TS>

@@ -683,5 +683,45 @@
         <source>putConcurDelegator_err_409</source>
         <translation>このユーザーは選択できません。ほかのユーザーを選択してください。</translation>
     </message>
+    <message>
+        <source>IDS_NAME_MYINBOX</source>
+        <translation>マイインボックス</translation>
+    </message>
+    <message>
+        <source>IDS_NAME_ALL_RECEIPTS</source>
+        <translation>すべてのレシート</translation>
+    </message>
+    <message>
+        <source>IDS_NAME_NO_FILTER</source>
+        <translation>フィルターなし</translation>
+    </message>
+    <message>
+        <source>IDS_NAME_UNCHECKED</source>
+        <translation>未確認</translation>
+    </message>
+    <message>
+        <source>IDS_PAYMENT_METHOD_CARD</source>
+        <translation>カード</translation>
+    </message>
+    <message>
+        <source>IDS_PAYMENT_METHOD_CASH</source>
+        <translation>現金</translation>
+    </message>
+    <message>
+        <source>IDS_INBOX_DEFAULT_NAME</source>
+        <translation>インボックス</translation>
+    </message>
+    <message>
+        <source>IDS_FILTER_DEFAULT_NAME</source>
+        <translation>フィルター</translation>
+    </message>
+    <message>
+        <source>IDS_CATEGORY_DEFAULT_NAME</source>
+        <translation>カテゴリー</translation>
+    </message>
+    <message>
+        <source>IDS_SUBCATEGORY_DEFAULT_NAME</source>
+        <translation>サブカテゴリー</translation>
+    </message>
 </context>
 </TS>
