@@ -723,5 +723,62 @@
         <source>IDS_SUBCATEGORY_DEFAULT_NAME</source>
         <translation>サブカテゴリー</translation>
     </message>
+    <message>
+        <source>IDS_MSG_ERR_9105</source>
+        <translation>ディスクの空き容量が不足しているため、レシートのデータベースを更新できません。空き容量を増やしてから、もう一度お試しください。</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ERR_9135</source>
+        <translation>レシートのデータベースを使用できません。</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ERR_9143</source>
+        <translation>レシートのデータベースを更新できませんでした。</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ERR_9149</source>
+        <translation>プリセットと同じ名前だったため、次の名前を変更しました:
+%1</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ERR_9153</source>
+        <translation>レシートのデータベースは新しいバージョンで作成されているため、読み込めません。</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ERR_9139</source>
+        <translation>不明なエラーが発生しました。</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ERR_9000</source>
+        <translation>エラーが発生しました (%1)。</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_BUTTON_OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_BUTTON_CANCEL</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>IDS_INDICATOR_PROCESSING</source>
+        <translation>処理中...</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_INBOX</source>
+        <translation>インボックス</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_INBOX_FILTER</source>
+        <translation>フィルター</translation>
+    </message>
+    <message>
+        <source>BTN_CANCEL</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>DB_MIGRATE_WINDOW_TITLE</source>
+        <translation>レシートのデータベースを更新しています</translation>
+    </message>
 </context>
 </TS>
