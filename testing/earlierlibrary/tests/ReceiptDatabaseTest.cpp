@@ -36,8 +36,9 @@ TEST(ReceiptDatabase, EachVersionHasItsTablesAndRows) {
         EXPECT_EQ(sqlite(db, "select count(*) from sqlite_master where type='table';").toInt(), c.tables);
         EXPECT_EQ(sqlite(db, "select count(*) from sqlite_master where name='Version';") == "1",
                   !c.versionRow.isEmpty());
-        if (!c.versionRow.isEmpty())
+        if (!c.versionRow.isEmpty()) {
             EXPECT_EQ(sqlite(db, "select max(DBVersion) from Version;"), c.versionRow);
+        }
         EXPECT_EQ(sqlite(db, "select count(*), sum(InTrashBox) from Receipt;"), "5|2");
         EXPECT_EQ(sqlite(db, "select quote(Cond1_Right1) from Filter where FilterID=2;"), "'2014-01-02'");
         EXPECT_EQ(sqlite(db, "select Name from Inbox where InboxID=1;"), "Trip 'North'");
