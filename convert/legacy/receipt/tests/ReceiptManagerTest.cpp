@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "qv/testing/ReceiptDatabase.h"
+
 using namespace qv::convert::receipt;
 using receipttest::sqlite;
 
@@ -94,6 +96,45 @@ TEST_F(ReceiptManager, DefaultNamesAndPresetNameClashes) {
     manager().close();
     EXPECT_EQ(sqlite(dbPath, "select FilterID, Name from Filter order by FilterID;"),
               "0|Unchecked\n1|Unchecked(1)\n2|UNCHECKED");
+}
+
+} // namespace
+
+namespace {
+
+class ReceiptMaintenance : public receipttest::ReceiptDbTest {};
+
+TEST_F(ReceiptMaintenance, CleanUpAndRepairTouchOnlyWhatTheyShould) {
+    auto content = qv::testing::standardReceiptContent("5.0.0");
+    for (auto& row : content.rows)
+        if (row.table == "Receipt" && row.values.value("ReceiptID").toInt() == 3)
+            row.values["VendorRect"] = "3/1/1/5/5";
+    content.rows.append({"Vendor", {{"ID", 2}, {"Value", "Unused"}, {"IsPreset", 0}, {"RefCount", 0}}});
+    content.rows.append({"HideMaster", {{"MasterType", 0}, {"ItemID", 9}}});
+    QDir(folder + "/qvrdat").removeRecursively();
+    QString error;
+    ASSERT_TRUE(qv::testing::makeReceiptDatabase(dbPath, "5.0.0", content, folder + "/qvrimg/body", &error))
+        << error.toStdString();
+    ASSERT_EQ(manager().exeDDL(), 0);
+
+    ASSERT_EQ(manager().clearDB(), 0);
+    EXPECT_FALSE(QFileInfo::exists(folder + "/qvrimg/body/r2gone.jpg"));
+    for (const char* live : {"r1p1.jpg", "r1p2.jpg", "r2p1.jpg"})
+        EXPECT_TRUE(QFileInfo::exists(folder + "/qvrimg/body/" + live)) << live;
+
+    ASSERT_EQ(manager().repairAllReceipt(), 0);
+    EXPECT_TRUE(dbRepairFlag());
+    ASSERT_EQ(manager().repairAllReceipt(), 0) << "a second run does nothing";
+    manager().close();
+    EXPECT_EQ(sqlite(dbPath, "select ImageFile from Image order by ImageID;"),
+              "r1p1.jpg\nr1p2.jpg\nr2p1.jpg");
+    EXPECT_EQ(sqlite(dbPath, "select ID from Vendor order by ID;"), "0\n1");
+    EXPECT_EQ(sqlite(dbPath, "select ItemID from HideMaster;"), "1");
+    EXPECT_EQ(sqlite(dbPath, "select VendorRect from Receipt where ReceiptID = 3;"), "1/0/0/0/0");
+    EXPECT_EQ(sqlite(dbPath, "select VendorRect from Receipt where ReceiptID = 1;"), "1/10/20/110/60");
+    QFile csv(folder + "/qvrdat/RepairID.csv");
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_EQ(csv.readAll(), "Count=1\n3\n");
 }
 
 } // namespace

@@ -93,6 +93,18 @@ public:
     int removeObject(EntityBase& record);
     int removeObjects(const QString& entity, const std::optional<BoundSql>& condition);
 
+    // Maintenance: the clean-up of rows marked for deletion and unused master rows, and the one-time
+    // repair of recognition areas that point to missing pages ("RepairID.csv" in the data folder).
+    int clearDB();
+    int deleteUnusedImage();
+    int deleteUnusedInbox();
+    int deleteUnusedFilter();
+    int deleteUnusedOtherRecords();
+    int repairAllReceipt();
+    int repairReceiptData(Receipt& receipt, bool* changed);
+    static bool checkImage(const EntityList& images, qint64 pageNumber);
+    static void createRepairIdCSV(int count, const QList<qint64>& ids);
+
     // Version and upgrade of the database in the current database folder.
     int checkDBVersion();
     // The version text of the database file; nothing without one.
@@ -125,5 +137,11 @@ private:
 // The texts the settings flag "DB Upgrade" stands for: whether the last upgrade finished.
 void setDBUpgradeFlag(bool done);
 bool dbUpgradeFlag();
+// The flag "DB Repair": whether the repair of recognition areas has run.
+void setDBRepairFlag(bool done);
+bool dbRepairFlag();
+// The file of a name read from the database inside `folder`: a bare name of a regular file, not
+// a link; nothing for any other name.
+std::optional<QString> fileInFolder(const QString& folder, const QString& name);
 
 } // namespace qv::convert::receipt
