@@ -14462,5 +14462,9 @@
         <source>DB_MIGRATE_WINDOW_TITLE</source>
         <translation>Updating the Receipt Database</translation>
     </message>
+    <message>
+        <source>IDS_SETTING_CURRENCY_ARRAY</source>
+        <translation>USD/GBP/EUR/RUB/CAD/MXN/AUD/SGD/CNY/TWD/KRW/JPY/CHF/Other</translation>
+    </message>
 </context>
 </TS>

@@ -780,5 +780,9 @@
         <source>DB_MIGRATE_WINDOW_TITLE</source>
         <translation>レシートのデータベースを更新しています</translation>
     </message>
+    <message>
+        <source>IDS_SETTING_CURRENCY_ARRAY</source>
+        <translation>USD/GBP/EUR/RUB/CAD/MXN/AUD/SGD/CNY/TWD/KRW/JPY/CHF/その他</translation>
+    </message>
 </context>
 </TS>
