@@ -86,6 +86,13 @@ QVariant columnValue(sqlite3_stmt* stmt, int column) {
     }
 }
 
+// Whether the last failure of the connection says the file is damaged or no database.
+bool damaged(sqlite3* db) {
+    if (!db) return false;
+    const int code = sqlite3_errcode(db) & 0xff;
+    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB || code == SQLITE_IOERR;
+}
+
 QString dataFolder() {
     return getSqliteFolderPath().value_or(QString());
 }
@@ -481,12 +488,19 @@ std::optional<EntityList> QVRDBManager::getEntity(const QString& entity,
     }
     EntityList list;
     Statement st;
-    if (!prepare(db, sql, st)) return list;
-    while (sqlite3_step(st.stmt) == SQLITE_ROW) {
+    // A table the file lacks reads as empty; a damaged file is a failure, never a short list.
+    if (!prepare(db, sql, st)) return damaged(db) ? std::nullopt : std::optional<EntityList>(list);
+    int rc;
+    while ((rc = sqlite3_step(st.stmt)) == SQLITE_ROW) {
         std::shared_ptr<EntityBase> record = makeEntity(entity);
         int column = 0;
         fillFromRow(*record, st.stmt, column);
         list.append(record);
+    }
+    if (rc != SQLITE_DONE) {
+        g_SqlErr = sqlite3_errcode(db);
+        QVRLog("%s read error...%s", "-[QVRDBManager getEntity:condition:sort:db:]", sqlite3_errmsg(db));
+        return std::nullopt;
     }
     return list;
 }
@@ -519,8 +533,10 @@ QVRDBManager::getReceiptDatas(const std::optional<BoundSql>& condition, const st
     sql.text += QStringLiteral(" ;");
     QList<std::shared_ptr<Receipt>> list;
     Statement st;
-    if (!prepare(db, sql, st)) return list;
-    while (sqlite3_step(st.stmt) == SQLITE_ROW) {
+    if (!prepare(db, sql, st))
+        return damaged(db) ? std::nullopt : std::optional<QList<std::shared_ptr<Receipt>>>(list);
+    int rc;
+    while ((rc = sqlite3_step(st.stmt)) == SQLITE_ROW) {
         auto receipt = std::make_shared<Receipt>();
         int column = 0;
         fillFromRow(*receipt, st.stmt, column);
@@ -536,6 +552,7 @@ QVRDBManager::getReceiptDatas(const std::optional<BoundSql>& condition, const st
         }
         list.append(receipt);
     }
+    if (rc != SQLITE_DONE) return std::nullopt;
     return list;
 }
 

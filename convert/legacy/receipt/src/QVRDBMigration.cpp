@@ -180,7 +180,8 @@ int QVRDBManager::updateDBData() {
 std::optional<EntityList> QVRDBManager::DBUpdateGetData(const QString& path, const QString& table,
                                                         const std::optional<BoundSql>& condition) {
     SourceDb source(path);
-    if (!source.db) return std::nullopt;
+    // A source that cannot be opened gives empty tables; one that breaks while read gives nothing.
+    if (!source.db) return EntityList();
     return getEntity(table, condition, std::nullopt, source.db);
 }
 
@@ -336,16 +337,18 @@ int QVRDBManager::migrationDataBase(const QString& sourcePath) {
         tables = {"Receipt", "CardType", "Inbox",    "Tag",          "PaymentMethod", "CardNumber",
                   "Vendor",  "Image",    "Category", "CurrencySign", "Filter",        "HideMaster"};
     }
-    const EntityList oldCurrencies =
-        DBUpdateGetData(sourcePath, "CurrencySign", std::nullopt).value_or(EntityList());
+    const auto currencies = DBUpdateGetData(sourcePath, "CurrencySign", std::nullopt);
+    if (!currencies) return -16;
+    const EntityList oldCurrencies = *currencies;
     int status = 0;
     for (const QString& table : tables) {
         if (stopped()) {
             status = -19;
             break;
         }
-        const EntityList rows = DBUpdateGetData(sourcePath, table, std::nullopt).value_or(EntityList());
-        for (const auto& row : rows) {
+        const auto read = DBUpdateGetData(sourcePath, table, std::nullopt);
+        if (!read) return -16; // a damaged source: the upgrade fails and the old file comes back
+        for (const auto& row : *read) {
             if (stopped()) {
                 status = -19;
                 break;

@@ -4,6 +4,7 @@
 #include "convert/legacy/receipt/QVRCommon.h"
 #include "convert/legacy/receipt/QVRDBManager.h"
 
+#include "QVDispatch/SerialQueue.h"
 #include "qv/appkit/AppKit.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include <semaphore>
 #include <thread>
 
 namespace qv::convert::receipt {
@@ -47,6 +49,24 @@ bool copyFolder(const QString& from, const QString& to) {
     }
     if (!ok) QDir(to).removeRecursively();
     return ok;
+}
+
+// Runs the work on the main thread for the object and waits until it has run or been dropped
+// with the object.
+void onMainAndWait(QObject* context, std::function<void()> work) {
+    auto done = std::make_shared<std::binary_semaphore>(0);
+    struct Release {
+        std::shared_ptr<std::binary_semaphore> done;
+        ~Release() { done->release(); }
+    };
+    auto release = std::make_shared<Release>(Release{done});
+    if (!qv::mainQueueAsync(context, [work = std::move(work), release]() mutable {
+            work();
+            release.reset();
+        }))
+        return;
+    release.reset();
+    done->acquire();
 }
 
 QString lookup(const QString& key) {
@@ -157,7 +177,7 @@ QVRDatabaseController::QVRDatabaseController() {
 }
 
 void QVRDatabaseController::onMain(std::function<void()> work) {
-    QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
+    qv::mainQueueAsync(std::move(work));
 }
 
 void QVRDatabaseController::setStopRunning(std::optional<bool> stop) {
@@ -221,14 +241,12 @@ void QVRDatabaseController::showErrMessage(int status) {
 
 void QVRDatabaseController::migrationDataBase() {
     auto* progress = QVRProgressWindowController::sharedController();
-    QMetaObject::invokeMethod(
-        progress, [progress] { progress->updateMigrationProgress(false); }, Qt::BlockingQueuedConnection);
+    onMainAndWait(progress, [progress] { progress->updateMigrationProgress(false); });
     // The working copy may hold an interrupted earlier upgrade: the check recovers it first.
     QVRDBManager& manager = QVRDBManager::sharedDBManager();
     int status = g_bStopDBMigration ? -19 : manager.checkDBVersion();
     if (status == -71) status = manager.updateDBData();
-    QMetaObject::invokeMethod(
-        progress, [progress] { progress->updateMigrationProgress(true); }, Qt::BlockingQueuedConnection);
+    onMainAndWait(progress, [progress] { progress->updateMigrationProgress(true); });
     if (status != 0) m_operationError = status;
 }
 

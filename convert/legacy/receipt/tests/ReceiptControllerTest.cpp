@@ -5,6 +5,7 @@
 #include "convert/legacy/receipt/QVRDBManager.h"
 #include "convert/legacy/receipt/QVRDatabaseController.h"
 
+#include "QVDispatch/SerialQueue.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/testing/ReceiptDatabase.h"
 #include "qv/testing/TestEnv.h"
@@ -111,7 +112,7 @@ protected:
             out.result = controller.migrationDataBaseIfNeeded(
                 path, &out.work, [&] { ++out.skips, answered.release(); },
                 [&] { ++out.resumes, answered.release(); }, [&] { answered.acquire(); }, nullptr);
-            QMetaObject::invokeMethod(&loop, [&] {
+            qv::mainQueueAsync([&] {
                 finished = true;
                 loop.quit();
             });
