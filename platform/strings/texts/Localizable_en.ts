@@ -14477,5 +14477,106 @@
         <source>MagAdjustWindowTitle</source>
         <translation>Magnification Adjustment</translation>
     </message>
+    <message>
+        <source>IDS_NAME_MYINBOX</source>
+        <translation>My Inbox</translation>
+    </message>
+    <message>
+        <source>IDS_NAME_ALL_RECEIPTS</source>
+        <translation>All Receipts</translation>
+    </message>
+    <message>
+        <source>IDS_NAME_NO_FILTER</source>
+        <translation>No Filter</translation>
+    </message>
+    <message>
+        <source>IDS_NAME_UNCHECKED</source>
+        <translation>Unchecked</translation>
+    </message>
+    <message>
+        <source>IDS_PAYMENT_METHOD_CARD</source>
+        <translation>CARD</translation>
+    </message>
+    <message>
+        <source>IDS_PAYMENT_METHOD_CASH</source>
+        <translation>CASH</translation>
+    </message>
+    <message>
+        <source>IDS_INBOX_DEFAULT_NAME</source>
+        <translation>Inbox</translation>
+    </message>
+    <message>
+        <source>IDS_FILTER_DEFAULT_NAME</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>IDS_CATEGORY_DEFAULT_NAME</source>
+        <translation>Category</translation>
+    </message>
+    <message>
+        <source>IDS_SUBCATEGORY_DEFAULT_NAME</source>
+        <translation>Subcategory</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ERR_9105</source>
+        <translation>There is not enough free disk space to update the receipt database. Free some space and try again.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ERR_9135</source>
+        <translation>The receipt database cannot be used.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ERR_9143</source>
+        <translation>The receipt database could not be updated.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ERR_9149</source>
+        <translation>Some names were changed because they were the same as preset names:
+%1</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ERR_9153</source>
+        <translation>The receipt database was made by a newer version and cannot be read.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ERR_9139</source>
+        <translation>An unknown error occurred.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ERR_9000</source>
+        <translation>An error occurred (%1).</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_BUTTON_OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_BUTTON_CANCEL</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>IDS_INDICATOR_PROCESSING</source>
+        <translation>Processing...</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_INBOX</source>
+        <translation>Inbox</translation>
+    </message>
+    <message>
+        <source>IDS_MENU_INBOX_FILTER</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>BTN_CANCEL</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>DB_MIGRATE_WINDOW_TITLE</source>
+        <translation>Updating the Receipt Database</translation>
+    </message>
+    <message>
+        <source>IDS_SETTING_CURRENCY_ARRAY</source>
+        <translation>USD/GBP/EUR/RUB/CAD/MXN/AUD/SGD/CNY/TWD/KRW/JPY/CHF/Other</translation>
+    </message>
 </context>
 </TS>
