@@ -4,10 +4,46 @@
 // runs again.
 #include "Journey.h"
 
+#include <QDir>
+#include <QSet>
+
 #include <csignal>
+#include <sys/stat.h>
 
 namespace qv::journeys {
 namespace {
+
+// Whether `pid` holds the lock of a settings file, as /proc/locks lists it ("1: FLOCK  ADVISORY  WRITE
+// <pid> <major>:<minor>:<inode> ..."; a waiter's line has "->" before its type). Settings files are
+// locked through "<name>.plist.lock" in the suite's runtime folder, while they are written.
+bool holdsSettingsLock(pid_t pid) {
+    QSet<QByteArray> settingsLocks;
+    const QDir runtime(QString::fromStdString(qv::paths::runtimeDir()));
+    for (const QFileInfo& file : runtime.entryInfoList({QStringLiteral("*.plist.lock")}, QDir::Files)) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(file.filePath()).constData(), &st) == 0)
+            settingsLocks.insert(QByteArray::number(qulonglong(st.st_ino)));
+    }
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly)) return false;
+    const QByteArray own = QByteArray::number(pid);
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() <= 5 || fields[1] == "->" || fields[4] != own) continue;
+        const QList<QByteArray> file = fields[5].split(':'); // major, minor, inode
+        if (file.size() == 3 && settingsLocks.contains(file[2])) return true;
+    }
+    return false;
+}
+
+// Whether `pid` is stopped by a signal (state "T" in /proc/<pid>/stat, after the name's ")").
+bool isStopped(pid_t pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return false;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close > 0 && text.mid(close + 2, 1) == "T";
+}
 
 class HomeErrorsJourney : public Journey {
 protected:
@@ -28,8 +64,23 @@ TEST_F(HomeErrorsJourney, AnEngineThatStopsAnsweringEndsTheFolderTreeWithRetry) 
     const pid_t engine =
         QVXPCService::registeredProcessID(QString::fromLatin1(qv::xpc::QVXPC_PROCESS_DBREGISTE));
     ASSERT_GT(engine, 0);
-    ASSERT_EQ(::kill(engine, SIGSTOP), 0);
-    stopped_ = engine;
+    // The engine stops between two pieces of work, as a hung one would. Stopped while it writes a
+    // settings file (the name table among them), it would also hold up every program that writes
+    // there, which is not what this journey is about: then it runs on a moment and is stopped again.
+    bool stoppedFree = false;
+    int tries = 0;
+    for (; tries < 200 && !stoppedFree; ++tries) {
+        ASSERT_EQ(::kill(engine, SIGSTOP), 0);
+        stopped_ = engine;
+        ASSERT_TRUE(waitFor([&] { return isStopped(engine); })) << "the engine did not stop";
+        stoppedFree = !holdsSettingsLock(engine);
+        if (!stoppedFree) {
+            ::kill(engine, SIGCONT);
+            QThread::msleep(20);
+        }
+    }
+    ASSERT_TRUE(stoppedFree) << "the engine was writing a settings file whenever it was stopped";
+    std::printf("the engine was stopped between two writes at try %d\n", tries);
 
     QElapsedTimer waited;
     waited.start();
