@@ -15,6 +15,7 @@
 #include "QVFrontBackMergeWndController.h"
 #include "QVScanController.h"
 #include "QVUIController.h"
+#include "ScanEndDecisions.h"
 #include "ScanModels.h"
 #include "ScanSettingsKeys.h"
 #include "WaitWindows.h"
@@ -174,10 +175,17 @@ void QVScanRun::doAfterImageProcessComplete(bool allWhite, bool multiCropOver) {
                 stopWithError(99, result);
                 return;
             }
-        } else if (m_ctl.profileCommonKeyValue(kPcContinueScan).value_or(0) != 1 &&
-                   !m_ctl.isForceDoubleFace()) {
-            sendEndInfoToMonitor(false);
-            return;
+        } else {
+            ContinueWindowInputs in;
+            in.continueScan = int(m_ctl.profileCommonKeyValue(kPcContinueScan).value_or(0));
+            const uint8_t half = m_ctl.a3ScanFinishFlag();
+            in.finchA3Half = half == 1 || half == 2;
+            in.forceDoubleFace = m_ctl.isForceDoubleFace();
+            in.waitBackFace = m_ctl.isNeedWaitScanBackFace();
+            if (!mobileBlankPassGoesOn(in)) {
+                sendEndInfoToMonitor(false);
+                return;
+            }
         }
     } else if (multiCropOver && (hw == 31 || hw == 32)) {
         stopWithError(12290, 0);

@@ -19,4 +19,8 @@ bool needContinueScanWindow(const ContinueWindowInputs& in) {
     return in.continueScan == 1;
 }
 
+bool mobileBlankPassGoesOn(const ContinueWindowInputs& in) {
+    return in.finchA3Half || in.continueScan == 1 || (in.forceDoubleFace && in.waitBackFace);
+}
+
 } // namespace qv::resident::scan

@@ -18,5 +18,10 @@ struct ContinueWindowInputs {
 };
 // Whether the continue-scan window opens after a pass.
 bool needContinueScanWindow(const ContinueWindowInputs& in);
+// Whether a mobile model's pass whose pages were all blank goes on to the scan's finish (where the
+// continue-scan window may ask for more sheets) rather than ending the scan: a half of a carrier
+// sheet waits for its other half (the server holds it, so no page is counted yet), the profile
+// continues, or a forced double-sided scan still waits for the back face.
+bool mobileBlankPassGoesOn(const ContinueWindowInputs& in);
 
 } // namespace qv::resident::scan

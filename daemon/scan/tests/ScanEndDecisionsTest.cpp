@@ -54,3 +54,33 @@ TEST(ScanEndDecisions, ContinueScanWindowByModelAndProfile) {
     for (const Case& c : cases)
         EXPECT_EQ(needContinueScanWindow(c.in), c.expected) << c.what;
 }
+
+// A mobile model's pass whose pages were all blank: it goes on to the scan's finish while a carrier
+// sheet's half waits (the server holds that half, so the pass counts no page), the profile continues,
+// or a forced double-sided scan waits for the back; otherwise it ends the scan.
+TEST(ScanEndDecisions, AMobileBlankPassGoesOnOnlyForMoreSheets) {
+    struct Case {
+        const char* what;
+        bool half;
+        int continueScan;
+        bool forced, waitBack;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"nothing more to come", false, 0, false, false, false},
+        {"half of a carrier sheet waits", true, 0, false, false, true},
+        {"the profile continues", false, 1, false, false, true},
+        {"continue value 2 is no continue", false, 2, false, false, false},
+        {"forced double face waiting for the back", false, 0, true, true, true},
+        {"forced double face with its back", false, 0, true, false, false},
+    };
+    for (const Case& c : cases) {
+        ContinueWindowInputs in;
+        in.hardwareType = 30;
+        in.finchA3Half = c.half;
+        in.continueScan = c.continueScan;
+        in.forceDoubleFace = c.forced;
+        in.waitBackFace = c.waitBack;
+        EXPECT_EQ(mobileBlankPassGoesOn(in), c.expected) << c.what;
+    }
+}

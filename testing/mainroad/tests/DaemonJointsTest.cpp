@@ -1342,9 +1342,36 @@ protected:
         }
     }
 
+    // The two halves of an A3 page in a carrier sheet, scanned one after the other on a simplex
+    // scanner: the carrier's front (its mark line at the left) holding the left half, then the carrier
+    // turned over (the line at the right) holding the right half. Each is a sheet of its own.
+    void generateCarrierHalves() {
+        pages = path(qv::paths::cachesDir()) + "/mainroad-pages";
+        QDir(pages).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(pages));
+        for (int half = 1; half <= 2; ++half) {
+            qv::pagegen::PageLayout layout;
+            layout.dpi = 300;
+            layout.widthPx = 2480;
+            layout.heightPx = 3508;
+            layout.seed = uint32_t(40 + half);
+            std::string error;
+            const auto content = qv::pagegen::render(layout, &error);
+            ASSERT_TRUE(content) << error;
+            const qv::pagegen::Page side = qv::pagegen::carrierSide(*content, half == 2);
+            const QString stem = QStringLiteral("%1/sheet-%2").arg(pages).arg(half, 3, 10, QChar('0'));
+            ASSERT_TRUE(qv::pagegen::writeJpeg(side, (stem + "-1.jpg").toStdString(), 90, &error)) << error;
+            QFile truth(stem + "-1.json");
+            ASSERT_TRUE(truth.open(QIODevice::WriteOnly));
+            truth.write(QByteArray::fromStdString(content->truthJson()));
+        }
+    }
+
     // Scans the sheets of `pages` on the raw-line scanner `model` and gives the stored PDF (empty
-    // after a failure).
-    QString scanSheets(const QString& model, int hardwareType, const char* serial, const QString& firmware) {
+    // after a failure). `presses` is the number of button presses the scan takes: one, and one more
+    // for each continue-scan window the scan opens.
+    QString scanSheets(const QString& model, int hardwareType, const char* serial, const QString& firmware,
+                       int presses = 1) {
         seedScannerRecord();
         if (HasFailure()) return {};
         {
@@ -1389,6 +1416,16 @@ protected:
                 daemon->readOutput(100);
         }
         EXPECT_EQ(count(starts), 1) << daemon->output().constData();
+        // Each further press answers a continue-scan window, as the user goes on with the next sheet.
+        for (int window = 1; window < presses; ++window) {
+            const QString opens = "the continue-scan window opens";
+            if (!waitForCount(opens, window, kScanBoundMs)) {
+                ADD_FAILURE() << "no continue-scan window " << window << "\n" << daemon->output().constData();
+                return {};
+            }
+            command("raw-button");
+            if (HasFailure()) return {};
+        }
         EXPECT_TRUE(waitForContentAfter(before)) << daemon->output().constData();
         EXPECT_EQ(contents(), before + 1);
         const QString pdf = newestContentFile();
@@ -1486,5 +1523,44 @@ TEST_F(DaemonRawLineScan, TheFinchStoresTheFrontOfItsSheet) {
         scanSheets("finch", kSimulatedFinchHardwareType, kSimulatedFinchSerial, "Finch_0100.nal");
     if (HasFailure()) return;
     checkStored(pdf, false);
+    EXPECT_TRUE(daemon->quit(15000)) << daemon->output().constData();
+}
+
+// An A3 page in a carrier sheet on the Finch: the first half is scanned, the continue-scan window
+// asks for the second one, the scanner's button goes on with it, and the two halves are stored as one
+// page of A3 across that holds the text of both.
+TEST_F(DaemonRawLineScan, TheFinchStoresTheHalvesOfACarrierSheetAsOneA3Page) {
+    generateCarrierHalves();
+    if (HasFatalFailure()) return;
+    const QString pdf =
+        scanSheets("finch", kSimulatedFinchHardwareType, kSimulatedFinchSerial, "Finch_0100.nal", 2);
+    if (HasFailure()) return;
+    EXPECT_TRUE(runTool("qpdf", {"--check", pdf})) << pdf.toStdString();
+    const QString info = QString::fromUtf8(runTool("pdfinfo", {pdf}).value_or(""));
+    EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\n"))) << info.toStdString();
+    const auto size = QRegularExpression("Page size:\\s+([0-9.]+) x ([0-9.]+) pts").match(info);
+    ASSERT_TRUE(size.hasMatch()) << info.toStdString();
+    EXPECT_NEAR(size.captured(1).toDouble() * 25.4 / 72, 420.0, 3.0)
+        << daemon->output().constData() << info.toStdString();
+    EXPECT_NEAR(size.captured(2).toDouble() * 25.4 / 72, 297.0, 3.0) << info.toStdString();
+    const QStringList images = QString::fromUtf8(runTool("pdfimages", {"-list", pdf}).value_or(""))
+                                   .split('\n', Qt::SkipEmptyParts)
+                                   .mid(2);
+    ASSERT_EQ(images.size(), 1) << images.join('\n').toStdString();
+    // The halves stand side by side, so the reading order mixes their lines: each half's longer lines
+    // are found on the page.
+    const QString text = QString::fromUtf8(runTool("pdftotext", {pdf, "-"}).value_or("")).simplified();
+    for (const QJsonObject& half : storedSides(false)) {
+        int found = 0, lines = 0;
+        for (const QJsonValue& l : half.value("lines").toArray()) {
+            const QStringList words = l.toObject().value("text").toString().split(' ', Qt::SkipEmptyParts);
+            if (words.size() < 6) continue;
+            ++lines;
+            found += text.contains(words.mid(1, 4).join(' '));
+        }
+        EXPECT_GT(lines, 0);
+        EXPECT_GE(found * 10, lines * 8) << found << " of " << lines << " lines found in:\n"
+                                         << text.toStdString();
+    }
     EXPECT_TRUE(daemon->quit(15000)) << daemon->output().constData();
 }

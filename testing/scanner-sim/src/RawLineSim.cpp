@@ -415,6 +415,7 @@ std::vector<uint8_t> RawLineSim::finchChunk() {
     std::vector<uint8_t> chunk(size_t(n) * stride + 8, 0);
     const uint32_t pageLines = w ? uint32_t(m_pageFront.size() / (size_t(w) * 3)) : 0;
     const uint32_t shadow = linesIn(0.7, m_windowY);
+    const uint8_t shadowLevel = uint8_t(std::max(int(m_pathLevel) - 60, 0));
     const uint32_t pixels = low ? 2592 : 5184;
     for (uint32_t i = 0; i < n; ++i) {
         const uint32_t y = m_streamLine + i;
@@ -423,9 +424,10 @@ std::vector<uint8_t> RawLineSim::finchChunk() {
         const bool inShadow = pageLines && y + shadow >= m_pageStart && y < m_pageStart;
         for (uint32_t x = 0; x < pixels; ++x) {
             uint8_t rgb[3] = {m_pathLevel, m_pathLevel, m_pathLevel};
-            // A picture's leading edge casts its shadow across the picture only.
+            // A picture's leading edge casts its shadow across the picture only: a grey band, darker
+            // than the light paper path but no ink (a black band would read as a printed line).
             if (inShadow && (!m_picture || (x >= m_pictureColumns[0] && x < m_pictureColumns[1])))
-                rgb[0] = rgb[1] = rgb[2] = 40;
+                rgb[0] = rgb[1] = rgb[2] = shadowLevel;
             if (onPage && x < w)
                 std::memcpy(rgb, &m_pageFront[size_t(y - m_pageStart) * w * 3 + size_t(x) * 3], 3);
             line[plane + x] = rgb[0], line[2 * plane + x] = rgb[1], line[x] = rgb[2];

@@ -124,7 +124,11 @@ bool getpImageParamAll(const ScanSettingPlist& s, const QvhImagePageObject& page
         paperSizeWidth(&c.dPaperSizeWidth, &c.dPaperSizeLength, s.u32PageSize, device);
     }
     c.ulPaperLength = uint32_t(face.npaperLength);
-    c.bUniteImage = page.bUniteImage ? 1 : 0;
+    // Uniting joins a carrier sheet's two sides: the first half of a one-sided scanner's carrier
+    // sheet, made into a page while it waits for its other half, has no back to join and is cut as a
+    // page of its own.
+    const bool twoSides = page.pageInfoBack && !page.pageInfoBack->rawImagePath.isEmpty();
+    c.bUniteImage = page.bUniteImage && twoSides ? 1 : 0;
 
     // Automatic A3 merge.
     const bool mergeOn = s.uiA3AutoMerge == 1;

@@ -163,6 +163,59 @@ TEST(FrameworkPipeline, ABookSpreadBecomesItsPagesByTheBookMode) {
     }
 }
 
+// The first half of a carrier sheet from a one-sided scanner, made into a page while it waits for its
+// other half: the scanner gives both sides the carrier's type, but there is no back to join it to, so
+// it is cut as a page of its own and never fails the page.
+TEST(FrameworkPipeline, ACarrierHalfWithoutItsOtherHalfIsCutAsAPageOfItsOwn) {
+    const QString dir = QString::fromStdString(qv::testing::makeTempDir());
+    auto s = settingsIn(dir, fixtures::scanSettingsDict(30, 1));
+    qv::pagegen::PageLayout layout;
+    layout.dpi = 200;
+    layout.widthPx = 1654;
+    layout.heightPx = 2339;
+    layout.lineCount = 20;
+    const auto content = qv::pagegen::render(layout);
+    ASSERT_TRUE(content.has_value());
+    const QString raw = dir + "/half1.jpg";
+    ASSERT_TRUE(qv::pagegen::writeJpeg(qv::pagegen::carrierSide(*content, false), raw.toStdString()));
+    QvhImagePageObject page(Side::Worker);
+    page.nFileIndex = page.nImageIndex = 1;
+    page.resolution = 200;
+    page.bUniteImage = true;
+    page.nCSTypeFace = page.nCSTypeBack = 1;
+    page.pageInfoFace = QvhPageInfo();
+    page.pageInfoFace->rawImagePath = raw;
+    ParamContext context;
+    context.indexText = "1_1";
+    context.workingFolder = dir;
+    QVSVC_IMAGE_PARAMS_ALL params{};
+    ASSERT_TRUE(getpImageParamAll(*s, page, context, &params));
+    EXPECT_EQ(params.stCfgCommon.bUniteImage, 0) << "nothing to unite";
+    // With both sides the page is united.
+    page.pageInfoBack = QvhPageInfo();
+    page.pageInfoBack->rawImagePath = raw;
+    ASSERT_TRUE(getpImageParamAll(*s, page, context, &params));
+    EXPECT_EQ(params.stCfgCommon.bUniteImage, 1);
+    page.pageInfoBack.reset();
+
+    auto pipeline = makeFrameworkPipeline();
+    ASSERT_EQ(pipeline->init(*s), 0);
+    PipelineRequest request;
+    request.faceRawPath = raw;
+    request.resolution = 200;
+    request.indexText = "1_1";
+    request.workingFolder = dir;
+    request.settings = s.get();
+    request.page = &page;
+    request.startKind = "0";
+    PipelineSide face, back;
+    ASSERT_EQ(pipeline->process(request, &face, &back), 0) << face.failedStage.toStdString();
+    pipeline->reset();
+    EXPECT_TRUE(face.present);
+    EXPECT_FALSE(back.present);
+    EXPECT_FALSE(face.blank);
+}
+
 TEST(FrameworkPipeline, AnOverLongResultPathIsRefusedNotCut) {
     const QString dir = QString::fromStdString(qv::testing::makeTempDir());
     auto s = settingsIn(dir, fixtures::scanSettingsDict(16, 1));

@@ -104,9 +104,9 @@ public:
     // Calibration exchanges opened (0xC2 with 0) so far.
     int calibrationExchanges() const;
     // The Finch's raw stream: the page of setRawPage (front only) on the empty paper path, whose
-    // level this is in every channel, with the sheet's leading edge shadow (0.7 mm of dark lines)
-    // just above it; the image length reply gives the sheet's end and 6.5 mm of over-scan after
-    // it, with the page-end mark once the stream has passed them.
+    // level this is in every channel, with the sheet's leading edge shadow (0.7 mm of lines 60 levels
+    // darker than the path) just above it; the image length reply gives the sheet's end and 6.5 mm
+    // of over-scan after it, with the page-end mark once the stream has passed them.
     void setPaperPathLevel(uint8_t level);
     // (In the Finch mode the feeder information reports paper while sheets are in the feeder.)
 
