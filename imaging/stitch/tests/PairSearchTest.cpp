@@ -6,9 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
-#include <cmath>
 #include <list>
 #include <optional>
 #include <string>
@@ -45,26 +43,16 @@ protected:
     }
     void TearDown() override { EXPECT_EQ(FinalizeSheetjoin(handle_), 0u); }
 
-    // Registers the paper of a half as a scanner that crops to the paper hands it over: the largest
-    // upright box inside the paper's corners.
+    // Registers the paper of a half as a scanner that crops to the paper hands it over.
     int32_t Register(const SheetHalves& h, int f) {
-        const qv::pagegen::HalfImage& file = h.files[size_t(f)];
-        const auto& p = h.halves[size_t(f)].paper;
-        double x0 = 0, x1 = file.width, y0 = 0, y1 = file.height;
-        for (const auto& c : p) {
-            const bool left = c[0] < (p[0][0] + p[2][0]) / 2, top = c[1] < (p[0][1] + p[2][1]) / 2;
-            left ? x0 = std::max(x0, c[0]) : x1 = std::min(x1, c[0]);
-            top ? y0 = std::max(y0, c[1]) : y1 = std::min(y1, c[1]);
-        }
-        const int left = int(std::ceil(x0)) + 1, top = int(std::ceil(y0)) + 1;
-        const int width = int(std::floor(x1)) - 1 - left, height = int(std::floor(y1)) - 1 - top;
-        crops_.emplace_back();
-        std::vector<uint8_t>& rgb = crops_.back();
-        rgb.resize(size_t(width) * height * 3);
-        for (int y = 0; y < height; ++y)
-            std::copy_n(&file.rgb[(size_t(y + top) * file.width + left) * 3], size_t(width) * 3,
-                        &rgb[size_t(y) * width * 3]);
-        SCANIMAGE image{uint32_t(width), uint32_t(height), uint32_t(width * 3), rgb.data(), 24, h.dpi};
+        crops_.push_back(qv::pagegen::croppedPaper(h, f));
+        qv::pagegen::HalfImage& paper = crops_.back();
+        SCANIMAGE image{uint32_t(paper.width),
+                        uint32_t(paper.height),
+                        uint32_t(paper.width * 3),
+                        paper.rgb.data(),
+                        24,
+                        h.dpi};
         int32_t id = -7;
         EXPECT_EQ(RegisterImage(handle_, &id, &image), 0u);
         return id;
@@ -83,7 +71,7 @@ protected:
         return found;
     }
     void* handle_ = nullptr;
-    std::list<std::vector<uint8_t>> crops_;
+    std::list<qv::pagegen::HalfImage> crops_;
 };
 
 } // namespace

@@ -230,6 +230,32 @@ std::optional<SheetHalves> renderSheetHalves(const SheetHalvesLayout& layout, st
     return out;
 }
 
+HalfImage croppedPaper(const SheetHalves& halves, int file) {
+    const HalfImage& from = halves.files[size_t(file)];
+    const auto& p = halves.halves[size_t(file)].paper;
+    const double cx = (p[0][0] + p[2][0]) / 2, cy = (p[0][1] + p[2][1]) / 2;
+    double x0 = 0, x1 = from.width, y0 = 0, y1 = from.height;
+    for (const auto& c : p) {
+        if (c[0] < cx)
+            x0 = std::max(x0, c[0]);
+        else
+            x1 = std::min(x1, c[0]);
+        if (c[1] < cy)
+            y0 = std::max(y0, c[1]);
+        else
+            y1 = std::min(y1, c[1]);
+    }
+    const int left = int(std::ceil(x0)) + 1, top = int(std::ceil(y0)) + 1;
+    HalfImage out;
+    out.width = std::max(0, int(std::floor(x1)) - 1 - left);
+    out.height = std::max(0, int(std::floor(y1)) - 1 - top);
+    out.rgb.resize(size_t(out.width) * out.height * 3);
+    for (int y = 0; y < out.height; ++y)
+        std::copy_n(&from.rgb[(size_t(y + top) * from.width + left) * 3], size_t(out.width) * 3,
+                    &out.rgb[size_t(y) * out.width * 3]);
+    return out;
+}
+
 std::string SheetHalves::truthJson() const {
     std::ostringstream o;
     o.precision(10);

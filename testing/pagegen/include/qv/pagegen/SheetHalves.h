@@ -84,6 +84,10 @@ struct SheetHalves {
 // Renders the pair; nothing when the layout is out of range or the text cannot be rendered.
 std::optional<SheetHalves> renderSheetHalves(const SheetHalvesLayout& layout, std::string* error = nullptr);
 
+// File `file` (0 or 1) as a scanner that crops to the paper hands it over: the largest upright box
+// inside the paper's corners, one pixel in from each side.
+HalfImage croppedPaper(const SheetHalves& halves, int file);
+
 // Writes STEM-1.jpg, STEM-2.jpg and STEM.json.
 bool writeSheetHalves(const SheetHalves& halves, const std::string& stem, std::string* error = nullptr);
 
