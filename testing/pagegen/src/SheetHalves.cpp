@@ -20,7 +20,8 @@ std::optional<SheetPaper> sheetPaperFromName(const std::string& name) {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr int kBackingGrey = 70;
+// The scanner's backing: a dark grey with a faint blue cast, as the paper-edge detection expects it.
+constexpr int kBacking[3] = {66, 70, 73};
 
 struct LargeSheet {
     int width = 0, height = 0;
@@ -120,14 +121,16 @@ HalfImage place(const LargeSheet& sheet, int side, const Placement& at, uint32_t
     img.height = at.fileHeight;
     img.rgb.resize(size_t(img.width) * img.height * 3);
     std::mt19937 rng(seed);
-    std::uniform_int_distribution<int> noise(-4, 4);
+    std::uniform_int_distribution<int> noise(-3, 3);
     const int x0 = side * at.halfWidth;
     for (int y = 0; y < img.height; ++y)
         for (int x = 0; x < img.width; ++x) {
             uint8_t* out = &img.rgb[(size_t(y) * img.width + x) * 3];
             const auto [u, v] = at.inverse(x + 0.5, y + 0.5);
             if (u < 0 || v < 0 || u >= at.halfWidth || v >= at.height) {
-                out[0] = out[1] = out[2] = uint8_t(kBackingGrey + noise(rng));
+                const int n = noise(rng);
+                for (int c = 0; c < 3; ++c)
+                    out[c] = uint8_t(kBacking[c] + n);
                 continue;
             }
             // Bilinear within the half, so nothing of the other half shows at the seam.

@@ -76,7 +76,7 @@ TEST(SheetHalves, EveryOrderAndTurnMatchesItsTruth) {
                     200);
             const double mx = (t.seam[0][0] + t.seam[1][0]) / 2, my = (t.seam[0][1] + t.seam[1][1]) / 2;
             const double ox = mx - cx, oy = my - cy, len = std::hypot(ox, oy);
-            EXPECT_NEAR(green(img, mx + ox / len * 2 * mm, my + oy / len * 2 * mm), 70, 5);
+            EXPECT_NEAR(green(img, mx + ox / len * 2 * mm, my + oy / len * 2 * mm), 70, 4);
         }
         // Every crossing line shows in both files where the truth says it meets the seam: rules right at
         // the point, text within a few millimetres inside the paper along the line.
