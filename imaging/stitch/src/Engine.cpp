@@ -264,7 +264,7 @@ void SHEETJOIN::RegisterImage(int* idImage, const FYBMP* image, int dpi, bool wi
         DetectPaperEdge(&page.paperEdge, image);
         if (!withoutPairingFeatures) {
             LogText("ExtractImageFeatureForPairing Check");
-            // The pairing features are extracted by the pair search's feature unit.
+            ExtractImageFeatureForPairing(&page, *image);
         }
         const int id = static_cast<int>(vEachpage.size());
         page.idImage = id;
@@ -340,18 +340,6 @@ void SHEETJOIN::TrimPaperArea(FYBMP24* out, const FYBMP24& in, int idImage) {
         error.Throw(a < 0 || b < a || b >= in.width, ERROR64::STATUS_INVALID_ARGUMENT,
                     ERROR64::Detail(ERROR64::DETAIL_NULL_POINTER));
         in.CopyRect(out, FYRECT{a, 0, b - a + 1, in.height});
-    } catch (...) {
-        error.Unify();
-    }
-}
-
-void SHEETJOIN::SearchImagePair(std::vector<IMAGEPAIRINFO>* pairs) {
-    SJ_ERROR("SearchImagePair", 0x0301);
-    try {
-        error.CheckNull(pairs);
-        pairs->clear();
-        // Pairs are found from the block features along the paper edges; a page without them
-        // (every page until the feature unit is part of the library) pairs with nothing.
     } catch (...) {
         error.Unify();
     }

@@ -5,7 +5,9 @@
 #include "Fybmp.h"
 #include "Trimming.h"
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -35,15 +37,38 @@ struct IMAGEPAIRINFO {
     double score = 0;
 };
 
+// One block's DCT features: the radial power profile (DCT_SIZE entries), the DC log power and the
+// not-valid flag after it.
+using DCT2 = std::array<double, 256>;
+
+// The colour features of the blocks along one paper side.
+struct COLORDIST {
+    std::vector<std::string> vMajorHue;
+    std::vector<int32_t> vbWhiteBlock;
+    std::vector<FYRECT> vRectBlock;
+    FYBMP1 bmp1Bin;
+    // Histogram entries {key, count}: count descending, equal counts by key descending.
+    static int qsortFunc(const void* a, const void* b);
+};
+struct EDGEPIXELCOUNTDIST {
+    COLORDIST left, right;
+};
+
 class SHEETJOIN : public PROPERTY {
 public:
     struct IMAGEFEATURE {
         enum CUTOFF : int32_t { SINGLE = 0, LEFT = 1, RIGHT = 2, UNKNOWN = 3 };
+        std::vector<DCT2> vdct2Left;
         double sigmaBiasLeft = 0;
+        std::vector<DCT2> vdct2Right;
         double sigmaBiasRight = 0;
+        EDGEPIXELCOUNTDIST edgePixelCountDist;
         CUTOFF cutoff = UNKNOWN;
         void Clear() {
+            vdct2Left.clear();
+            vdct2Right.clear();
             sigmaBiasLeft = sigmaBiasRight = 0;
+            edgePixelCountDist = EDGEPIXELCOUNTDIST();
             cutoff = UNKNOWN;
         }
     };
@@ -77,6 +102,29 @@ public:
     // Returns the join's code: 0 when the pages were joined (or judged joinable).
     uint64_t Concatenate2Images(FYBMP* out, double* maxGapMm, const FYBMP& left, int idLeft, int rotationLeft,
                                 const FYBMP& right, int idRight, int rotationRight);
+
+    // Page features for pairing.
+    bool CheckSiglePageEach(const FYBMP& image, int x0, int x1, bool rightSide, const PAPEREDGEINFO& edges);
+    void CheckSinglePage(const FYBMP& image, int dpi, const PAPEREDGEINFO& edges);
+    void ExtractImageFeatureForPairing(EACHPAGE* page, const FYBMP& image);
+    void NiblackAndDiEr(FYBMP1* out, const FYBMP& image, int x0, int y0, int x1, int y1);
+    // Block DCT features of both paper sides.
+    void CalculateDCT_Gray(std::vector<DCT2>* left, double* sigmaLeft, std::vector<DCT2>* right,
+                           double* sigmaRight, EDGEPIXELCOUNTDIST* dist, const FYBMP& image,
+                           const PAPEREDGEINFO& edges);
+    void GetSmallGrayImage(double** block, std::string* majorHue, int32_t* whiteBlock, const FYBMP& image,
+                           int x, int y, int size);
+    static double GetPowerSpectrumNormalizeByPower(double* coefficients, int n, double* dcLogPower);
+    static void GetPowerByWaveLengthOfDCT(double* profile, size_t byteCount, const double* coefficients,
+                                          int n);
+
+    // Pair search.
+    double CompareDct2Matrix(const std::vector<DCT2>& a, const std::vector<DCT2>& b, const COLORDIST& colA,
+                             const COLORDIST& colB, bool reverse, int idA, int idB);
+    double EstimateScoreOfPolarDct(const DCT2& a, const DCT2& b) const;
+    static int edit_distance_bit(const std::string& s1, const std::string& s2);
+    void FindEdgePairLR(std::vector<IMAGEPAIRINFO>* pairs,
+                        std::map<int32_t, std::map<int32_t, double>>& mapScore);
 
     const std::vector<EACHPAGE>& Pages() const { return vEachpage; }
     int32_t LogCount() const { return count; }

@@ -15,8 +15,10 @@
 // whose vertical mark line is at the left on even pages (fronts) and at the right on odd ones (backs).
 // qvpagegen OUTDIR --scan N ... writes degraded scans with their truth (see ScanMain.cpp).
 // qvpagegen OUTDIR --book ... writes opened books under an overhead camera (see BookMain.cpp).
+// qvpagegen OUTDIR --halves N ... writes the two halves of large sheets (see HalvesMain.cpp).
 
 #include "BookMain.h"
+#include "HalvesMain.h"
 #include "ScanMain.h"
 #include "qv/pagegen/PageGen.h"
 
@@ -39,6 +41,8 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--scan") == 0) return qv::pagegen::scanMain(argc, argv);
     for (int i = 2; i < argc; ++i)
         if (std::strcmp(argv[i], "--book") == 0) return qv::pagegen::bookMain(argc, argv);
+    for (int i = 2; i < argc; ++i)
+        if (std::strcmp(argv[i], "--halves") == 0) return qv::pagegen::halvesMain(argc, argv);
     const std::string out = argv[1];
     qv::pagegen::PageLayout layout;
     int count = 1;
