@@ -18,13 +18,17 @@ constexpr uint8_t kInk = 0, kPaper = 255;
 
 namespace {
 // A run-length step, stored as a float in its 32-bit field.
-float Step(int32_t field) { return std::bit_cast<float>(field); }
+float Step(int32_t field) {
+    return std::bit_cast<float>(field);
+}
 } // namespace
 
 namespace lang {
 namespace {
 
-float Sigmoid(double s) { return float(1.0 / (1.0 + std::exp(-s))); }
+float Sigmoid(double s) {
+    return float(1.0 / (1.0 + std::exp(-s)));
+}
 
 // Rows [first, last) of band `b` of `count` over `h` rows.
 std::pair<int, int> Band(int b, int count, int h) {
@@ -152,7 +156,8 @@ int Binarize(const uint8_t* grey, int w, int h, std::vector<uint8_t>& out) {
     return threshold;
 }
 
-void RegionExtract(std::vector<uint8_t>& bin, int w, int h, std::vector<SRect>& rects, std::vector<int>& labels) {
+void RegionExtract(std::vector<uint8_t>& bin, int w, int h, std::vector<SRect>& rects,
+                   std::vector<int>& labels) {
     rects.clear();
     labels.assign(size_t(w) * size_t(h), -1);
     if (w < 1 || h < 1) return;
@@ -168,7 +173,8 @@ void RegionExtract(std::vector<uint8_t>& bin, int w, int h, std::vector<SRect>& 
     std::vector<size_t> pixels;
     for (int y = 1; y < h - 1; ++y)
         for (int x = 1; x < w - 1; ++x)
-            if (bin[size_t(y) * size_t(w) + size_t(x)] != kPaper) pixels.push_back(size_t(y) * size_t(w) + size_t(x));
+            if (bin[size_t(y) * size_t(w) + size_t(x)] != kPaper)
+                pixels.push_back(size_t(y) * size_t(w) + size_t(x));
     if (pixels.empty()) return;
     const uint8_t ink = bin[pixels.front()];
 
@@ -240,7 +246,8 @@ void RegionExtract(std::vector<uint8_t>& bin, int w, int h, std::vector<SRect>& 
 bool IsNoise(const SRect& r, int h) {
     const int width = r.right - r.left + 1, height = r.bottom - r.top + 1;
     const int size = std::max(width, height), centre = r.top + height / 2;
-    const bool kept = size > h / 24 && (r.top > 1 || centre >= h / 5) && (r.bottom < h - 2 || centre <= (4 * h) / 5);
+    const bool kept =
+        size > h / 24 && (r.top > 1 || centre >= h / 5) && (r.bottom < h - 2 || centre <= (4 * h) / 5);
     return !kept;
 }
 
@@ -314,7 +321,8 @@ void ImageCrop(const uint8_t* grey, const uint8_t* bin, int w, int h, std::vecto
     for (auto [a, b] : segments)
         for (int x = a; x <= b; ++x, ++ox)
             for (int y = 0; y < height; ++y) {
-                const size_t from = size_t(top + y) * size_t(w) + size_t(x), to = size_t(y) * size_t(width) + size_t(ox);
+                const size_t from = size_t(top + y) * size_t(w) + size_t(x),
+                             to = size_t(y) * size_t(width) + size_t(ox);
                 greyOut[to] = grey[from];
                 binOut[to] = bin[from];
             }
@@ -322,15 +330,20 @@ void ImageCrop(const uint8_t* grey, const uint8_t* bin, int w, int h, std::vecto
     ch = height;
 }
 
-std::vector<uint8_t> BinImageResize(const uint8_t* src, int sw, int sh, int& w) { return Resize24(src, sw, sh, w, true); }
+std::vector<uint8_t> BinImageResize(const uint8_t* src, int sw, int sh, int& w) {
+    return Resize24(src, sw, sh, w, true);
+}
 
-std::vector<uint8_t> ImageResize(const uint8_t* src, int sw, int sh, int& w) { return Resize24(src, sw, sh, w, false); }
+std::vector<uint8_t> ImageResize(const uint8_t* src, int sw, int sh, int& w) {
+    return Resize24(src, sw, sh, w, false);
+}
 
 void VerticalCutFeat(const uint8_t* img, int w, int h, int bins, float* out) {
     for (int x = 0; x < w; ++x) {
         int count = 0;
         for (int y = 0; y + 1 < h; ++y)
-            if (img[size_t(y) * size_t(w) + size_t(x)] == kPaper && img[size_t(y + 1) * size_t(w) + size_t(x)] == kInk)
+            if (img[size_t(y) * size_t(w) + size_t(x)] == kPaper &&
+                img[size_t(y + 1) * size_t(w) + size_t(x)] == kInk)
                 ++count;
         out[std::min(count, bins - 1)] += 1.0f;
     }
@@ -382,7 +395,9 @@ void LBPCodeMap(const uint8_t* img, int w, int h, int scale, std::vector<int>& c
                 const int c = img[size_t(y) * size_t(w) + size_t(x)];
                 auto px = [&](int dy, int dx) {
                     const int yy = y + dy, xx = x + dx;
-                    return yy < 0 || yy >= h || xx < 0 || xx >= w ? c : int(img[size_t(yy) * size_t(w) + size_t(xx)]);
+                    return yy < 0 || yy >= h || xx < 0 || xx >= w
+                               ? c
+                               : int(img[size_t(yy) * size_t(w) + size_t(xx)]);
                 };
                 right = px(0, 1), left = px(0, -1), lr = px(1, 1), ul = px(-1, -1), below = px(1, 0),
                 above = px(-1, 0), ll = px(1, -1), ur = px(-1, 1);
@@ -400,7 +415,8 @@ void LBPCodeMap(const uint8_t* img, int w, int h, int scale, std::vector<int>& c
             ul = BlockMean(img, w, h, y - r, y - 1, x - r, x - 1);
             ur = BlockMean(img, w, h, y - r, y - 1, x + r, x + 2 * r - 1);
             (void)ll;
-            codes[size_t(y) * size_t(w) + size_t(x)] = (right < left) + 2 * (lr < ul) + 4 * (below < above) + 8 * (ur > 0);
+            codes[size_t(y) * size_t(w) + size_t(x)] =
+                (right < left) + 2 * (lr < ul) + 4 * (below < above) + 8 * (ur > 0);
         }
 }
 
@@ -421,7 +437,9 @@ void LBPFeat(const uint8_t* img, int w, int h, int codes, int bands, int scales,
         out[i] /= area;
 }
 
-int GLCMCode(uint8_t p, uint8_t q) { return (p != 0 ? 2 : 0) + (q != 0 ? 1 : 0); }
+int GLCMCode(uint8_t p, uint8_t q) {
+    return (p != 0 ? 2 : 0) + (q != 0 ? 1 : 0);
+}
 
 void GLCMMap(const uint8_t* img, int w, int h, int d, int direction, std::vector<int>& codes) {
     codes.assign(size_t(w) * size_t(h), 0);
@@ -441,7 +459,8 @@ void GLCMMap(const uint8_t* img, int w, int h, int d, int direction, std::vector
         }
 }
 
-void GLCMFeat(const uint8_t* img, int w, int h, int codes, int bands, int distances, int directions, float* out) {
+void GLCMFeat(const uint8_t* img, int w, int h, int codes, int bands, int distances, int directions,
+              float* out) {
     std::vector<int> map;
     for (int d = 1; d <= distances; ++d)
         for (int k = 0; k < directions; ++k) {
@@ -450,8 +469,8 @@ void GLCMFeat(const uint8_t* img, int w, int h, int codes, int bands, int distan
                 const auto [first, last] = Band(b, bands, h);
                 for (int y = first; y < last; ++y)
                     for (int x = 0; x < w; ++x)
-                        out[(b + (k + (d - 1) * directions) * bands) * codes + map[size_t(y) * size_t(w) + size_t(x)]] +=
-                            1.0f;
+                        out[(b + (k + (d - 1) * directions) * bands) * codes +
+                            map[size_t(y) * size_t(w) + size_t(x)]] += 1.0f;
             }
         }
     const float area = float(w) * float(h);
@@ -552,7 +571,8 @@ int32_t MLPClassify(const float* x, int32_t NC, const LangModel& net) {
 } // namespace lang
 
 int64_t FeatureFamilyLength(const int32_t* f) {
-    const int64_t cuts = f[11], profile = f[12], codes = f[8], bands = f[9], scales = f[10], directions = f[7];
+    const int64_t cuts = f[11], profile = f[12], codes = f[8], bands = f[9], scales = f[10],
+                  directions = f[7];
     auto positive = [](std::initializer_list<int64_t> values) {
         return std::all_of(values.begin(), values.end(), [](int64_t v) { return v > 0 && v <= 4096; });
     };
@@ -566,16 +586,12 @@ int64_t FeatureFamilyLength(const int32_t* f) {
     };
     auto vcut = [&]() -> int64_t { return positive({cuts}) ? cuts : -1; };
     auto hor = [&]() -> int64_t {
-        return positive({profile, f[14]}) && std::isfinite(Step(f[16])) &&
-                       Step(f[16]) > 0
-                   ? profile * f[14]
-                   : -1;
+        return positive({profile, f[14]}) && std::isfinite(Step(f[16])) && Step(f[16]) > 0 ? profile * f[14]
+                                                                                           : -1;
     };
     auto ver = [&]() -> int64_t {
-        return positive({profile, f[15]}) && std::isfinite(Step(f[17])) &&
-                       Step(f[17]) > 0
-                   ? profile * f[15]
-                   : -1;
+        return positive({profile, f[15]}) && std::isfinite(Step(f[17])) && Step(f[17]) > 0 ? profile * f[15]
+                                                                                           : -1;
     };
     auto sum = [](std::initializer_list<int64_t> parts) -> int64_t {
         int64_t total = 0;
@@ -611,7 +627,8 @@ int64_t FeatureFamilyLength(const int32_t* f) {
     }
 }
 
-bool LineFeat(const uint8_t* image, int32_t width, int32_t height, const int32_t* f, std::vector<float>& feature) {
+bool LineFeat(const uint8_t* image, int32_t width, int32_t height, const int32_t* f,
+              std::vector<float>& feature) {
     using namespace lang;
     try {
         std::vector<uint8_t> bin;

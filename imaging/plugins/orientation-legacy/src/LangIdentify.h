@@ -35,7 +35,8 @@ int Binarize(const uint8_t* grey, int w, int h, std::vector<uint8_t>& out);
 bool NoiseRemoval(std::vector<uint8_t>& bin, int w, int h);
 // Components of the binary image (its border turned to background): widened rectangles and a label a
 // pixel (−1 background).
-void RegionExtract(std::vector<uint8_t>& bin, int w, int h, std::vector<SRect>& rects, std::vector<int>& labels);
+void RegionExtract(std::vector<uint8_t>& bin, int w, int h, std::vector<SRect>& rects,
+                   std::vector<int>& labels);
 bool IsNoise(const SRect& r, int h);
 // The text segments of a binary image, as (first, last) columns.
 std::vector<std::pair<int, int>> WhiteSpaceDetect(const uint8_t* bin, int w, int h, int lineHeight);
@@ -53,7 +54,8 @@ void LBPCodeMap(const uint8_t* img, int w, int h, int scale, std::vector<int>& c
 void LBPFeat(const uint8_t* img, int w, int h, int codes, int bands, int scales, float* out);
 int GLCMCode(uint8_t p, uint8_t q);
 void GLCMMap(const uint8_t* img, int w, int h, int distance, int direction, std::vector<int>& codes);
-void GLCMFeat(const uint8_t* img, int w, int h, int codes, int bands, int distances, int directions, float* out);
+void GLCMFeat(const uint8_t* img, int w, int h, int codes, int bands, int distances, int directions,
+              float* out);
 void HorRunLengthHist(const uint8_t* img, int w, int h, int bands, int bins, float step, float* out);
 void VerRunLengthHist(const uint8_t* img, int w, int h, int bands, int bins, float step, float* out);
 

@@ -109,8 +109,9 @@ TEST(LineImage, FeatureFamiliesFillTheirLengths) {
         int family;
         int64_t length;
     };
-    for (Case c : {Case{0, 8}, Case{1, 6}, Case{2, 16 * 3 * 2}, Case{3, 4 * 3 * 2 * 4}, Case{4, 8 + 96},
-                   Case{5, 8 + 96}, Case{6, 6 * 2 + 8}, Case{7, 6 * 5}, Case{8, 6 * 4}, Case{9, 30 + 24 + 8}}) {
+    for (Case c :
+         {Case{0, 8}, Case{1, 6}, Case{2, 16 * 3 * 2}, Case{3, 4 * 3 * 2 * 4}, Case{4, 8 + 96},
+          Case{5, 8 + 96}, Case{6, 6 * 2 + 8}, Case{7, 6 * 5}, Case{8, 6 * 4}, Case{9, 30 + 24 + 8}}) {
         SCOPED_TRACE(c.family);
         int32_t f[18] = {};
         f[1] = c.family;
