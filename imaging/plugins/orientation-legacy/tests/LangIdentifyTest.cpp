@@ -184,3 +184,98 @@ TEST(LineImage, Classifiers) {
 }
 
 } // namespace
+
+#include "LangVote.h"
+
+namespace {
+
+// A template model whose class `zeroClass` holds the all-zero feature vector (the features of a line
+// without ink); the other templates lie beyond the start distance.
+LangModel TemplateModel(int32_t classes, int32_t zeroClass) {
+    LangModel m;
+    m.featType[1] = 0;
+    m.featType[2] = 4;
+    m.featType[11] = 4;
+    m.N = 4;
+    m.type = kTemplateClassifier;
+    m.NC = classes;
+    m.templatesPerClass = 1;
+    m.templates.assign(size_t(classes) * 4, 1e6f);
+    if (zeroClass >= 0) std::fill_n(m.templates.begin() + zeroClass * 4, 4, 0.0f);
+    return m;
+}
+
+zarn::TEXTLINE VoteLine(int64_t left, int64_t top, int64_t right, int64_t bottom, int32_t vertical) {
+    zarn::TEXTLINE l{};
+    l.box = zarn::tagRECT{left, top, right, bottom};
+    l.vertical = vertical;
+    return l;
+}
+
+struct VoteResult {
+    int32_t language = 9, hint = 9, group = 9;
+    std::vector<int32_t> languages, orientations;
+};
+
+VoteResult RunVote(const LangModel& model, std::vector<zarn::TEXTLINE> lines, std::vector<float> weights) {
+    std::vector<uint8_t> page(size_t(300) * 300, 255);
+    VoteResult r;
+    r.languages.assign(lines.size(), 9);
+    r.orientations.assign(lines.size(), 9);
+    EXPECT_EQ(LanguageIdentification(&model, page.data(), 300, 300, lines.data(), weights.data(),
+                                     int32_t(lines.size()), 1, 4, &r.language, &r.hint, &r.group,
+                                     r.languages.data(), r.orientations.data()),
+              -1);
+    return r;
+}
+
+TEST(LanguageVote, VotesHintsAndGroups) {
+    const auto across = VoteLine(10, 10, 200, 30, 0), columns = VoteLine(150, 10, 170, 250, 1),
+               right = VoteLine(150, 100, 290, 120, 0);
+    // A directional class on rows with an even index: upside down, and the hint says so.
+    VoteResult r = RunVote(TemplateModel(7, 4), {across, across}, {1, 1});
+    EXPECT_EQ(r.language, 4);
+    EXPECT_EQ(r.hint, 2);
+    EXPECT_EQ(r.orientations[0], 2);
+    EXPECT_EQ(r.group, 4);
+    // The same class on columns: turned a quarter counter-clockwise.
+    r = RunVote(TemplateModel(7, 4), {columns}, {1});
+    EXPECT_EQ(r.hint, 3);
+    // A plain class gives no hint; a line starting in the left third counts 3 for group 0, elsewhere 2.
+    r = RunVote(TemplateModel(7, 0), {across, right}, {1, 1});
+    EXPECT_EQ(r.language, 0);
+    EXPECT_EQ(r.hint, 9);
+    EXPECT_EQ(r.group, 0);
+    // Every line unidentified: no language, and group 7 gives none.
+    r = RunVote(TemplateModel(7, -1), {across, right}, {1, 1});
+    EXPECT_EQ(r.language, -1);
+    EXPECT_EQ(r.group, -1);
+    // No line of non-zero weight among the first ten: the hint and the group stay as they were.
+    r = RunVote(TemplateModel(7, 4), {across, across}, {0, 0});
+    EXPECT_EQ(r.language, -1);
+    EXPECT_EQ(r.hint, 9);
+    EXPECT_EQ(r.group, 9);
+    // A direction other than rows or columns ends the vote before the language is written.
+    r = RunVote(TemplateModel(7, 4), {VoteLine(10, 10, 200, 30, 2)}, {1});
+    EXPECT_EQ(r.language, 9);
+}
+
+TEST(LanguageVote, BaseLineMovesToTheInk) {
+    // Ink rows 12..17 of a 10..29 rectangle: the top moves to 12; the bottom looks only in the last third
+    // (rows 23..29), finds no ink and goes to 23 - 1.
+    std::vector<uint8_t> page(size_t(50) * 40, 255);
+    for (int y = 12; y <= 17; ++y)
+        for (int x = 5; x <= 30; ++x)
+            page[size_t(y) * 50 + size_t(x)] = 0;
+    zarn::tagRECT out{};
+    ASSERT_EQ(GetBaseLine(page.data(), 50, zarn::tagRECT{0, 10, 40, 29}, &out, 0), 0);
+    EXPECT_EQ(out.top, 12);
+    EXPECT_EQ(out.bottom, 22);
+    EXPECT_EQ(out.left, 0);
+    ASSERT_EQ(GetBaseLine(page.data(), 50, zarn::tagRECT{0, 10, 40, 29}, &out, 1), 0);
+    EXPECT_EQ(out.left, 5);
+    EXPECT_EQ(out.right, 30);
+    EXPECT_EQ(GetBaseLine(page.data(), 50, zarn::tagRECT{0, 10, 40, 29}, &out, 2), -1);
+}
+
+} // namespace
