@@ -1,12 +1,80 @@
 #include "LineChecks.h"
 
 #include "PagePrep.h" // GlobalOtsu
+#include "TryLog.h"
 
 #include <memory>
 #include <new>
 #include <vector>
 
 namespace tryzarn {
+
+int32_t binary_simliarity_Helvo(uint8_t* const* R, uint8_t* const* L, int32_t Wr, int32_t Hr,
+                                const zarn::tagRECT& box, int32_t fine, const uint8_t* K, int32_t kw,
+                                int32_t kh, int32_t coarse, float* weight) {
+    if (coarse >= fine) {
+        *weight = 0.0f;
+        return kSimilarityFactors;
+    }
+    const int64_t left = box.left, top = box.top, right = box.right, bottom = box.bottom;
+    if (left >= right || top >= bottom) {
+        *weight = 1.0f;
+        TryLog(kLogError, "%s Invalid roi left=%d, top=%d, right=%d, bottom=%d", "binary_simliarity_Helvo",
+               int(left), int(top), int(right), int(bottom));
+        return 0;
+    }
+    const double f = double(fine) / double(coarse);
+    // Crop pixels outside the crop count as paper.
+    auto black = [&](int64_t col, int64_t row) {
+        return col >= 0 && row >= 0 && col < kw && row < kh && K[row * kw + col] == 0;
+    };
+    int64_t nb = 0, t = 0, d = 0;
+    for (int64_t y = top; y <= bottom; ++y)
+        for (int64_t x = left; x <= right; ++x) {
+            d += int64_t(L[y][x]) - int64_t(R[y][x]);
+            if (R[y][x] != 0) continue;
+            ++nb;
+            const bool atLeft = x == left, atRight = x == right, atTop = y == top, atBottom = y == bottom;
+            bool supported = false;
+            if ((atLeft || atRight) && (atTop || atBottom)) {
+                const int64_t col = atLeft ? 0 : kw - 1, row = atTop ? 0 : kh - 1;
+                supported = black(col, row) || black(atLeft ? col + 1 : col - 1, row) ||
+                            black(col, atTop ? row + 1 : row - 1);
+            } else if (atLeft || atRight) {
+                const int64_t row = int64_t((y - top) * f), col = atLeft ? 0 : int64_t((right - left) * f);
+                supported = black(col, row) || black(atLeft ? col + 1 : col - 1, row) ||
+                            black(col, row - 1) || black(col, row + 1);
+            } else if (atTop || atBottom) {
+                const int64_t col = int64_t((x - left) * f), row = atTop ? 0 : int64_t((bottom - top) * f);
+                supported = black(col, row) || black(col - 1, row) || black(col + 1, row) ||
+                            black(col, atTop ? row + 1 : row - 1);
+            } else {
+                const double h = 0.5 * f, r0 = (y - top) * f - h, c0 = (x - left) * f - h;
+                for (int64_t row = int64_t(r0); row <= int64_t(r0 + f + 1) - 1 && !supported; ++row)
+                    for (int64_t col = int64_t(c0); col <= int64_t(c0 + f + 1) - 1 && !supported; ++col)
+                        supported = black(col, row);
+            }
+            t += supported;
+        }
+    *weight = 0.0f;
+    if (double(d / 255) >= 0.6 * double(nb)) return 0;
+    int64_t n = 0, u = 0;
+    auto refBlack = [&](int64_t x, int64_t y) {
+        return x >= 0 && y >= 0 && x < Wr && y < Hr && R[y][x] == 0;
+    };
+    for (int64_t row = 0; row < kh; ++row)
+        for (int64_t col = 0; col < kw; ++col) {
+            if (K[row * kw + col] != 0) continue;
+            ++n;
+            const int64_t rx = left + int64_t(col / f), ry = top + int64_t(row / f);
+            if (refBlack(rx, ry) || (ry > 0 && refBlack(rx, ry - 1)) || (rx > 0 && refBlack(rx - 1, ry)) ||
+                (rx < Wr - 1 && refBlack(rx + 1, ry)) || (ry < Hr - 1 && refBlack(rx, ry + 1)))
+                ++u;
+        }
+    const float w = float(t) / float(nb), v = float(u) / float(n); // none: NaN, never alike
+    if ((w > 0.8f && v > 0.9f) || (w > 0.7f && v >= 0.99f) || (w >= 0.99f && v > 0.7f)) *weight = 1.0f;
+    return 0;
+}
 
 int32_t binary_simliarity_samesize(uint8_t* const* R, uint8_t* const* L, const zarn::tagRECT& box,
                                    const uint8_t* crop, float* weight) {

@@ -10,6 +10,15 @@ namespace tryzarn {
 
 inline constexpr int32_t kOverSegmented = -1;
 inline constexpr int32_t kChecksNoMemory = 0xFFFF;
+inline constexpr int32_t kSimilarityFactors = 0xFFFC; // the coarse factor is not below the fine one
+
+// The crop `crop` (cropWidth x cropHeight) of `box` (reduced coordinates) at fine / coarse crop pixels a
+// reduced pixel, against the reference rows and the layer rows of the reduced page (reducedWidth x
+// reducedHeight): `weight` 1.0 when alike, else 0.0. 0, or kSimilarityFactors.
+int32_t binary_simliarity_Helvo(uint8_t* const* reference, uint8_t* const* layer, int32_t reducedWidth,
+                                int32_t reducedHeight, const zarn::tagRECT& box, int32_t fine,
+                                const uint8_t* crop, int32_t cropWidth, int32_t cropHeight, int32_t coarse,
+                                float* weight);
 
 // The crop `crop` of `box` at the reduced scale against the reference rows and the layer rows of the
 // reduced page: `weight` 1.0 when alike, else 0.0. Always 0.

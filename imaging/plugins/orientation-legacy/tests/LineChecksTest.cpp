@@ -50,6 +50,44 @@ TEST(LineChecks, SameScaleSimilarity) {
     EXPECT_EQ(weight, 0.0f);
 }
 
+TEST(LineChecks, WindowedSimilarity) {
+    Rows ref(30, 12);
+    ref.Fill(3, 3, 25, 8);
+    const zarn::tagRECT box{1, 1, 28, 10};
+    // The crop of the box at twice the scale, drawn from the reference itself.
+    const int kw = 2 * 28, kh = 2 * 10;
+    Rows crop(kw, kh);
+    for (int y = 0; y < kh; ++y)
+        for (int x = 0; x < kw; ++x)
+            crop.px[size_t(y) * kw + size_t(x)] = ref.rows[size_t(1 + y / 2)][1 + x / 2];
+    float weight = -1;
+    EXPECT_EQ(binary_simliarity_Helvo(ref.rows.data(), ref.rows.data(), 30, 12, box, 4, crop.px.data(), kw,
+                                      kh, 2, &weight),
+              0);
+    EXPECT_EQ(weight, 1.0f);
+    Rows lighter(30, 12);
+    binary_simliarity_Helvo(ref.rows.data(), lighter.rows.data(), 30, 12, box, 4, crop.px.data(), kw, kh, 2,
+                            &weight);
+    EXPECT_EQ(weight, 0.0f);
+    Rows stray(kw, kh); // ink where the reference has none
+    stray.Fill(0, 0, kw - 1, 3);
+    binary_simliarity_Helvo(ref.rows.data(), ref.rows.data(), 30, 12, box, 4, stray.px.data(), kw, kh, 2,
+                            &weight);
+    EXPECT_EQ(weight, 0.0f);
+    Rows blank(30, 12);
+    binary_simliarity_Helvo(blank.rows.data(), blank.rows.data(), 30, 12, box, 4, crop.px.data(), kw, kh, 2,
+                            &weight);
+    EXPECT_EQ(weight, 0.0f) << "no black reference pixel";
+    EXPECT_EQ(binary_simliarity_Helvo(ref.rows.data(), ref.rows.data(), 30, 12, box, 2, crop.px.data(), kw,
+                                      kh, 2, &weight),
+              kSimilarityFactors);
+    EXPECT_EQ(weight, 0.0f);
+    EXPECT_EQ(binary_simliarity_Helvo(ref.rows.data(), ref.rows.data(), 30, 12, zarn::tagRECT{5, 5, 5, 9}, 4,
+                                      crop.px.data(), kw, kh, 2, &weight),
+              0);
+    EXPECT_EQ(weight, 1.0f) << "an empty rectangle counts as alike";
+}
+
 TEST(LineChecks, OverSegmentation) {
     Rows dots(40, 10); // ten one-pixel dots one pixel apart
     for (int i = 0; i < 10; ++i)
