@@ -1,5 +1,7 @@
 #include "Engine.h"
 
+#include "Texture.h" // TDInit
+
 #include "TryLog.h"
 
 #include <cstdio>
@@ -46,7 +48,7 @@ std::unique_ptr<EngineSet> init_engine(const std::string& folder) {
     std::unique_ptr<EngineSet> set(new (std::nothrow) EngineSet);
     if (set == nullptr) return nullptr;
     try {
-        set->td = zarn::LoadTextDetector(folder);
+        set->td = TDInit(folder);
         if (set->td == nullptr) {
             TryLog(kLogError, "%s Initialize Failed ( TDInit )", kName);
             return nullptr;

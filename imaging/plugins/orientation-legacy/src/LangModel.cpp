@@ -1,5 +1,6 @@
 #include "LangModel.h"
 
+#include "LangIdentify.h"
 #include "TryLog.h"
 
 #include <cstring>
@@ -50,6 +51,22 @@ void PutFloats(std::vector<uint8_t>& b, const std::vector<float>& values) {
     b.insert(b.end(), raw, raw + values.size() * 4);
 }
 
+// The lengths agree: the family fits the feature vector, the projection reads within it, and the
+// classifier reads within its input.
+bool Consistent(const LangModel& m) {
+    constexpr int32_t kMaxFeatures = 1 << 20;
+    const int64_t family = FeatureFamilyLength(m.featType);
+    if (family < 0 || m.featType[2] > kMaxFeatures || family > m.featType[2]) return false;
+    if (m.P > 0 && (m.D < family || m.D > m.featType[2])) return false;
+    const int64_t input = m.P > 0 ? m.K : m.featType[2];
+    switch (m.type) {
+    case kMultiLayer:
+        return m.layerSizes.front() <= input;
+    default:
+        return m.N <= input;
+    }
+}
+
 std::unique_ptr<LangModel> Parse(const std::vector<uint8_t>& bytes) {
     auto model = std::make_unique<LangModel>();
     Reader in{bytes};
@@ -97,7 +114,8 @@ std::unique_ptr<LangModel> Parse(const std::vector<uint8_t>& bytes) {
     default:
         return nullptr; // no classifier to tell a class with
     }
-    return in.ok ? std::move(model) : nullptr;
+    if (!in.ok || !Consistent(*model)) return nullptr;
+    return model;
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "Texture.h"
 
+#include <cstdio>
+#include <fstream>
+
 #include "Binarization.h"
 #include "PagePrep.h"
 #include "PatchPlace.h"
@@ -173,7 +176,7 @@ int32_t TextureAnalysis(const zarn::STRONGCLASSIFIER& detector, const uint8_t* p
         int32_t windows = 0;
         float contrast = 0;
         const std::vector<zarn::TDWindow> results =
-            cut != nullptr ? zarn::TextDetection(detector, cut, w, h, windows, contrast)
+            cut != nullptr ? TryTextDetection(detector, cut, w, h, windows, contrast)
                            : std::vector<zarn::TDWindow>{};
         float sum = 0;
         int32_t strong = 0;
@@ -222,6 +225,22 @@ int32_t GlobalOtsu_hist(double* histogram, double total) {
         }
     }
     return threshold;
+}
+
+std::vector<zarn::TDWindow> TryTextDetection(const zarn::STRONGCLASSIFIER& model, const uint8_t* pixels,
+                                             int32_t width, int32_t height, int32_t& count,
+                                             float& meanContrast) {
+    count = 0;
+    if (width < 5 || height < 5) {
+        std::puts("!!!");
+        return {};
+    }
+    return zarn::TextDetection(model, pixels, width, height, count, meanContrast);
+}
+
+std::unique_ptr<zarn::STRONGCLASSIFIER> TDInit(const std::string& folder) {
+    if (!std::ifstream(folder + "/model.dat", std::ios::binary)) return nullptr;
+    return zarn::LoadTextDetector(folder);
 }
 
 } // namespace tryzarn

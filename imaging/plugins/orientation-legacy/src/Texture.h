@@ -5,6 +5,9 @@
 #include "TextDetect.h" // STRONGCLASSIFIER, TEXTLINE
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace tryzarn {
 
@@ -40,6 +43,14 @@ zarn::tagRECT WidenAcross(zarn::tagRECT crop, int32_t width, int32_t height, int
 int32_t TextureAnalysis(const zarn::STRONGCLASSIFIER& detector, const uint8_t* page, int32_t width,
                         int32_t height, zarn::TEXTLINE* const* lines, int32_t count, int32_t factor,
                         int32_t direction);
+
+// The text detector's windows along a strip; a strip narrower or lower than 5 pixels gets none, with
+// the line "!!!" on the standard output.
+std::vector<zarn::TDWindow> TryTextDetection(const zarn::STRONGCLASSIFIER& model, const uint8_t* pixels,
+                                             int32_t width, int32_t height, int32_t& count,
+                                             float& meanContrast);
+// The text detector of "<folder>/model.dat"; null, with no log line, when the file cannot be opened.
+std::unique_ptr<zarn::STRONGCLASSIFIER> TDInit(const std::string& folder);
 
 // The Otsu threshold of a 256-bin histogram of `total` samples (normalised in place); 0 when no
 // threshold splits it.

@@ -8,7 +8,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,23 +15,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-void Put(std::vector<uint8_t>& b, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        b.push_back(uint8_t(v >> (8 * i)));
-}
-
-// A small script model of the file's layout, for builds whose generated one is not there yet.
-std::vector<uint8_t> ScriptModel() {
-    std::vector<uint8_t> b;
-    for (int i = 0; i < 18; ++i)
-        Put(b, i == 2 ? 4u : 0u);
-    for (int32_t v : {0, 4, 2, 5, -1, 2, 4, 5})
-        Put(b, uint32_t(v));
-    for (int i = 0; i < 5 * 5; ++i)
-        Put(b, 0x3f000000u);
-    return b;
-}
 
 class Engine : public ::testing::Test {
 protected:
@@ -46,11 +28,7 @@ protected:
             fs::create_symlink(built.parent_path() / name, module_ / name);
         for (const auto& entry : fs::directory_iterator(TRYZARN_DIC))
             fs::create_symlink(entry.path(), module_ / "dic" / entry.path().filename());
-        if (!fs::exists(module_ / "dic/lang_model.dat")) {
-            const std::vector<uint8_t> model = ScriptModel();
-            std::ofstream(module_ / "dic/lang_model.dat", std::ios::binary)
-                .write(reinterpret_cast<const char*>(model.data()), std::streamsize(model.size()));
-        }
+        ASSERT_TRUE(fs::exists(module_ / "dic/lang_model.dat")) << "the generated script model";
         handle_ = dlopen((module_ / built.filename()).c_str(), RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(handle_, nullptr) << dlerror();
         init_ = reinterpret_cast<decltype(init_)>(dlsym(handle_, "InitializeDetectOrientation"));

@@ -36,12 +36,13 @@ void Put(std::vector<uint8_t>& b, uint32_t v) {
         b.push_back(uint8_t(v >> (8 * i)));
 }
 
-// A script model in the file's layout: feature family 0 with 4 values, no projection, a two-layer
+// A script model in the file's layout: feature family 0 (vertical cuts of 4 bins) with 4 values, no
+// projection, a two-layer
 // network of 4 inputs and `classes` outputs.
 std::vector<uint8_t> ScriptModel(int32_t classes) {
     std::vector<uint8_t> b;
     for (int i = 0; i < 18; ++i)
-        Put(b, i == 2 ? 4u : 0u);
+        Put(b, i == 2 || i == 11 ? 4u : 0u);
     for (int32_t v : {0, 4, 2, classes, -1})
         Put(b, uint32_t(v));
     Put(b, 2);

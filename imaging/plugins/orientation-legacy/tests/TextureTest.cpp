@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <random>
+#include <string>
+#include <tuple>
 #include <vector>
 
 using namespace tryzarn;
@@ -159,6 +161,25 @@ TEST(Texture, LineScoresAndTheirFailures) {
     a.textureCount = -7;
     EXPECT_EQ(tryzarn::TextureAnalysis(*model, page.data(), w, h, lines, 2, 2, 3), -1);
     EXPECT_EQ(a.textureCount, -7);
+}
+
+TEST(Texture, StripsBelowFivePixelsGetNoWindows) {
+    const auto model = zarn::ParseTextDetector(zarntest::DetectorModel());
+    ASSERT_NE(model, nullptr);
+    std::vector<uint8_t> strip(size_t(60) * 18, 200);
+    for (auto [w, h, note] : {std::tuple{4, 18, true}, std::tuple{60, 4, true}, std::tuple{5, 5, false}}) {
+        int32_t count = 9;
+        float contrast = 0;
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(tryzarn::TryTextDetection(*model, strip.data(), w, h, count, contrast).empty());
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), note ? "!!!\n" : "") << w << " x " << h;
+        EXPECT_EQ(count, 0);
+    }
+}
+
+TEST(Texture, AMissingDetectorModelIsNoClassifierAndNoLogLine) {
+    const std::string folder = std::string(std::getenv("TMPDIR")) + "/no-detector";
+    EXPECT_EQ(tryzarn::TDInit(folder), nullptr);
 }
 
 TEST(Texture, OtsuOfAHistogram) {

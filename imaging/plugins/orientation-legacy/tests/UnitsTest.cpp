@@ -34,8 +34,9 @@ TEST(EntryRules, DetectionStatusesAndScriptClasses) {
 
 LangModel NetworkModel() {
     LangModel m;
-    m.featType[1] = 3;
+    m.featType[1] = 1; // a profile of six bins
     m.featType[2] = 6;
+    m.featType[12] = 6;
     m.D = 6;
     m.N = 3;
     m.type = kMultiLayer;
@@ -121,6 +122,9 @@ TEST(ScriptModel, DamagedFilesAreRefused) {
              Case{"empty layer", layersAt + 8, 0},
              Case{"output layer unlike the classes", layersAt + 12, 5},
              Case{"layer beyond the file", layersAt + 8, 0x7FFFFFFF},
+             Case{"family longer than the vector", 48, 7},
+             Case{"unknown family", 4, 10},
+
          }) {
         SCOPED_TRACE(c.what);
         std::vector<uint8_t> bytes = good;
@@ -130,6 +134,25 @@ TEST(ScriptModel, DamagedFilesAreRefused) {
             PutInt(bytes, c.at, int32_t(c.value));
         EXPECT_EQ(ParseLangModel(bytes), nullptr);
     }
+}
+
+// Whole files whose lengths agree with their counts, but whose parts read past one another.
+TEST(ScriptModel, PartsThatReadPastTheirInputAreRefused) {
+    LangModel wideProjection = NetworkModel();
+    wideProjection.D = 7; // the feature vector has 6 values
+    wideProjection.mean.push_back(0);
+    wideProjection.projection.assign(size_t(wideProjection.K) * 7, 0.5f);
+    LangModel wideNetwork = NetworkModel();
+    wideNetwork.layerSizes[0] = 4; // the projection gives 3
+    wideNetwork.layers[0].assign(5 * 5, 0.25f);
+    LangModel wideTemplates = NetworkModel();
+    wideTemplates.P = 0;
+    wideTemplates.type = kTemplateClassifier;
+    wideTemplates.N = 7;
+    wideTemplates.templatesPerClass = 1;
+    wideTemplates.templates.assign(4 * 7, 0.0f);
+    for (const LangModel& model : {wideProjection, wideNetwork, wideTemplates})
+        EXPECT_EQ(ParseLangModel(SerializeLangModel(model)), nullptr);
 }
 
 void WriteSettings(const fs::path& folder, int logMode) {
