@@ -190,12 +190,16 @@ trees+=("$asan")
 phase "sanitizer tests" run_sanitizer_tests || status=1
 note_slowest_tests "$asan" "sanitizer tests"
 # The end of one test's output in the first run, as ctest logged it (the log holds the whole run's
-# output, test by test, between a "N/M Test: <name>" line and "<end of output>").
+# output, test by test, between a "N/M Test: <name>" line and "<end of output>"), then the time it
+# took and ctest's verdict (a test stopped at its time-out took the whole of it).
 first_run_output() {
   awk -v name="$2" '
     /^[0-9]+\/[0-9]+ Test: / { line = $0; sub(/^[0-9]+\/[0-9]+ Test: /, "", line); inside = line == name; next }
-    inside && /^<end of output>$/ { inside = 0 }
-    inside { print }' "$1" | tail -n 150
+    inside && /^<end of output>$/ { inside = 0; verdict = 1; next }
+    inside { print; next }
+    verdict && /^Test time = / { times = $0; next }
+    verdict && /^Test (Failed|Passed)/ { ends = $0; verdict = 0 }
+    END { if (times != "") print "== " times " (" ends ")" }' "$1" | tail -n 151
 }
 
 # A long log is often read from its end: name every failed test there, with its output once more.

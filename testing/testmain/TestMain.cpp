@@ -141,6 +141,9 @@ void prepareEnvironment() {
 
 namespace qv::testing {
 
+// Defined by the private-bus fixture, in the programs that link it.
+void stopPrivateBuses() __attribute__((weak));
+
 const std::string& testRoot() {
     return g_root;
 }
@@ -209,6 +212,8 @@ int main(int argc, char** argv) {
     runAsHomeApplication(argv);
     ::testing::InitGoogleTest(&argc, argv);
     const int rc = RUN_ALL_TESTS();
+    // The private buses go first (their daemons carry this test's mark too), when the program has any.
+    if (qv::testing::stopPrivateBuses) qv::testing::stopPrivateBuses();
     endLeftPrograms();
     if (!std::getenv("QV_KEEP_TEST_HOME")) {
         std::error_code ec;

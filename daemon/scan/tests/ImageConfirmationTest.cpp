@@ -2,6 +2,7 @@
 // cut: the run starts the real program with the scan's crop plists on a private X server, takes
 // what it reports as it quits, and finishes the scan, runs it again or fails the scan from that.
 
+#include "qv/testing/DBusFixture.h"
 #include "qv/testing/Goldens.h"
 
 #include "WidgetsEnvironment.h"
@@ -89,7 +90,8 @@ protected:
     }
     void TearDown() override {
         if (!run) return;
-        if (const qint64 pid = run->imageConfirmProcess(); pid > 0) ::kill(pid_t(pid), SIGTERM);
+        if (const qint64 pid = run->imageConfirmProcess(); pid > 0)
+            qv::testing::signalOwnProcess(pid_t(pid), SIGTERM);
         ScanRunFixture::TearDown();
     }
     void adjustHooks(QVScanRun::Hooks& hooks) override {
@@ -249,7 +251,7 @@ TEST_F(ImageConfirmationFromScan, TheConfirmedPagesStartTheServerOnlyOnce) {
     EXPECT_EQ(launched.load(), 2);
     EXPECT_TRUE(server.isServerAlive());
     EXPECT_NE(server.getMonitorID(), second);
-    ::kill(pid_t(run->imageConfirmProcess()), SIGTERM);
+    ASSERT_TRUE(qv::testing::signalOwnProcess(pid_t(run->imageConfirmProcess()), SIGTERM));
     EXPECT_TRUE(waitUntil([&] { return run->imageConfirmProcess() == 0; }, 20000));
 }
 

@@ -38,7 +38,7 @@ namespace {
 void stopPeers() {
     for (const char* name : {"QVXPC_PROCESS_MENUBAR", "QVXPC_PROCESS_QCLOUD"})
         if (const pid_t pid = QVXPCService::registeredProcessID(QString::fromLatin1(name)); pid > 0)
-            ::kill(pid, SIGKILL);
+            qv::testing::signalOwnProcess(pid, SIGKILL);
 }
 
 // Where the pointer goes on the test's screen (1280 by 800; the home window, 1024 by 768, at 128, 16).
@@ -363,12 +363,21 @@ qsizetype storedProfiles() {
     return qv::plist::readPlist(xml).toMap().value(QStringLiteral("Profiles")).toList().size();
 }
 
+// The profiles the scan daemon stores once it has written its setting file, which it does after it
+// has started (on a loaded machine the file is still missing when the home window is up); 0 when it
+// has none in time.
+qsizetype profilesOnceStored() {
+    qsizetype profiles = 0;
+    waitUntil([&] { return (profiles = storedProfiles()) > 0; }, 60000);
+    return profiles;
+}
+
 // The edit window runs modally, so the home window's menu bar takes no input while it is up: the
 // window carries the Profile menu itself, and its Copy and Save act on the window's list. The copy
 // reaches the scan daemon's setting file; Save ends the window.
 TEST_F(HomeMenus, TheEditWindowsProfileMenuCopiesAndSavesAProfile) {
-    const qsizetype before = storedProfiles();
-    ASSERT_GT(before, 0);
+    const qsizetype before = profilesOnceStored();
+    ASSERT_GT(before, 0) << "the scan daemon stored no profiles";
     // The profiles' save folder, which the setup wizard made.
     ASSERT_TRUE(QDir().mkpath(QDir::homePath() + QStringLiteral("/Documents/Quvindra Zove folder")));
     click(kProfileMenu);
@@ -395,8 +404,8 @@ TEST_F(HomeMenus, TheEditWindowsProfileMenuCopiesAndSavesAProfile) {
 // The add window runs modally too and carries the Profile menu: with a template chosen, Add Profile
 // there adds the profile as the window's Add button does, and the daemon keeps it.
 TEST_F(HomeMenus, TheAddWindowsProfileMenuAddsTheChosenTemplatesProfile) {
-    const qsizetype before = storedProfiles();
-    ASSERT_GT(before, 0);
+    const qsizetype before = profilesOnceStored();
+    ASSERT_GT(before, 0) << "the scan daemon stored no profiles";
     ASSERT_TRUE(QDir().mkpath(QDir::homePath() + QStringLiteral("/Documents/Quvindra Zove folder")));
     click(kProfileMenu);
     click(kNewProfileItem);
@@ -485,8 +494,8 @@ TEST_F(HomeMenus, PreferencesFromTheApplicationMenuSaveInTheDaemon) {
 // setting file.
 TEST_F(HomeMenus, TheProfileWindowsOpenAgainAfterCancelSaveAndTheCloseButton) {
     ASSERT_TRUE(QDir().mkpath(QDir::homePath() + QStringLiteral("/Documents/Quvindra Zove folder")));
-    const qsizetype profiles = storedProfiles();
-    ASSERT_GT(profiles, 0);
+    const qsizetype profiles = profilesOnceStored();
+    ASSERT_GT(profiles, 0) << "the scan daemon stored no profiles";
     enum class Way { Cancel, Save, CloseButton };
     struct Case {
         const char* window;
@@ -539,10 +548,23 @@ TEST_F(HomeMenus, TheProfileWindowsOpenAgainAfterCancelSaveAndTheCloseButton) {
                     break;
                 case Way::Save:
                     if (QLatin1String(c.save) == QLatin1String("btnAdd")) {
-                        // The add window adds what a template starts: the first one is chosen first.
+                        // The add window adds what a template starts: the first one is chosen first,
+                        // once the list shows (on a loaded machine it fills after the window maps).
+                        const QString cover =
+                            QStringLiteral("Choose a template on the left to start the new profile.");
+                        ASSERT_TRUE(waitUntil(
+                            [&] {
+                                const QStringList shown = texts();
+                                return shown.contains(QStringLiteral("Save on this computer")) &&
+                                       shown.contains(cover);
+                            },
+                            60000))
+                            << what << texts().join(u'\n').toStdString() << screen("templates");
                         x({"windowraise",
                            x({"search", "--onlyvisible", "--name", u'^' + title}).section(u'\n', -1)});
                         click({corner.x + kFirstTemplate.x, corner.y + kFirstTemplate.y});
+                        ASSERT_TRUE(waitUntil([&] { return !texts().contains(cover); }, 30000))
+                            << what << texts().join(u'\n').toStdString() << screen("chosen");
                         ++added;
                     }
                     ASSERT_TRUE(clickButton(title, name, QString::fromLatin1(c.save)))

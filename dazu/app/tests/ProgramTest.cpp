@@ -47,8 +47,8 @@ pid_t registered(const char* registerName) {
 
 void stopCompanions() {
     for (const Companion& c : kCompanions)
-        if (const pid_t pid = registered(c.registerName)) ::kill(pid, SIGKILL);
-    if (const pid_t pid = registered(kSilentEngine)) ::kill(pid, SIGKILL);
+        if (const pid_t pid = registered(c.registerName)) qv::testing::signalOwnProcess(pid, SIGKILL);
+    if (const pid_t pid = registered(kSilentEngine)) qv::testing::signalOwnProcess(pid, SIGKILL);
     waitUntil(
         [] {
             for (const Companion& c : kCompanions)
@@ -236,7 +236,7 @@ TEST_F(DazuProgram, EngineEndingReportsTheInvalidEnvironmentAndQuitEmptiesTheDef
     ASSERT_TRUE(startedUp()) << output_.constData();
     const pid_t resident = registered("QVXPC_PROCESS_DEVICE");
     ASSERT_GT(resident, 0);
-    ::kill(registered("QVXPC_PROCESS_DBREGISTE"), SIGKILL);
+    ASSERT_TRUE(qv::testing::signalOwnProcess(registered("QVXPC_PROCESS_DBREGISTE"), SIGKILL));
     const QByteArray out = finish();
     EXPECT_EQ(app_.exitCode(), 0);
     // An engine that ends while the sidebar still asks for the folder tree fails that request too,
@@ -263,7 +263,7 @@ TEST_F(DazuProgram, DaemonEndingWhileAToolRunsMovesTheWatchAndBack) {
     // The firmware update tool runs (it has no register name: found by its executable).
     QProcess tool;
     ASSERT_TRUE(startFirmwareTool(tool));
-    ::kill(registered("QVXPC_PROCESS_DEVICE"), SIGKILL);
+    ASSERT_TRUE(qv::testing::signalOwnProcess(registered("QVXPC_PROCESS_DEVICE"), SIGKILL));
     const QByteArray toolWatched =
         "watching jp.co.quelt.Quvindra.QueltQvFirmwareUpdate " + QByteArray::number(tool.processId());
     ASSERT_TRUE(waitUntil([&] { return (output_ += app_.readAll()).contains(toolWatched); }, 10000))

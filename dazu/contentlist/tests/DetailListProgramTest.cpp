@@ -38,7 +38,7 @@ namespace {
 void stopPeers() {
     for (const char* name : {"QVXPC_PROCESS_DEVICE", "QVXPC_PROCESS_MENUBAR", "QVXPC_PROCESS_QCLOUD"})
         if (const pid_t pid = QVXPCService::registeredProcessID(QString::fromLatin1(name)); pid > 0)
-            ::kill(pid, SIGKILL);
+            qv::testing::signalOwnProcess(pid, SIGKILL);
 }
 
 // Where the pointer goes on the test's screen (1280 by 800; the home window, 1024 by 768, at 128, 16).

@@ -29,7 +29,7 @@ Program peerProgram(const QString& name, const QString& registerName) {
 struct Reaper {
     pid_t pid = 0;
     ~Reaper() {
-        if (pid > 0) ::kill(pid, SIGKILL);
+        if (pid > 0) qv::testing::signalOwnProcess(pid, SIGKILL);
     }
 };
 

@@ -8,6 +8,7 @@
 #include "qv/SuiteIdentifiers.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/testing/BusPeer.h"
+#include "qv/testing/DBusFixture.h"
 #include "qv/testing/LibraryFixture.h"
 
 #include "QVDBManager/Entities.h"
@@ -132,7 +133,7 @@ protected:
     }
     void TearDown() override {
         for (pid_t pid : started)
-            ::kill(pid, SIGKILL);
+            qv::testing::signalOwnProcess(pid, SIGKILL);
     }
     const qv::testing::LibraryContent& first(const char* entity, qint64 fileType = 0) const {
         for (const auto& c : contents)
@@ -241,7 +242,7 @@ TEST_F(Export, TheOfficeHelperGetsItsPlistAndThePrintLauncherTheFilesWithPasswor
     EXPECT_TRUE(args[0].startsWith(handOverBase() + '/') && args[0].endsWith("/ExportResult.plist"));
     expectGolden(args[0], "office-export");
     // The hand-over goes with the helper.
-    ::kill(pid_t(reply.value("PROCESS_ID").toInt()), SIGTERM);
+    qv::testing::signalOwnProcess(pid_t(reply.value("PROCESS_ID").toInt()), SIGTERM);
     EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(args[0]); }, 10000));
 
     const QVariantMap printed = send("print", {pdf.objectId, photo.objectId}, print, 2);

@@ -89,9 +89,9 @@ protected:
         }
         for (const char* name : {"QVXPC_PROCESS_MENUBAR", "QVXPC_PROCESS_QCLOUD"})
             if (const pid_t pid = QVXPCService::registeredProcessID(QString::fromLatin1(name)); pid > 0)
-                ::kill(pid, SIGKILL);
+                qv::testing::signalOwnProcess(pid, SIGKILL);
         for (const pid_t pid : mailLaunchers())
-            if (!before_.contains(pid)) ::kill(pid, SIGKILL);
+            if (!before_.contains(pid)) qv::testing::signalOwnProcess(pid, SIGKILL);
     }
     QString x(QStringList arguments) {
         arguments.prepend(QStringLiteral("xdotool"));

@@ -196,7 +196,7 @@ protected:
     void TearDown() override {
         if (const pid_t again = qv::launch::nameTablePid("QVXPC_PROCESS_DEVICE");
             again > 0 && again != first_) {
-            ::kill(again, SIGTERM);
+            qv::testing::signalOwnProcess(again, SIGTERM);
         }
     }
 

@@ -65,7 +65,7 @@ protected:
         }
         if (const pid_t again = qv::launch::nameTablePid("QVXPC_PROCESS_DEVICE");
             again > 0 && again != first_)
-            ::kill(again, SIGTERM);
+            qv::testing::signalOwnProcess(again, SIGTERM);
     }
     // Starts the tool with `scanners` (their hardware status with `status`); recorded alerts are
     // answered with `answer`.

@@ -1,14 +1,21 @@
 #include "qv/testing/DBusFixture.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace qv::testing {
@@ -28,7 +35,50 @@ struct PrivateBus {
 PrivateBus g_session{"DBUS_SESSION_BUS_ADDRESS", false, false, {}, 0};
 PrivateBus g_system{"DBUS_SYSTEM_BUS_ADDRESS", false, false, {}, 0};
 
+// Set once this process ends its daemons itself: a daemon that ends before is reported.
+std::atomic<bool> g_stopping{false};
+
+int pidfdOpen(pid_t pid) {
+    return int(::syscall(SYS_pidfd_open, pid, 0));
+}
+
+// A bus daemon that ends while the test runs takes every later connection with it, and the programs
+// the test starts then fail far from the cause: it is said at once, on the test's output, with how
+// the daemon ended.
+void watchDaemon(pid_t daemon, const char* variable) {
+    const int fd = pidfdOpen(daemon);
+    if (fd < 0) return;
+    std::thread([fd, daemon, variable] {
+        pollfd p{fd, POLLIN, 0};
+        while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
+        }
+        if (!g_stopping.load()) {
+            siginfo_t info{};
+            // Not reaped here: the fixture's own stop still waits for it.
+            if (::waitid(P_PID, id_t(daemon), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                info.si_pid == daemon) {
+                if (info.si_code == CLD_EXITED)
+                    std::fprintf(stderr,
+                                 "[test bus] the private bus of %s (dbus-daemon %d) ended with status %d "
+                                 "while the test ran\n",
+                                 variable, int(daemon), info.si_status);
+                else
+                    std::fprintf(stderr,
+                                 "[test bus] the private bus of %s (dbus-daemon %d) was ended by signal %d "
+                                 "(%s) while the test ran\n",
+                                 variable, int(daemon), info.si_status, ::strsignal(info.si_status));
+            } else {
+                std::fprintf(stderr,
+                             "[test bus] the private bus of %s (dbus-daemon %d) ended while the test ran\n",
+                             variable, int(daemon));
+            }
+        }
+        ::close(fd);
+    }).detach();
+}
+
 void stopDaemon(PrivateBus& bus) {
+    g_stopping = true;
     if (bus.daemon > 0) {
         ::kill(bus.daemon, SIGTERM);
         int status = 0;
@@ -95,6 +145,7 @@ bool startDaemon(PrivateBus& bus, std::string* error) {
     address.resize(eol);
     bus.daemon = child;
     ::setenv(bus.variable, address.c_str(), 1);
+    watchDaemon(child, bus.variable);
     static std::once_flag registered;
     std::call_once(registered, [] { std::atexit(stopDaemons); });
     return true;
@@ -128,6 +179,11 @@ bool ensureSystemBus(std::string* error) {
     return ensureBus(g_system, error);
 }
 
+void stopPrivateBuses() {
+    std::lock_guard lock(g_mutex);
+    stopDaemons();
+}
+
 int privateBusDaemonPid() {
     std::lock_guard lock(g_mutex);
     return g_session.daemon;
@@ -136,6 +192,29 @@ int privateBusDaemonPid() {
 int privateSystemBusDaemonPid() {
     std::lock_guard lock(g_mutex);
     return g_system.daemon;
+}
+
+bool signalOwnProcess(pid_t pid, int signal) {
+    if (pid <= 0) return false;
+    // The test's own mark: its private session bus, or (without one) its own home.
+    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const char* home = std::getenv("HOME");
+    const std::string mark = bus && *bus ? std::string("DBUS_SESSION_BUS_ADDRESS=") + bus
+                                         : std::string("HOME=") + (home ? home : "");
+    // Opened first: whatever the check below reads, the signal goes to this process or nowhere.
+    const int fd = pidfdOpen(pid);
+    if (fd < 0) return false;
+    std::ifstream in("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+    const std::string vars((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    bool own = false;
+    for (size_t at = 0; at < vars.size() && !own;) {
+        const size_t end = std::min(vars.find('\0', at), vars.size());
+        own = vars.compare(at, end - at, mark) == 0;
+        at = end + 1;
+    }
+    const bool sent = own && ::syscall(SYS_pidfd_send_signal, fd, signal, nullptr, 0) == 0;
+    ::close(fd);
+    return sent;
 }
 
 } // namespace qv::testing

@@ -153,7 +153,7 @@ protected:
         for (const char* name : {"QVXPC_PROCESS_DBREGISTE", "QVXPC_PROCESS_DEVICE", "QVXPC_PROCESS_MENUBAR",
                                  "QVXPC_PROCESS_QCLOUD"})
             if (const pid_t pid = QVXPCService::registeredProcessID(QString::fromLatin1(name)); pid > 0)
-                ::kill(pid, SIGKILL);
+                qv::testing::signalOwnProcess(pid, SIGKILL);
     }
 
     // ---- the programs ----

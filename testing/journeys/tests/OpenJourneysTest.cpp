@@ -5,6 +5,7 @@
 // command lines and files.
 #include "Journey.h"
 
+#include "qv/testing/DBusFixture.h"
 #include "qv/testing/FakeFileManager.h"
 
 #include <QUrl>
@@ -45,14 +46,14 @@ protected:
     }
     void TearDown() override {
         for (const pid_t pid : started_)
-            if (::kill(pid, SIGTERM) == 0) {
+            if (qv::testing::signalOwnProcess(pid, SIGTERM)) {
                 // Bounded: a viewer that does not end on the signal is killed.
                 int status = 0;
                 QDeadlineTimer bound(qint64(qv::testing::programBoundMs(10000)));
                 while (::waitpid(pid, &status, WNOHANG) == 0 && !bound.hasExpired())
                     QThread::msleep(20);
                 if (!bound.hasExpired()) continue;
-                ::kill(pid, SIGKILL);
+                qv::testing::signalOwnProcess(pid, SIGKILL);
                 ::waitpid(pid, &status, 0);
             }
         Journey::TearDown();

@@ -10,6 +10,7 @@
 
 #include "QVDBManager/Entities.h"
 #include "QuvindraXPCFrw/QVXPCService.h"
+#include "qv/testing/DBusFixture.h"
 #include "qv/testing/Goldens.h"
 
 #include <QtGui/qguiapplication_platform.h>
@@ -509,7 +510,7 @@ TEST_F(HomeNewcomer, TheWindowShowsTheTwoScansOfTheRoadInWords) {
     // The companions the window started stay up; the fixture's teardown ends the ones it knows.
     for (const char* name : {"QVXPC_PROCESS_DBREGISTE", "QVXPC_PROCESS_DEVICE"})
         if (const pid_t pid = QVXPCService::registeredProcessID(QString::fromLatin1(name)); pid > 0)
-            ::kill(pid, SIGTERM);
+            qv::testing::signalOwnProcess(pid, SIGTERM);
 }
 
 } // namespace

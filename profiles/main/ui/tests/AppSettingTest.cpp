@@ -5,6 +5,7 @@
 #include "qv/launch/Launch.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/profiles/Vocabulary.h"
+#include "qv/testing/DBusFixture.h"
 #include "qv/testing/TestEnv.h"
 
 #include "TestApp.h"
@@ -59,7 +60,7 @@ protected:
     }
     void TearDown() override {
         // A settings program a failed test left running.
-        if (ctl.appSettingPid() > 0) ::kill(ctl.appSettingPid(), SIGKILL);
+        if (ctl.appSettingPid() > 0) qv::testing::signalOwnProcess(ctl.appSettingPid(), SIGKILL);
     }
     // A settings program that writes its arguments to `argsFile` and stays until killed.
     QString program(const QString& bundle) {
@@ -106,7 +107,7 @@ TEST_F(AppSettingTest, AnotherMakersProgramGetsItsPerProfileFile) {
     // Running already: nothing more is started.
     EXPECT_EQ(ctl.callSetting(application(3, bundle), info, "00003", {}, true, 4), 2);
 
-    ::kill(ctl.appSettingPid(), SIGKILL);
+    qv::testing::signalOwnProcess(ctl.appSettingPid(), SIGKILL);
     ASSERT_TRUE(waitUntil([&] { return owner.events.contains("settingClose"); }));
     EXPECT_EQ(ctl.appSettingPid(), -1);
     EXPECT_EQ(owner.events, (QStringList{"settingOpen", "settingClose"})); // no read-back for another maker
@@ -121,7 +122,7 @@ TEST_F(AppSettingTest, ProgramsWithoutAPerProfileFileAndUnregisteredPaths) {
               0);
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(argsFile); }));
     EXPECT_TRUE(arguments().isEmpty());
-    ::kill(ctl.appSettingPid(), SIGKILL);
+    qv::testing::signalOwnProcess(ctl.appSettingPid(), SIGKILL);
     ASSERT_TRUE(waitUntil([&] { return owner.events.contains("settingClose"); }));
 
     EXPECT_EQ(ctl.callSetting(application(3, "jp.example.Unknown"),

@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include <sys/types.h>
+
 namespace qv::testing {
 
 // True when the private bus runs; on failure `error` (when given) says why.
@@ -22,5 +24,15 @@ int privateBusDaemonPid();
 // used: a program that started only its session bus finds no system bus.
 bool ensureSystemBus(std::string* error = nullptr);
 int privateSystemBusDaemonPid();
+
+// Sends `signal` to `pid` only while that process is one of this test's: its environment names this
+// program's private session bus (its home, when it has none). A pid read from a record (a reply, the
+// name table, a list of programs started earlier) may belong by now to a process of another test
+// program running beside this one, the counter of process ids having come round. True when sent.
+bool signalOwnProcess(pid_t pid, int signal);
+
+// Ends the private buses now rather than at exit, before the test program ends the programs its
+// tests left running: a daemon that ends otherwise while the program runs is reported on its output.
+void stopPrivateBuses();
 
 } // namespace qv::testing
