@@ -16,7 +16,7 @@ namespace qv::dazu {
 
 QString suiteLibraryFolder() {
     if (const std::optional<std::string> dir = qv::testswitches::libraryDir())
-        return QFile::decodeName(QByteArray::fromStdString(*dir));
+        return QFile::decodeName(dir->c_str());
     Dl_info info{};
     if (::dladdr(reinterpret_cast<void*>(&suiteLibraryFolder), &info) == 0 || info.dli_fname == nullptr)
         return QStringLiteral(".");
