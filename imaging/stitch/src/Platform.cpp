@@ -1,6 +1,7 @@
 #include "Platform.h"
 
 #include <qv/Paths.h>
+#include <qv/TestSwitches.h>
 
 #include <dlfcn.h>
 #include <sys/utsname.h>
@@ -57,7 +58,7 @@ bool BindDdct(const std::string& folder) {
 }
 
 std::string LibraryFolder() {
-    if (const char* dir = std::getenv("QV_LIBRARY_DIR"); dir != nullptr && *dir != '\0') return dir;
+    if (std::optional<std::string> dir = qv::testswitches::libraryDir()) return *dir;
     std::string folder;
     return getModulePath(nullptr, &folder) == 0 ? folder : std::string();
 }

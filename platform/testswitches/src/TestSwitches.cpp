@@ -22,4 +22,10 @@ std::optional<std::string> testSwitch(const Switch& which) {
     return std::string(value);
 }
 
+std::optional<std::string> libraryDir() {
+    std::optional<std::string> dir = testSwitch(kLibraryDir);
+    if (dir && dir->empty()) return std::nullopt;
+    return dir;
+}
+
 } // namespace qv::testswitches

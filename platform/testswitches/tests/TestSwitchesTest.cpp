@@ -49,6 +49,27 @@ TEST(TestSwitches, SetOnesAreSaidOnceUnsetOnesNot) {
     ::unsetenv(kAlertRecord.name);
 }
 
+// The library folder is the one a test gives, and none when it gives an empty one, so that the caller
+// takes its own; the switch is said once, at its first read.
+TEST(TestSwitches, TheLibraryFolderIsTheGivenOneOrNone) {
+    using namespace qv::testswitches;
+    g_lines.clear();
+    qv::logsink::bind(collect);
+    ::unsetenv(kLibraryDir.name);
+    EXPECT_EQ(libraryDir(), std::nullopt);
+    ::setenv(kLibraryDir.name, "/opt/suite test/lib", 1);
+    EXPECT_EQ(libraryDir(), "/opt/suite test/lib");
+    EXPECT_EQ(libraryDir(), "/opt/suite test/lib");
+    ::setenv(kLibraryDir.name, "", 1);
+    EXPECT_EQ(libraryDir(), std::nullopt);
+    qv::logsink::bind(nullptr);
+
+    const std::vector<std::pair<int, std::string>> expected{
+        {qv::logsink::kWarn, "test switch QV_LIBRARY_DIR=/opt/suite test/lib is set"}};
+    EXPECT_EQ(g_lines, expected);
+    ::unsetenv(kLibraryDir.name);
+}
+
 // Threads of a program that read one switch at once: it is said once.
 TEST(TestSwitches, SaidOnceWhateverTheThreads) {
     using namespace qv::testswitches;

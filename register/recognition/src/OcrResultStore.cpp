@@ -5,6 +5,7 @@
 
 #include "QVLog/QVLog.h"
 #include "ocrhub/OcrResults.h"
+#include "qv/TestSwitches.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -48,10 +49,10 @@ using FreeFn = int (*)(_OcrPageResults*);
 // the program's run path finds it); opened once, it stays loaded.
 void* resultLibrary() {
     static void* handle = [] {
-        const QByteArray folder = qgetenv("QV_LIBRARY_DIR");
-        const QByteArray name =
-            folder.isEmpty() ? QByteArray("libOcrResultStore.so") : folder + "/libOcrResultStore.so";
-        void* h = dlopen(name.constData(), RTLD_NOW | RTLD_GLOBAL);
+        const std::optional<std::string> folder = qv::testswitches::libraryDir();
+        const std::string name =
+            folder ? *folder + "/libOcrResultStore.so" : std::string("libOcrResultStore.so");
+        void* h = dlopen(name.c_str(), RTLD_NOW | RTLD_GLOBAL);
         if (!h) QVLOG_ERROR("the result-file library cannot be loaded: %s", dlerror());
         return h;
     }();

@@ -4,6 +4,7 @@
 #include "QuvindraXPCFrw/QVXPCService.h"
 #include "qv/Paths.h"
 #include "qv/SuiteIdentifiers.h"
+#include "qv/TestSwitches.h"
 #include "qv/appevents/AppEvents.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/defaults/StoredPassword.h"
@@ -85,8 +86,8 @@ int launchModeForProcessName(const QString& name) {
 }
 
 QString pluginFolder() {
-    const QString env = qEnvironmentVariable("QV_LIBRARY_DIR");
-    if (!env.isEmpty()) return env;
+    if (const std::optional<std::string> dir = qv::testswitches::libraryDir())
+        return QFile::decodeName(dir->c_str());
     return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../lib")).absolutePath();
 }
 

@@ -5,12 +5,14 @@
 #include "QQMMessages.h"
 
 #include "QVLog/QVLog.h"
+#include "qv/TestSwitches.h"
 #include "qv/launch/Launch.h"
 #include "sendto/qmsettings/QQMQVInfo.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QWidget>
@@ -53,8 +55,8 @@ private:
 } // namespace
 
 QString QQMSettingOpener::pluginFolder() {
-    const QString env = qEnvironmentVariable("QV_LIBRARY_DIR");
-    if (!env.isEmpty()) return env;
+    if (const std::optional<std::string> dir = qv::testswitches::libraryDir())
+        return QFile::decodeName(dir->c_str());
     return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../lib")).absolutePath();
 }
 

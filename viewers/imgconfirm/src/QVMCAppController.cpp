@@ -7,6 +7,7 @@
 #include "QVHExchangeData/QVHSendInfo.h"
 #include "qv/Paths.h"
 #include "qv/SuiteIdentifiers.h"
+#include "qv/TestSwitches.h"
 #include "qv/appkit/AppKit.h"
 #include "qv/defaults/Defaults.h"
 #include "qv/launch/Launch.h"
@@ -81,8 +82,8 @@ QString bundleFileForFlag(int flag) {
 }
 
 QString bundleFolder() {
-    const QString env = qEnvironmentVariable("QV_LIBRARY_DIR");
-    if (!env.isEmpty()) return env;
+    if (const std::optional<std::string> dir = qv::testswitches::libraryDir())
+        return QFile::decodeName(dir->c_str());
     return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../lib")).absolutePath();
 }
 

@@ -151,9 +151,9 @@ int main(int argc, char** argv) {
     }
     if (!qv::appevents::start(&error)) qvpmLog(kLogError, QStringLiteral("event bus: %1").arg(error));
 
-    const QString libraryDir = qEnvironmentVariableIsSet("QV_LIBRARY_DIR")
-                                   ? qEnvironmentVariable("QV_LIBRARY_DIR")
-                                   : programDir + QStringLiteral("/../lib");
+    const std::optional<std::string> testLibraryDir = qv::testswitches::libraryDir();
+    const QString libraryDir =
+        testLibraryDir ? QFile::decodeName(testLibraryDir->c_str()) : programDir + QStringLiteral("/../lib");
     if (!loadPrimitiveLibrary(libraryDir + QStringLiteral("/libpixelopencv.so")))
         qvpmLog(kLogError, QStringLiteral("strIPPPath get failed"));
 

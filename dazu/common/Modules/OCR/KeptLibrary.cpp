@@ -1,6 +1,7 @@
 #include "KeptLibrary.h"
 
 #include "QVLog/QVLog.h"
+#include "qv/TestSwitches.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -14,8 +15,8 @@
 namespace qv::dazu {
 
 QString suiteLibraryFolder() {
-    if (const char* dir = std::getenv("QV_LIBRARY_DIR"); dir != nullptr && *dir != '\0')
-        return QFile::decodeName(dir);
+    if (const std::optional<std::string> dir = qv::testswitches::libraryDir())
+        return QFile::decodeName(dir->c_str());
     Dl_info info{};
     if (::dladdr(reinterpret_cast<void*>(&suiteLibraryFolder), &info) == 0 || info.dli_fname == nullptr)
         return QStringLiteral(".");

@@ -1,6 +1,7 @@
 #include "QVOCRForCrop.h"
 
 #include "QVLog/QVLog.h"
+#include "qv/TestSwitches.h"
 
 #include <dlfcn.h>
 
@@ -55,8 +56,7 @@ OcrForCropState& ocrForCropState() {
 const char* ocrControlLibraryPath() {
     static std::string path;
     path = [] {
-        if (const char* dir = std::getenv("QV_LIBRARY_DIR"); dir && *dir)
-            return std::string(dir) + "/libReadGate.so";
+        if (std::optional<std::string> dir = qv::testswitches::libraryDir()) return *dir + "/libReadGate.so";
         Dl_info info{};
         std::string folder = ".";
         if (::dladdr(reinterpret_cast<void*>(&ocrControlLibraryPath), &info) && info.dli_fname) {

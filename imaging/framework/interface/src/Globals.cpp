@@ -4,6 +4,7 @@
 #include <QvSvcImgFrmwk/QvSvcImgFrmwk.h>
 #include <qv/Paths.h>
 #include <qv/SuiteIdentifiers.h>
+#include <qv/TestSwitches.h>
 #include <qv/plist/Plist.h>
 
 #include <dlfcn.h>
@@ -69,7 +70,7 @@ void ReadSettings(QVSVC_IMAGE_GLOBAL_PARAMS* caller) {
 }
 
 std::string LibraryDir() {
-    if (const char* dir = std::getenv("QV_LIBRARY_DIR"); dir != nullptr && *dir != '\0') return dir;
+    if (std::optional<std::string> dir = qv::testswitches::libraryDir()) return *dir;
     Dl_info info{};
     if (dladdr(reinterpret_cast<void*>(&LibraryDir), &info) == 0 || info.dli_fname == nullptr) return {};
     std::string self = info.dli_fname;

@@ -4,6 +4,8 @@
 
 #include "Shims.h"
 
+#include <qv/TestSwitches.h>
+
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -46,7 +48,7 @@ bool IsInitialised() {
 }
 
 std::string LibraryFolder(const std::string& pluginFolder) {
-    if (const char* dir = std::getenv("QV_LIBRARY_DIR"); dir != nullptr && *dir != '\0') return dir;
+    if (std::optional<std::string> dir = qv::testswitches::libraryDir()) return *dir;
     return pluginFolder;
 }
 

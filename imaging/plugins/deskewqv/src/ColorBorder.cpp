@@ -2,6 +2,7 @@
 #include "Internal.h"
 
 #include <Shims.h>
+#include <qv/TestSwitches.h>
 #include <qv/pixel/Primitives.h>
 
 #include <dlfcn.h>
@@ -29,7 +30,7 @@ Primitives g_ipp;
 
 // The suite's library folder: $QV_LIBRARY_DIR when set, else the folder of this library.
 std::string LibraryFolder() {
-    if (const char* dir = std::getenv("QV_LIBRARY_DIR"); dir != nullptr && *dir != '\0') return dir;
+    if (std::optional<std::string> dir = qv::testswitches::libraryDir()) return *dir;
     char folder[256] = {};
     return zarn::getModulePath(nullptr, folder) == 0 ? std::string(folder) : std::string(".");
 }

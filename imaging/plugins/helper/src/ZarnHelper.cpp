@@ -1,5 +1,6 @@
 // The helper library: Laplacian-of-Gaussian edges with local thresholds, ring sums and the
 // edge-guided binarisation, in row bands that keep the 16-bit work buffers within a budget.
+#include <qv/TestSwitches.h>
 #include <qv/zarnhelper/ZarnHelper.h>
 
 #include <dlfcn.h>
@@ -40,7 +41,7 @@ std::string OwnFolder() {
 
 // The suite's library folder: $QV_LIBRARY_DIR when set, else the folder of this library.
 std::string LibraryFolder() {
-    if (const char* dir = std::getenv("QV_LIBRARY_DIR"); dir != nullptr && *dir != '\0') return dir;
+    if (std::optional<std::string> dir = qv::testswitches::libraryDir()) return *dir;
     return OwnFolder();
 }
 

@@ -1,5 +1,7 @@
 #include "Binding.h"
 
+#include <qv/TestSwitches.h>
+
 #include <dlfcn.h>
 
 #include <cstdlib>
@@ -27,7 +29,7 @@ bool IsArm() {
 }
 
 std::string LibraryFolder(const std::string& pluginFolder) {
-    if (const char* dir = std::getenv("QV_LIBRARY_DIR"); dir != nullptr && *dir != '\0') return dir;
+    if (std::optional<std::string> dir = qv::testswitches::libraryDir()) return *dir;
     return pluginFolder;
 }
 

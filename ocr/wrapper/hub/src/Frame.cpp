@@ -3,6 +3,7 @@
 
 #include "qv/Paths.h"
 #include "qv/SuiteIdentifiers.h"
+#include "qv/TestSwitches.h"
 #include "qv/plist/Plist.h"
 
 #include <dlfcn.h>
@@ -40,7 +41,7 @@ int32_t initErrorSpecify() {
 }
 
 std::string LibraryDir() {
-    if (const char* dir = std::getenv("QV_LIBRARY_DIR"); dir != nullptr && *dir != '\0') return dir;
+    if (std::optional<std::string> dir = qv::testswitches::libraryDir()) return *dir;
     char buffer[4096];
     return getModulePath(buffer, sizeof buffer) == 0 ? std::string(buffer) : std::string(".");
 }

@@ -11,6 +11,7 @@
 
 #include "qv/Paths.h"
 #include "qv/SuiteIdentifiers.h"
+#include "qv/TestSwitches.h"
 #include "qv/plist/Plist.h"
 
 #include <dlfcn.h>
@@ -117,7 +118,7 @@ Language PackageObject::languageInIndex(size_t index) const {
 // ---- Where packages are ----
 
 std::string LibraryDir() {
-    if (const char* dir = std::getenv("QV_LIBRARY_DIR"); dir != nullptr && *dir != '\0') return dir;
+    if (std::optional<std::string> dir = qv::testswitches::libraryDir()) return *dir;
     Dl_info info{};
     if (dladdr(reinterpret_cast<void*>(&LibraryDir), &info) == 0 || info.dli_fname == nullptr) return ".";
     std::string self = info.dli_fname;

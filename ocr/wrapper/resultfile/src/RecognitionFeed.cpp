@@ -1,4 +1,5 @@
 #include "RecognitionFeed/RecognitionFeed.h"
+#include "qv/TestSwitches.h"
 
 #include <dlfcn.h>
 
@@ -18,8 +19,8 @@ using FreeFn = int (*)(_OcrPageResults*);
 void* ResultLibrary() {
     static void* handle = []() -> void* {
         std::string folder;
-        if (const char* dir = std::getenv("QV_LIBRARY_DIR"); dir != nullptr && *dir != '\0') {
-            folder = dir;
+        if (std::optional<std::string> dir = qv::testswitches::libraryDir()) {
+            folder = *dir;
         } else {
             Dl_info info{};
             if (dladdr(reinterpret_cast<void*>(&ResultLibrary), &info) == 0 || info.dli_fname == nullptr)

@@ -18,6 +18,11 @@ struct Switch {
     const char* effect;
 };
 
+// The suite's library folder, where its libraries, plug-ins and settings modules are loaded from.
+inline constexpr Switch kLibraryDir{"QV_LIBRARY_DIR",
+                                    "the folder the suite's libraries, plug-ins and modules are loaded from, "
+                                    "in place of the installation's lib folder"};
+
 // The file layer.
 inline constexpr Switch kFsFault{
     "QV_FS_FAULT",
@@ -137,5 +142,10 @@ inline std::string testSwitchOr(const Switch& which, const std::string& fallback
     const std::optional<std::string> value = testSwitch(which);
     return value && !value->empty() ? *value : fallback;
 }
+
+// The suite's library folder a test gives (`kLibraryDir`, when set and not empty), else nothing: the
+// caller then takes its installation's own folder. Every place that loads from the library folder
+// asks here first.
+QV_TESTSWITCHES_EXPORT std::optional<std::string> libraryDir();
 
 } // namespace qv::testswitches

@@ -5,6 +5,7 @@
 #include "QVLog/QVLog.h"
 #include "qv/Paths.h"
 #include "qv/SuiteIdentifiers.h"
+#include "qv/TestSwitches.h"
 #include "qv/launch/Launch.h"
 #include "qv/plist/QtPlist.h"
 #include "qv/profiles/Vocabulary.h"
@@ -12,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QWidget>
@@ -91,8 +93,8 @@ QString QVAppSettingCtlBase::settingModuleFolder() {
     if (!moduleFolder().isEmpty()) return moduleFolder();
     // Where the suite installs the send-to programs' settings modules: its library folder, as the
     // quick menu loads them.
-    const QString env = qEnvironmentVariable("QV_LIBRARY_DIR");
-    if (!env.isEmpty()) return env;
+    if (const std::optional<std::string> dir = qv::testswitches::libraryDir())
+        return QFile::decodeName(dir->c_str());
     return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../lib")).absolutePath();
 }
 

@@ -1,5 +1,7 @@
 #include "QvSvcOCRHandler/HandlerClient.h"
 
+#include "qv/TestSwitches.h"
+
 #include <climits>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -17,7 +19,7 @@ template <class F> void bind(void* handle, const char* name, F* out) {
 } // namespace
 
 std::string libraryFolderOf(const void* address) {
-    if (const char* dir = std::getenv("QV_LIBRARY_DIR"); dir != nullptr && *dir != '\0') return dir;
+    if (std::optional<std::string> dir = qv::testswitches::libraryDir()) return *dir;
     Dl_info info{};
     link_map* map = nullptr;
     if (::dladdr1(address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) == 0) return {};

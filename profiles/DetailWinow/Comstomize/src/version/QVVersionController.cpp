@@ -12,6 +12,7 @@
 #include "dazu/common/Routes/NumberHelpers.h"
 #include "qv/Paths.h"
 #include "qv/SuiteIdentifiers.h"
+#include "qv/TestSwitches.h"
 #include "qv/appkit/Appearance.h"
 #include "qv/launch/Launch.h"
 #include "qv/plist/QtPlist.h"
@@ -21,6 +22,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
@@ -95,8 +97,8 @@ VersionEnvironment defaultVersionEnvironment() {
         return inDataFolders(softwareFolder() + onlineUpdateVersionPlistName());
     };
     e.libraryFolder = [] {
-        const QString dir = qEnvironmentVariable("QV_LIBRARY_DIR");
-        if (!dir.isEmpty()) return dir;
+        if (const std::optional<std::string> dir = qv::testswitches::libraryDir())
+            return QFile::decodeName(dir->c_str());
         return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../lib"));
     };
     e.licenseDocument = [] {
