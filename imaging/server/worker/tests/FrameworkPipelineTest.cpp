@@ -45,6 +45,21 @@ QString renderPage(const QString& dir) {
     return path;
 }
 
+// The request a worker sends the pipeline for the face of `page`, its first page, in `dir`.
+PipelineRequest firstFaceRequest(QvhImagePageObject& page, const ScanSettingPlist& settings,
+                                 const QString& dir) {
+    PipelineRequest request;
+    request.faceRawPath = page.pageInfoFace->rawImagePath;
+    request.resolution = page.resolution;
+    request.pageType = page.npageType;
+    request.indexText = "1_1";
+    request.workingFolder = dir;
+    request.settings = &settings;
+    request.page = &page;
+    request.startKind = "0";
+    return request;
+}
+
 } // namespace
 
 TEST(FrameworkPipeline, ATextPageComesBackAsJpegWithItsResultFiles) {
@@ -58,14 +73,7 @@ TEST(FrameworkPipeline, ATextPageComesBackAsJpegWithItsResultFiles) {
 
     auto pipeline = makeFrameworkPipeline();
     ASSERT_EQ(pipeline->init(*s), 0);
-    PipelineRequest request;
-    request.faceRawPath = page.pageInfoFace->rawImagePath;
-    request.resolution = 200;
-    request.indexText = "1_1";
-    request.workingFolder = dir;
-    request.settings = s.get();
-    request.page = &page;
-    request.startKind = "0";
+    const PipelineRequest request = firstFaceRequest(page, *s, dir);
     PipelineSide face, back;
     ASSERT_EQ(pipeline->process(request, &face, &back), 0);
     pipeline->reset();
@@ -121,15 +129,7 @@ TEST(FrameworkPipeline, ABookSpreadBecomesItsPagesByTheBookMode) {
 
         auto pipeline = makeFrameworkPipeline();
         ASSERT_EQ(pipeline->init(*s), 0);
-        PipelineRequest request;
-        request.faceRawPath = raw;
-        request.resolution = layout.dpi;
-        request.pageType = page.npageType;
-        request.indexText = "1_1";
-        request.workingFolder = dir;
-        request.settings = s.get();
-        request.page = &page;
-        request.startKind = "0";
+        const PipelineRequest request = firstFaceRequest(page, *s, dir);
         PipelineSide face, back;
         ASSERT_EQ(pipeline->process(request, &face, &back), 0) << face.failedStage.toStdString();
         pipeline->reset();
@@ -200,14 +200,7 @@ TEST(FrameworkPipeline, ACarrierHalfWithoutItsOtherHalfIsCutAsAPageOfItsOwn) {
 
     auto pipeline = makeFrameworkPipeline();
     ASSERT_EQ(pipeline->init(*s), 0);
-    PipelineRequest request;
-    request.faceRawPath = raw;
-    request.resolution = 200;
-    request.indexText = "1_1";
-    request.workingFolder = dir;
-    request.settings = s.get();
-    request.page = &page;
-    request.startKind = "0";
+    const PipelineRequest request = firstFaceRequest(page, *s, dir);
     PipelineSide face, back;
     ASSERT_EQ(pipeline->process(request, &face, &back), 0) << face.failedStage.toStdString();
     pipeline->reset();
