@@ -42,9 +42,9 @@ struct Scene {
     }
 };
 
-qv::pagegen::BookSpreadLayout layoutOf(int n, bool sheet) {
+qv::pagegen::BookSpreadLayout layoutOf(int n, bool sheet, int dpi) {
     qv::pagegen::BookSpreadLayout l;
-    l.dpi = 100;
+    l.dpi = dpi;
     l.sagMm = sheet ? 4 + n % 5 * 2 : 3 + n % 6 * 2;
     l.tiltDeg = n % 2 ? -3.5 : 3.5;
     l.cameraMm = 450;
@@ -101,14 +101,31 @@ Coverage coverage(const BookSpread& s, const tagLINE_INFO& info) {
 
 } // namespace
 
-// The quality measure; it does not hold yet (the figure it prints is in the line detector's
-// notes), so it runs only when asked for.
-TEST(LineDetect, DISABLED_FoundLinesCoverTheTruthOfSpreadsAndSheets) {
+// The quality measure over twenty spreads and ten sheets: at least 80 % of the truth's lines covered. It
+// does not hold yet (the figures it prints are in the line detector's notes), so it runs only when asked
+// for. Each run names the resolution of the pictures and the paths of the detector: 100 dpi with the
+// default segment path, and the overhead scanner's own 300 dpi with each choice of paths.
+struct CoverageRun {
+    int dpi;
+    const char* paths; // DEBUG_PROCESS_SWITCH: 0 both, 1 segments (the default), 2 characters
+    const char* name;
+};
+
+void PrintTo(const CoverageRun& run, std::ostream* os) {
+    *os << run.name;
+}
+
+class LineCoverage : public ::testing::TestWithParam<CoverageRun> {};
+
+TEST_P(LineCoverage, DISABLED_FoundLinesCoverTheTruthOfSpreadsAndSheets) {
+    const CoverageRun run = GetParam();
+    SettingsSwap swap({{"trace", {{"DEBUG_PROCESS_SWITCH", run.paths}}}},
+                      std::string("coverage-") + run.name);
     int covered = 0, total = 0;
     for (bool sheet : {false, true})
         for (int n = 0; n < (sheet ? 10 : 20); ++n) {
             std::string err;
-            const auto s = qv::pagegen::renderBookSpread(layoutOf(n, sheet), &err);
+            const auto s = qv::pagegen::renderBookSpread(layoutOf(n, sheet, run.dpi), &err);
             ASSERT_TRUE(s) << err;
             Scene scene(*s);
             auto info = std::make_unique<tagLINE_INFO>();
@@ -121,10 +138,17 @@ TEST(LineDetect, DISABLED_FoundLinesCoverTheTruthOfSpreadsAndSheets) {
             covered += c.covered;
             total += c.total;
         }
-    std::printf("covered %d of %d truth lines (%.1f %%)\n", covered, total,
-                100.0 * covered / std::max(total, 1));
+    std::printf("%d dpi, paths %s: covered %d of %d truth lines (%.1f %%)\n", run.dpi, run.paths, covered,
+                total, 100.0 * covered / std::max(total, 1));
     EXPECT_GE(covered, 0.8 * total);
 }
+
+INSTANTIATE_TEST_SUITE_P(Runs, LineCoverage,
+                         ::testing::Values(CoverageRun{100, "1", "Segments100Dpi"},
+                                           CoverageRun{300, "1", "Segments300Dpi"},
+                                           CoverageRun{300, "0", "BothPaths300Dpi"},
+                                           CoverageRun{300, "2", "Characters300Dpi"}),
+                         [](const ::testing::TestParamInfo<CoverageRun>& info) { return info.param.name; });
 
 namespace {
 
