@@ -1,6 +1,7 @@
 // The detector over the build's own older engine, its dictionary set and its text detector model: the
 // built library copied into a folder of its own with the build's dictionary folder beside it.
 #include <qv/orientlegacy/TryDetectOrientation.h>
+#include <qv/pagegen/PageGen.h>
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,60 @@ TEST_F(Engine, TwoDetectionsAtOnce) {
             EXPECT_EQ(codes[t][i], 0);
             EXPECT_EQ(directions[t][i], directions[t][0]);
         }
+}
+
+} // namespace
+
+namespace {
+
+// The page turned clockwise by `quarters` quarter turns.
+qv::pagegen::Page Turned(const qv::pagegen::Page& page, int quarters) {
+    qv::pagegen::Page p = page;
+    for (int q = 0; q < quarters; ++q) {
+        std::vector<uint8_t> out(p.grey.size());
+        const int w = p.width, h = p.height;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                out[size_t(x) * size_t(h) + size_t(h - 1 - y)] = p.grey[size_t(y) * size_t(w) + size_t(x)];
+        p.grey.swap(out);
+        std::swap(p.width, p.height);
+    }
+    return p;
+}
+
+// A generated page in its four turns: the detection says how far to turn it back.
+TEST_F(Engine, AGeneratedPageIsTurnedBackUpright) {
+    ASSERT_EQ(init_(), 0);
+    struct Kind {
+        const char* what;
+        qv::pagegen::Script script;
+        bool vertical;
+        int dpi;
+    };
+    for (const Kind& kind : {Kind{"latin 300 dpi", qv::pagegen::Script::Latin, false, 300},
+                             Kind{"japanese rows 200 dpi", qv::pagegen::Script::Cjk, false, 200}}) {
+        qv::pagegen::PageLayout layout;
+        layout.dpi = kind.dpi;
+        layout.widthPx = kind.dpi * 6;
+        layout.heightPx = kind.dpi * 8;
+        layout.script = kind.script;
+        layout.vertical = kind.vertical;
+        layout.fontPt = 10;
+        layout.marginInch = 0.6;
+        layout.seed = 77;
+        const auto page = qv::pagegen::render(layout);
+        ASSERT_TRUE(page);
+        for (int quarters = 0; quarters < 4; ++quarters) {
+            SCOPED_TRACE(testing::Message() << kind.what << ", turned " << quarters);
+            qv::pagegen::Page turned = Turned(*page, quarters);
+            ZarnImageInfo info = Grey(turned.grey, turned.width, turned.height);
+            info.resolution = kind.dpi;
+            int32_t direction = 7, script = 7;
+            EXPECT_EQ(detect_(&info, &direction, &script), 0);
+            EXPECT_EQ(direction, (4 - quarters) % 4);
+            EXPECT_EQ(script, kind.script == qv::pagegen::Script::Latin ? 2 : 0);
+        }
+    }
 }
 
 } // namespace
