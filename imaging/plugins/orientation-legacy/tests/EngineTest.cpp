@@ -159,3 +159,63 @@ TEST_F(Engine, AGeneratedPageIsTurnedBackUpright) {
 }
 
 } // namespace
+
+namespace {
+
+// The share of right directions and script classes over generated Latin and Japanese pages (Japanese
+// across and in columns) at 200 and 300 dpi in their four turns; blank pages get no direction.
+TEST_F(Engine, QualityOnGeneratedPages) {
+    ASSERT_EQ(init_(), 0);
+    struct Kind {
+        const char* what;
+        qv::pagegen::Script script;
+        bool vertical;
+        int32_t group;
+    };
+    const Kind kinds[] = {{"latin", qv::pagegen::Script::Latin, false, 2},
+                          {"japanese rows", qv::pagegen::Script::Cjk, false, 0},
+                          {"japanese columns", qv::pagegen::Script::Cjk, true, 0}};
+    int pages = 0, right = 0, scripts = 0;
+    for (const Kind& kind : kinds)
+        for (int dpi : {200, 300})
+            for (uint32_t seed : {11u, 12u, 13u}) {
+                qv::pagegen::PageLayout layout;
+                layout.dpi = dpi;
+                layout.widthPx = dpi * 6;
+                layout.heightPx = dpi * 8;
+                layout.script = kind.script;
+                layout.vertical = kind.vertical;
+                layout.fontPt = 9.0 + seed % 3;
+                layout.marginInch = 0.6;
+                layout.seed = seed;
+                const auto page = qv::pagegen::render(layout);
+                ASSERT_TRUE(page);
+                int kindRight = 0;
+                for (int quarters = 0; quarters < 4; ++quarters) {
+                    qv::pagegen::Page turned = Turned(*page, quarters);
+                    ZarnImageInfo info = Grey(turned.grey, turned.width, turned.height);
+                    info.resolution = dpi;
+                    int32_t direction = 7, script = 7;
+                    ASSERT_EQ(detect_(&info, &direction, &script), 0);
+                    ++pages;
+                    kindRight += direction == (4 - quarters) % 4 ? 1 : 0;
+                    scripts += script == kind.group ? 1 : 0;
+                }
+                right += kindRight;
+                std::printf("%s, %d dpi, seed %u: %d of 4 turns right\n", kind.what, dpi, seed, kindRight);
+            }
+    for (int dpi : {200, 300}) {
+        std::vector<uint8_t> blank(size_t(dpi) * 6 * size_t(dpi) * 8, 255);
+        ZarnImageInfo info = Grey(blank, dpi * 6, dpi * 8);
+        info.resolution = dpi;
+        int32_t direction = 7, script = 7;
+        ASSERT_EQ(detect_(&info, &direction, &script), 0);
+        EXPECT_EQ(direction, -1) << "a blank page at " << dpi << " dpi";
+    }
+    std::printf("directions right: %d of %d pages (%.1f %%), script classes right: %d (%.1f %%)\n", right,
+                pages, 100.0 * right / pages, scripts, 100.0 * scripts / pages);
+    EXPECT_GE(right * 10, pages * 9);
+    EXPECT_GE(scripts * 100, pages * 85);
+}
+
+} // namespace
