@@ -77,20 +77,31 @@ TEST_F(Engine, TheBuiltDictionaryFolderLoadsAgainAfterFinalise) {
 
 namespace {
 
+// Two detections at once, one of them reading a text page with the engine: both get the answer
+// they get alone.
 TEST_F(Engine, TwoDetectionsAtOnce) {
     ASSERT_EQ(init_(), 0);
-    std::vector<uint8_t> pages[2] = {std::vector<uint8_t>(size_t(400) * 300, 255),
-                                     std::vector<uint8_t>(size_t(400) * 300, 255)};
+    qv::pagegen::PageLayout layout;
+    layout.dpi = 200;
+    layout.widthPx = 1200;
+    layout.heightPx = 1600;
+    layout.fontPt = 10;
+    layout.seed = 5;
+    const auto text = qv::pagegen::render(layout);
+    ASSERT_TRUE(text);
+    const int sizes[2][2] = {{400, 300}, {text->width, text->height}};
+    std::vector<uint8_t> pages[2] = {std::vector<uint8_t>(size_t(400) * 300, 255), text->grey};
     for (int y = 100; y < 120; ++y)
         for (int x = 40; x < 360; x += 3)
-            pages[1][size_t(y) * 400 + size_t(x)] = 0;
+            pages[0][size_t(y) * 400 + size_t(x)] = 0;
     int32_t codes[2][3] = {}, directions[2][3] = {};
     std::thread threads[2];
     for (int t = 0; t < 2; ++t)
         threads[t] = std::thread([&, t] {
             for (int i = 0; i < 3; ++i) {
                 std::vector<uint8_t> copy = pages[t];
-                const ZarnImageInfo page = Grey(copy, 400, 300);
+                ZarnImageInfo page = Grey(copy, sizes[t][0], sizes[t][1]);
+                page.resolution = 200;
                 int32_t script = 0;
                 codes[t][i] = detect_(&page, &directions[t][i], &script);
             }
@@ -102,6 +113,7 @@ TEST_F(Engine, TwoDetectionsAtOnce) {
             EXPECT_EQ(codes[t][i], 0);
             EXPECT_EQ(directions[t][i], directions[t][0]);
         }
+    EXPECT_EQ(directions[1][0], 0) << "the upright text page";
 }
 
 } // namespace
