@@ -256,4 +256,119 @@ TEST(DirectionRecognition, LinesThatCannotBeRead) {
     }
 }
 
+// A scripted engine: each text recognition answers the next reading of the script, one character
+// whose box is mirrored between the readings of a half turn; a distance of 0 fails the call.
+struct ScriptedEngine {
+    static inline std::vector<uint16_t> distances;
+    static inline size_t next = 0;
+    static inline int32_t width = 0;
+    static uint32_t Text(VUMOOCR_RESULT_SIZE* size, const uint16_t*, int32_t, VUMOOCR_IMAGE image,
+                         VUMOOCR_PARAM) {
+        width = image.area.right + 1;
+        if (next >= distances.size() || distances[next] == 0) {
+            ++next;
+            return 1;
+        }
+        size->charCount = 1;
+        return 0;
+    }
+    static uint32_t Result(VUMOOCR_RESULT* r) {
+        const bool turned = next % 2 == 1;
+        VUMOOCR_CHAR& c = r->chars[0];
+        for (VUMOOCR_CAND& k : c.cand)
+            k = {0, 0xFFFF};
+        c.cand[0] = {'k', distances[next++]};
+        const uint16_t lo = 2, hi = 5;
+        c.rect = turned ? VUMOOCR_AREA{uint16_t(width - 1 - hi), 1, uint16_t(width - 1 - lo), 8}
+                        : VUMOOCR_AREA{lo, 1, hi, 8};
+        r->charCount = 1;
+        return 0;
+    }
+};
+
+struct Vote {
+    int32_t status, direction, score, accepted, usable;
+    float margin;
+    size_t reads;
+};
+
+// Horizontal lines read by the scripted engine; each pair of distances is one line's two readings.
+Vote Read(std::vector<uint16_t> distances, int32_t lineCount) {
+    ScriptedEngine::distances = std::move(distances);
+    ScriptedEngine::next = 0;
+    ENGINEOBJ engine{};
+    engine.text3AutoOrientation = &ScriptedEngine::Text;
+    engine.result = &ScriptedEngine::Result;
+    const int32_t W = 60, H = 14;
+    std::vector<uint8_t> page(size_t(400) * 200, 255);
+    std::vector<zarn::TEXTLINE> lines(static_cast<size_t>(lineCount));
+    std::vector<zarn::TEXT_IMAGE> images(static_cast<size_t>(lineCount));
+    std::vector<zarn::TEXT_IMAGE*> pointers;
+    // Three small blocks: no rule, no speck, no lean.
+    std::vector<uint8_t> pixels(size_t(W) * H, 255);
+    for (int32_t x0 : {5, 25, 45})
+        for (int32_t y = 3; y < 11; ++y)
+            for (int32_t x = x0; x < x0 + 8; ++x)
+                pixels[size_t(y) * W + size_t(x)] = 0;
+    for (int32_t i = 0; i < lineCount; ++i) {
+        lines[size_t(i)].box = {10, 10 + 20 * i, 69, 23 + 20 * i};
+        images[size_t(i)] =
+            zarn::TEXT_IMAGE{W, H, pixels.data(), pixels.data(), 0, lines[size_t(i)].box, 1, 1.0f, 0};
+        pointers.push_back(&images[size_t(i)]);
+    }
+    Vote v{};
+    v.usable = lineCount;
+    v.score = -5;
+    v.margin = -5;
+    int32_t count = 0;
+    v.status = textline_direction_OCR_v3(page.data(), 400, 200, lines.data(), 1, pointers.data(), lineCount,
+                                         &v.usable, 0, &engine, &engine, &v.direction, &v.score, &v.margin,
+                                         &v.accepted, &count, nullptr);
+    v.reads = ScriptedEngine::next;
+    return v;
+}
+
+TEST(DirectionRecognition, TheVoteOverTheLines) {
+    {
+        SCOPED_TRACE("two strong votes decide at once");
+        const Vote v = Read({100, 200, 100, 300, 100, 200}, 3);
+        EXPECT_EQ(v.status, 0);
+        EXPECT_EQ(v.direction, 0);
+        EXPECT_EQ(v.accepted, 2);
+        EXPECT_EQ(v.reads, 4u) << "the third line is not read";
+        EXPECT_EQ(v.score, 100);
+        EXPECT_FLOAT_EQ(v.margin, 2.0f);
+    }
+    {
+        SCOPED_TRACE("2 to 1 without strong votes is not decided");
+        const Vote v = Read({100, 110, 110, 100, 100, 110, 100, 110}, 4);
+        EXPECT_EQ(v.status, 0);
+        EXPECT_EQ(v.direction, 0);
+        EXPECT_EQ(v.accepted, 4);
+    }
+    {
+        SCOPED_TRACE("tied votes and equal margins give the runner-up");
+        const Vote v = Read({100, 110, 110, 100}, 2);
+        EXPECT_EQ(v.status, 0);
+        EXPECT_EQ(v.direction, 2);
+        EXPECT_EQ(v.score, 100);
+        EXPECT_NEAR(v.margin, 0.1f, 1e-6);
+    }
+    {
+        SCOPED_TRACE("a failed reading drops its line and leaves the counter");
+        const Vote v = Read({0, 100, 200}, 2);
+        EXPECT_EQ(v.status, 0);
+        EXPECT_EQ(v.direction, 0);
+        EXPECT_EQ(v.accepted, 1);
+        EXPECT_EQ(v.usable, 2);
+    }
+    {
+        SCOPED_TRACE("no line scored");
+        const Vote v = Read({0, 0}, 2);
+        EXPECT_EQ(v.status, kReadNoLine);
+        EXPECT_EQ(v.direction, -1);
+        EXPECT_EQ(v.score, -5);
+    }
+}
+
 } // namespace
