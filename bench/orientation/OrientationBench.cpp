@@ -308,9 +308,9 @@ int PageBench(const std::string& libDir, int pageCount, int reps) {
         total[5] += theirsScript[size_t(k)];
     }
     const double all = double(pages.size());
-    std::printf("  %-22s %15.1f %% %15.1f %% %15.1f %% %15.1f %% %17.1f %% %15.1f %%\n", "all", 100 * total[0] / all,
-                100 * total[1] / all, 100 * total[2] / all, 100 * total[3] / all, 100 * total[4] / all,
-                100 * total[5] / all);
+    std::printf("  %-22s %15.1f %% %15.1f %% %15.1f %% %15.1f %% %17.1f %% %15.1f %%\n", "all",
+                100 * total[0] / all, 100 * total[1] / all, 100 * total[2] / all, 100 * total[3] / all,
+                100 * total[4] / all, 100 * total[5] / all);
     std::printf("time per page:\n");
     PrintTimes("ours (plug-in process entry)", oursWall, oursCpu);
     PrintTimes("earlier detector (entry)", earlierWall, earlierCpu);
