@@ -222,6 +222,7 @@ PassLines PageRun::FindLines(bool negative) {
                               p.verifiedCount[0], p.verified[1], p.verifiedCount[1], dominant,
                               p.chosen[0].data(), &p.chosenCount[0], p.chosen[1].data(), &p.chosenCount[1]);
     out.selected = p.chosenCount[0] + p.chosenCount[1];
+    out.dominant = dominant;
 
     // The detector's verdict on each line reads the page as given, also in the inverted pass.
     if (engines_.td != nullptr)
@@ -320,6 +321,7 @@ int32_t RunDetection(PageSteps& steps, AD_OUTPUT& out) {
 
     const PassLines positive = steps.FindLines(false);
     if (positive.status != 0) return positive.status;
+    out.dominant = positive.dominant;
     out.language_pos = positive.language;
     out.group_pos = positive.group;
     if (positive.language >= directional && positive.usable >= 2) {
@@ -339,6 +341,7 @@ int32_t RunDetection(PageSteps& steps, AD_OUTPUT& out) {
         if (const int32_t status = steps.Invert(); status != 0) return status;
         negative = steps.FindLines(true);
         if (negative.status != 0) return negative.status;
+        out.dominant = negative.dominant;
         out.language_neg = negative.language;
         out.group_neg = negative.group;
         if (negative.language >= directional && negative.usable >= 2) {
