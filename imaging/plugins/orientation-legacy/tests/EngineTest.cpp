@@ -143,9 +143,11 @@ TEST_F(Engine, AGeneratedPageIsTurnedBackUpright) {
         qv::pagegen::Script script;
         bool vertical;
         int dpi;
+        bool inverted; // light text on a dark ground: read by the inverted pass
     };
-    for (const Kind& kind : {Kind{"latin 300 dpi", qv::pagegen::Script::Latin, false, 300},
-                             Kind{"japanese rows 200 dpi", qv::pagegen::Script::Cjk, false, 200}}) {
+    for (const Kind& kind : {Kind{"latin 300 dpi", qv::pagegen::Script::Latin, false, 300, false},
+                             Kind{"japanese rows 200 dpi", qv::pagegen::Script::Cjk, false, 200, false},
+                             Kind{"latin 300 dpi, inverted", qv::pagegen::Script::Latin, false, 300, true}}) {
         qv::pagegen::PageLayout layout;
         layout.dpi = kind.dpi;
         layout.widthPx = kind.dpi * 6;
@@ -155,8 +157,11 @@ TEST_F(Engine, AGeneratedPageIsTurnedBackUpright) {
         layout.fontPt = 10;
         layout.marginInch = 0.6;
         layout.seed = 77;
-        const auto page = qv::pagegen::render(layout);
+        auto page = qv::pagegen::render(layout);
         ASSERT_TRUE(page);
+        if (kind.inverted)
+            for (uint8_t& v : page->grey)
+                v = uint8_t(255 - v);
         for (int quarters = 0; quarters < 4; ++quarters) {
             SCOPED_TRACE(testing::Message() << kind.what << ", turned " << quarters);
             qv::pagegen::Page turned = Turned(*page, quarters);
