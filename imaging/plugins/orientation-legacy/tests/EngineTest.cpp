@@ -7,6 +7,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -178,6 +179,32 @@ TEST_F(Engine, AGeneratedPageIsTurnedBackUpright) {
 } // namespace
 
 namespace {
+
+// Rows longer than the page is wide give the answer of the same page without padding.
+TEST_F(Engine, PaddedRowsGiveTheSameAnswer) {
+    ASSERT_EQ(init_(), 0);
+    qv::pagegen::PageLayout layout;
+    layout.dpi = 200;
+    layout.widthPx = 1200;
+    layout.heightPx = 1600;
+    layout.fontPt = 10;
+    layout.seed = 21;
+    const auto page = qv::pagegen::render(layout);
+    ASSERT_TRUE(page);
+    const qv::pagegen::Page turned = Turned(*page, 1);
+    const int rowBytes = turned.width + 37;
+    std::vector<uint8_t> padded(size_t(rowBytes) * size_t(turned.height), 0);
+    for (int y = 0; y < turned.height; ++y)
+        std::copy_n(turned.grey.begin() + std::ptrdiff_t(size_t(y) * size_t(turned.width)), turned.width,
+                    padded.begin() + std::ptrdiff_t(size_t(y) * size_t(rowBytes)));
+    ZarnImageInfo info = Grey(padded, turned.width, turned.height);
+    info.rowbytes = rowBytes;
+    info.resolution = 200;
+    int32_t direction = 7, script = 7;
+    ASSERT_EQ(detect_(&info, &direction, &script), 0);
+    EXPECT_EQ(direction, 3);
+    EXPECT_EQ(script, 2);
+}
 
 // The share of right directions and script classes over generated Latin and Japanese pages (Japanese
 // across and in columns) at 200 and 300 dpi in their four turns; blank pages get no direction.
