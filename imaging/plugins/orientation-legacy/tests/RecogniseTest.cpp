@@ -293,23 +293,24 @@ struct Vote {
 };
 
 // Horizontal lines read by the scripted engine; each pair of distances is one line's two readings.
-Vote Read(std::vector<uint16_t> distances, int32_t lineCount) {
+Vote Read(std::vector<uint16_t> distances, int32_t lineCount, bool italic = false) {
     ScriptedEngine::distances = std::move(distances);
     ScriptedEngine::next = 0;
     ENGINEOBJ engine{};
     engine.text3AutoOrientation = &ScriptedEngine::Text;
     engine.result = &ScriptedEngine::Result;
-    const int32_t W = 60, H = 14;
+    const int32_t W = italic ? 160 : 60, H = italic ? 30 : 14;
     std::vector<uint8_t> page(size_t(400) * 200, 255);
     std::vector<zarn::TEXTLINE> lines(static_cast<size_t>(lineCount));
     std::vector<zarn::TEXT_IMAGE> images(static_cast<size_t>(lineCount));
     std::vector<zarn::TEXT_IMAGE*> pointers;
-    // Three small blocks: no rule, no speck, no lean.
+    // Three small blocks (no rule, no speck, no lean), or leaning bars.
     std::vector<uint8_t> pixels(size_t(W) * H, 255);
     for (int32_t x0 : {5, 25, 45})
         for (int32_t y = 3; y < 11; ++y)
             for (int32_t x = x0; x < x0 + 8; ++x)
                 pixels[size_t(y) * W + size_t(x)] = 0;
+    if (italic) pixels = Bars(W, H, 0.3);
     for (int32_t i = 0; i < lineCount; ++i) {
         lines[size_t(i)].box = {10, 10 + 20 * i, 69, 23 + 20 * i};
         images[size_t(i)] =
@@ -361,6 +362,14 @@ TEST(DirectionRecognition, TheVoteOverTheLines) {
         EXPECT_EQ(v.direction, 0);
         EXPECT_EQ(v.accepted, 1);
         EXPECT_EQ(v.usable, 2);
+    }
+    {
+        SCOPED_TRACE("a line set upright is taken even unread");
+        const Vote v = Read({0}, 1, true);
+        EXPECT_EQ(v.status, 0);
+        EXPECT_EQ(v.direction, 0);
+        EXPECT_EQ(v.accepted, 1);
+        EXPECT_EQ(v.score, 10000);
     }
     {
         SCOPED_TRACE("no line scored");
