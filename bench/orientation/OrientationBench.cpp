@@ -1,12 +1,15 @@
-// Page orientation: the orientation plug-in against Tesseract's orientation and script detection
-// (osd.traineddata through the library, page segmentation mode 0) on the same rendered pages, and the
-// plug-in's network layers against OpenCV's dnn module on the same weights and input, in one run.
+// Page orientation: the orientation plug-in and the earlier orientation detector (its library loaded as
+// its callers load it) against Tesseract's orientation and script detection (osd.traineddata through
+// the library, page segmentation mode 0) on the same rendered pages, and the plug-in's network layers
+// against OpenCV's dnn module on the same weights and input, in one run.
 //
 //   orientation_bench [--pages N] [--reps R] [--batch B]
 //
 // Pages: N upright pages (default 36) of nine kinds (Latin, Cyrillic, Japanese and Chinese horizontal
-// and vertical, Korean, Arabic, Thai) at 200 dpi, each read in the four turns. Both sides get the same
-// grey pixels and resolution and answer a direction and a script; both run with four threads at most
+// and vertical, Korean, Arabic, Thai) at 200 dpi, each read in the four turns. All sides get the same
+// grey pixels and resolution and answer a direction and a script (the earlier detector's script classes
+// are its script model's: Japanese with Chinese and Korean, Latin, Arabic, Thai; it has none for
+// Cyrillic, which counts as unknown); all run with four threads at most
 // (the plug-in's binarisation bands with OPENBLAS_NUM_THREADS=1 for its products, OMP_THREAD_LIMIT=4 for
 // Tesseract; the program starts itself again with these set). Repetitions are interleaved
 // page by page; the median wall and CPU time per page are printed with their spread. Tesseract's
@@ -19,6 +22,7 @@
 #include "Shell.h"
 #include "qv/bench/Percentiles.h"
 
+#include <qv/orientlegacy/TryDetectOrientation.h>
 #include <qv/pagegen/PageGen.h>
 
 #include <leptonica/allheaders.h>
@@ -39,6 +43,7 @@
 #include <string>
 #include <vector>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 namespace {
@@ -106,6 +111,31 @@ int TesseractClass(const char* script) {
     return it == classes.end() ? -1 : it->second;
 }
 
+// The earlier detector's script groups of each kind (-1: none of its classes; two for the scripts its
+// model also classes read upside down).
+const int kEarlierGroups[][2] = {{2, 2}, {-1, -1}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {3, 4}, {5, 6}};
+static_assert(std::size(kEarlierGroups) == std::size(kKinds));
+
+// The earlier detector's library, bound by name as its callers bind it.
+struct EarlierDetector {
+    void* handle = nullptr;
+    int32_t (*init)() = nullptr;
+    int32_t (*detect)(const ZarnImageInfo*, int32_t*, int32_t*) = nullptr;
+    int32_t (*fini)() = nullptr;
+    bool Open(const std::string& path) {
+        handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) return false;
+        init = reinterpret_cast<decltype(init)>(dlsym(handle, "InitializeDetectOrientation"));
+        detect = reinterpret_cast<decltype(detect)>(dlsym(handle, "DetectOrientation"));
+        fini = reinterpret_cast<decltype(fini)>(dlsym(handle, "FinalizeDetectOrientation"));
+        return init != nullptr && detect != nullptr && fini != nullptr && init() == 0;
+    }
+    ~EarlierDetector() {
+        if (fini != nullptr) fini();
+        if (handle != nullptr) dlclose(handle);
+    }
+};
+
 struct Reading {
     bool direction = false, script = false;
     double wall = 0, cpu = 0;
@@ -131,6 +161,32 @@ Reading Ours(Page& page) {
     r.direction = rc == kZarnOk && result[0] == (4 - page.quarters) % 4 + 1;
     r.script = rc == kZarnOk &&
                (result[1] == kKinds[page.kind].language || result[1] == kKinds[page.kind].turnedLanguage);
+    return r;
+}
+
+Reading Earlier(const EarlierDetector& earlier, Page& page) {
+    qv::pagegen::Page& p = page.image;
+    ZarnImageInfo image{};
+    image.infoSize = sizeof image;
+    image.depth = 8;
+    image.resolution = 200;
+    image.width = p.width;
+    image.height = p.height;
+    image.rowbytes = p.width;
+    // The detector may overwrite a page with a textured background with its smoothed copy.
+    std::vector<uint8_t> pixels = p.grey;
+    image.data = pixels.data();
+    int32_t direction = -9, script = -9;
+    Reading r;
+    const double c0 = CpuSeconds();
+    const auto t0 = Clock::now();
+    const int32_t rc = earlier.detect(&image, &direction, &script);
+    r.wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    r.cpu = CpuSeconds() - c0;
+    // The detector answers the clockwise turn that sets the page upright.
+    r.direction = rc == kTryOk && direction == (4 - page.quarters) % 4;
+    const int* groups = kEarlierGroups[page.kind];
+    r.script = rc == kTryOk && script >= 0 && (script == groups[0] || script == groups[1]);
     return r;
 }
 
@@ -175,6 +231,12 @@ int PageBench(const std::string& libDir, int pageCount, int reps) {
                      libDir.c_str(), rc);
         return 1;
     }
+    EarlierDetector earlier;
+    if (!earlier.Open(ZARN_BENCH_EARLIER)) {
+        std::fprintf(stderr, "orientation_bench: the earlier detector %s does not load or initialise\n",
+                     ZARN_BENCH_EARLIER);
+        return 1;
+    }
     tesseract::TessBaseAPI api;
     const auto s0 = Clock::now();
     if (api.Init(nullptr, "osd", tesseract::OEM_TESSERACT_ONLY) != 0) {
@@ -206,46 +268,57 @@ int PageBench(const std::string& libDir, int pageCount, int reps) {
             pages.push_back({n % kKindCount, q, Turned(*page, q)});
     }
 
-    std::vector<double> oursWall, oursCpu, theirsWall, theirsCpu;
+    std::vector<double> oursWall, oursCpu, theirsWall, theirsCpu, earlierWall, earlierCpu;
     std::vector<int> oursDir(kKindCount), oursScript(kKindCount), theirsDir(kKindCount),
-        theirsScript(kKindCount), perKind(kKindCount);
+        theirsScript(kKindCount), earlierDir(kKindCount), earlierScript(kKindCount), perKind(kKindCount);
     for (int r = 0; r < reps; ++r)
         for (Page& page : pages) {
-            const Reading a = Ours(page), b = Theirs(api, page);
+            const Reading a = Ours(page), e = Earlier(earlier, page), b = Theirs(api, page);
             oursWall.push_back(a.wall);
             oursCpu.push_back(a.cpu);
+            earlierWall.push_back(e.wall);
+            earlierCpu.push_back(e.cpu);
             theirsWall.push_back(b.wall);
             theirsCpu.push_back(b.cpu);
             if (r != 0) continue;
             ++perKind[size_t(page.kind)];
             oursDir[size_t(page.kind)] += a.direction;
             oursScript[size_t(page.kind)] += a.script;
+            earlierDir[size_t(page.kind)] += e.direction;
+            earlierScript[size_t(page.kind)] += e.script;
             theirsDir[size_t(page.kind)] += b.direction;
             theirsScript[size_t(page.kind)] += b.script;
         }
     std::printf("page orientation: %zu pages (%d upright pages in four turns, 200 dpi, 1400 x 1800), %d "
                 "repetitions interleaved\n",
                 pages.size(), pageCount, reps);
-    std::printf("  %-22s %17s %17s %17s %17s\n", "right answers", "ours direction", "ours script",
-                "tesseract direction", "tesseract script");
-    int total[4] = {};
+    std::printf("  %-22s %17s %17s %17s %17s %19s %17s\n", "right answers", "ours direction", "ours script",
+                "earlier direction", "earlier script", "tesseract direction", "tesseract script");
+    int total[6] = {};
     for (int k = 0; k < kKindCount; ++k) {
-        std::printf("  %-22s %10d of %3d %10d of %3d %12d of %3d %10d of %3d\n", kKinds[k].name,
-                    oursDir[size_t(k)], perKind[size_t(k)], oursScript[size_t(k)], perKind[size_t(k)],
-                    theirsDir[size_t(k)], perKind[size_t(k)], theirsScript[size_t(k)], perKind[size_t(k)]);
+        const int n = perKind[size_t(k)];
+        std::printf("  %-22s %10d of %3d %10d of %3d %10d of %3d %10d of %3d %12d of %3d %10d of %3d\n",
+                    kKinds[k].name, oursDir[size_t(k)], n, oursScript[size_t(k)], n, earlierDir[size_t(k)], n,
+                    earlierScript[size_t(k)], n, theirsDir[size_t(k)], n, theirsScript[size_t(k)], n);
         total[0] += oursDir[size_t(k)];
         total[1] += oursScript[size_t(k)];
-        total[2] += theirsDir[size_t(k)];
-        total[3] += theirsScript[size_t(k)];
+        total[2] += earlierDir[size_t(k)];
+        total[3] += earlierScript[size_t(k)];
+        total[4] += theirsDir[size_t(k)];
+        total[5] += theirsScript[size_t(k)];
     }
     const double all = double(pages.size());
-    std::printf("  %-22s %15.1f %% %15.1f %% %15.1f %% %15.1f %%\n", "all", 100 * total[0] / all,
-                100 * total[1] / all, 100 * total[2] / all, 100 * total[3] / all);
+    std::printf("  %-22s %15.1f %% %15.1f %% %15.1f %% %15.1f %% %17.1f %% %15.1f %%\n", "all",
+                100 * total[0] / all, 100 * total[1] / all, 100 * total[2] / all, 100 * total[3] / all,
+                100 * total[4] / all, 100 * total[5] / all);
     std::printf("time per page:\n");
     PrintTimes("ours (plug-in process entry)", oursWall, oursCpu);
+    PrintTimes("earlier detector (entry)", earlierWall, earlierCpu);
     PrintTimes("tesseract (osd, psm 0)", theirsWall, theirsCpu);
     std::printf("  ratio tesseract / ours (median wall): %.2f\n",
                 Summary(theirsWall).median / std::max(1e-9, Summary(oursWall).median));
+    std::printf("  ratio tesseract / earlier detector (median wall): %.2f\n",
+                Summary(theirsWall).median / std::max(1e-9, Summary(earlierWall).median));
     std::printf("  tesseract start-up (loading osd, once a process): %.1f ms\n", 1000 * startUp);
     FinalizeDetectOrientation_YRMA();
     return 0;

@@ -41,6 +41,7 @@ struct PassLines {
     int32_t language = -1; // class of the script model
     int32_t hint = -1;     // direction a directional language gives
     int32_t group = -1;
+    int32_t dominant = -1;   // writing direction of most lines: 0 across, 1 in columns, -1 undecided
     int32_t methods[3] = {}; // lines cut by each of the line-image methods (the positive pass)
 };
 

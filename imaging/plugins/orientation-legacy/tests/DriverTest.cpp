@@ -153,10 +153,13 @@ TEST(Driver, NoUsableLineFallsBackToAlignment) {
     for (const int32_t aligned : {2, -1}) {
         ScriptedSteps steps;
         steps.lines[0] = Lines(0);
+        steps.lines[0].dominant = 0;
         steps.lines[1] = Lines(0);
+        steps.lines[1].dominant = 1;
         steps.alignedDirection = aligned;
         AD_OUTPUT out{};
         ASSERT_EQ(RunDetection(steps, out), 0);
+        EXPECT_EQ(out.dominant, 1) << "the inverted pass's verdict";
         EXPECT_EQ(steps.reads, 0);
         EXPECT_EQ(steps.inversions, 1);
         EXPECT_EQ(steps.alignments, 1);

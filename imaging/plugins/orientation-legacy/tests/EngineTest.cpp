@@ -1,11 +1,13 @@
 // The detector over the build's own older engine, its dictionary set and its text detector model: the
 // built library copied into a folder of its own with the build's dictionary folder beside it.
 #include <qv/orientlegacy/TryDetectOrientation.h>
+#include <qv/pagegen/PageGen.h>
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -76,20 +78,31 @@ TEST_F(Engine, TheBuiltDictionaryFolderLoadsAgainAfterFinalise) {
 
 namespace {
 
+// Two detections at once, one of them reading a text page with the engine: both get the answer
+// they get alone.
 TEST_F(Engine, TwoDetectionsAtOnce) {
     ASSERT_EQ(init_(), 0);
-    std::vector<uint8_t> pages[2] = {std::vector<uint8_t>(size_t(400) * 300, 255),
-                                     std::vector<uint8_t>(size_t(400) * 300, 255)};
+    qv::pagegen::PageLayout layout;
+    layout.dpi = 200;
+    layout.widthPx = 1200;
+    layout.heightPx = 1600;
+    layout.fontPt = 10;
+    layout.seed = 5;
+    const auto text = qv::pagegen::render(layout);
+    ASSERT_TRUE(text);
+    const int sizes[2][2] = {{400, 300}, {text->width, text->height}};
+    std::vector<uint8_t> pages[2] = {std::vector<uint8_t>(size_t(400) * 300, 255), text->grey};
     for (int y = 100; y < 120; ++y)
         for (int x = 40; x < 360; x += 3)
-            pages[1][size_t(y) * 400 + size_t(x)] = 0;
+            pages[0][size_t(y) * 400 + size_t(x)] = 0;
     int32_t codes[2][3] = {}, directions[2][3] = {};
     std::thread threads[2];
     for (int t = 0; t < 2; ++t)
         threads[t] = std::thread([&, t] {
             for (int i = 0; i < 3; ++i) {
                 std::vector<uint8_t> copy = pages[t];
-                const ZarnImageInfo page = Grey(copy, 400, 300);
+                ZarnImageInfo page = Grey(copy, sizes[t][0], sizes[t][1]);
+                page.resolution = 200;
                 int32_t script = 0;
                 codes[t][i] = detect_(&page, &directions[t][i], &script);
             }
@@ -101,6 +114,152 @@ TEST_F(Engine, TwoDetectionsAtOnce) {
             EXPECT_EQ(codes[t][i], 0);
             EXPECT_EQ(directions[t][i], directions[t][0]);
         }
+    EXPECT_EQ(directions[1][0], 0) << "the upright text page";
+}
+
+} // namespace
+
+namespace {
+
+// The page turned clockwise by `quarters` quarter turns.
+qv::pagegen::Page Turned(const qv::pagegen::Page& page, int quarters) {
+    qv::pagegen::Page p = page;
+    for (int q = 0; q < quarters; ++q) {
+        std::vector<uint8_t> out(p.grey.size());
+        const int w = p.width, h = p.height;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                out[size_t(x) * size_t(h) + size_t(h - 1 - y)] = p.grey[size_t(y) * size_t(w) + size_t(x)];
+        p.grey.swap(out);
+        std::swap(p.width, p.height);
+    }
+    return p;
+}
+
+// A generated page in its four turns: the detection says how far to turn it back.
+TEST_F(Engine, AGeneratedPageIsTurnedBackUpright) {
+    ASSERT_EQ(init_(), 0);
+    struct Kind {
+        const char* what;
+        qv::pagegen::Script script;
+        bool vertical;
+        int dpi;
+        bool inverted; // light text on a dark ground: read by the inverted pass
+    };
+    for (const Kind& kind : {Kind{"latin 300 dpi", qv::pagegen::Script::Latin, false, 300, false},
+                             Kind{"japanese rows 200 dpi", qv::pagegen::Script::Cjk, false, 200, false},
+                             Kind{"latin 300 dpi, inverted", qv::pagegen::Script::Latin, false, 300, true}}) {
+        qv::pagegen::PageLayout layout;
+        layout.dpi = kind.dpi;
+        layout.widthPx = kind.dpi * 6;
+        layout.heightPx = kind.dpi * 8;
+        layout.script = kind.script;
+        layout.vertical = kind.vertical;
+        layout.fontPt = 10;
+        layout.marginInch = 0.6;
+        layout.seed = 77;
+        auto page = qv::pagegen::render(layout);
+        ASSERT_TRUE(page);
+        if (kind.inverted)
+            for (uint8_t& v : page->grey)
+                v = uint8_t(255 - v);
+        for (int quarters = 0; quarters < 4; ++quarters) {
+            SCOPED_TRACE(testing::Message() << kind.what << ", turned " << quarters);
+            qv::pagegen::Page turned = Turned(*page, quarters);
+            ZarnImageInfo info = Grey(turned.grey, turned.width, turned.height);
+            info.resolution = kind.dpi;
+            int32_t direction = 7, script = 7;
+            EXPECT_EQ(detect_(&info, &direction, &script), 0);
+            EXPECT_EQ(direction, (4 - quarters) % 4);
+            EXPECT_EQ(script, kind.script == qv::pagegen::Script::Latin ? 2 : 0);
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Rows longer than the page is wide give the answer of the same page without padding.
+TEST_F(Engine, PaddedRowsGiveTheSameAnswer) {
+    ASSERT_EQ(init_(), 0);
+    qv::pagegen::PageLayout layout;
+    layout.dpi = 200;
+    layout.widthPx = 1200;
+    layout.heightPx = 1600;
+    layout.fontPt = 10;
+    layout.seed = 21;
+    const auto page = qv::pagegen::render(layout);
+    ASSERT_TRUE(page);
+    const qv::pagegen::Page turned = Turned(*page, 1);
+    const int rowBytes = turned.width + 37;
+    std::vector<uint8_t> padded(size_t(rowBytes) * size_t(turned.height), 0);
+    for (int y = 0; y < turned.height; ++y)
+        std::copy_n(turned.grey.begin() + std::ptrdiff_t(size_t(y) * size_t(turned.width)), turned.width,
+                    padded.begin() + std::ptrdiff_t(size_t(y) * size_t(rowBytes)));
+    ZarnImageInfo info = Grey(padded, turned.width, turned.height);
+    info.rowbytes = rowBytes;
+    info.resolution = 200;
+    int32_t direction = 7, script = 7;
+    ASSERT_EQ(detect_(&info, &direction, &script), 0);
+    EXPECT_EQ(direction, 3);
+    EXPECT_EQ(script, 2);
+}
+
+// The share of right directions and script classes over generated Latin and Japanese pages (Japanese
+// across and in columns) at 200 and 300 dpi in their four turns; blank pages get no direction.
+TEST_F(Engine, QualityOnGeneratedPages) {
+    ASSERT_EQ(init_(), 0);
+    struct Kind {
+        const char* what;
+        qv::pagegen::Script script;
+        bool vertical;
+        int32_t group;
+    };
+    const Kind kinds[] = {{"latin", qv::pagegen::Script::Latin, false, 2},
+                          {"japanese rows", qv::pagegen::Script::Cjk, false, 0},
+                          {"japanese columns", qv::pagegen::Script::Cjk, true, 0}};
+    int pages = 0, right = 0, scripts = 0;
+    for (const Kind& kind : kinds)
+        for (int dpi : {200, 300})
+            for (uint32_t seed : {11u, 12u, 13u}) {
+                qv::pagegen::PageLayout layout;
+                layout.dpi = dpi;
+                layout.widthPx = dpi * 6;
+                layout.heightPx = dpi * 8;
+                layout.script = kind.script;
+                layout.vertical = kind.vertical;
+                layout.fontPt = 9.0 + seed % 3;
+                layout.marginInch = 0.6;
+                layout.seed = seed;
+                const auto page = qv::pagegen::render(layout);
+                ASSERT_TRUE(page);
+                int kindRight = 0;
+                for (int quarters = 0; quarters < 4; ++quarters) {
+                    qv::pagegen::Page turned = Turned(*page, quarters);
+                    ZarnImageInfo info = Grey(turned.grey, turned.width, turned.height);
+                    info.resolution = dpi;
+                    int32_t direction = 7, script = 7;
+                    ASSERT_EQ(detect_(&info, &direction, &script), 0);
+                    ++pages;
+                    kindRight += direction == (4 - quarters) % 4 ? 1 : 0;
+                    scripts += script == kind.group ? 1 : 0;
+                }
+                right += kindRight;
+                std::printf("%s, %d dpi, seed %u: %d of 4 turns right\n", kind.what, dpi, seed, kindRight);
+            }
+    for (int dpi : {200, 300}) {
+        std::vector<uint8_t> blank(size_t(dpi) * 6 * size_t(dpi) * 8, 255);
+        ZarnImageInfo info = Grey(blank, dpi * 6, dpi * 8);
+        info.resolution = dpi;
+        int32_t direction = 7, script = 7;
+        ASSERT_EQ(detect_(&info, &direction, &script), 0);
+        EXPECT_EQ(direction, -1) << "a blank page at " << dpi << " dpi";
+    }
+    std::printf("directions right: %d of %d pages (%.1f %%), script classes right: %d (%.1f %%)\n", right,
+                pages, 100.0 * right / pages, scripts, 100.0 * scripts / pages);
+    EXPECT_GE(right * 10, pages * 9);
+    EXPECT_GE(scripts * 100, pages * 85);
 }
 
 } // namespace

@@ -100,4 +100,52 @@ TEST(LineSelection, TheRuledFormWithoutRulesChoosesAsThePlainOne) {
     EXPECT_EQ(hCount, plain.hCount);
 }
 
+// A line with a rule beneath it stays out of the stages and fills the places left at the end, in
+// the dominant direction's order; with no place left it is not taken.
+TEST(LineSelection, RuledLinesFillTheRemainingPlaces) {
+    struct Case {
+        const char* what;
+        int plain;
+        int taken;
+        bool ruledTaken;
+    };
+    for (const Case& c : {Case{"places left", 2, 3, true}, Case{"no place left", 25, 25, false}}) {
+        SCOPED_TRACE(c.what);
+        Page page;
+        page.h = 240;
+        page.grey.assign(size_t(page.w) * size_t(page.h), 220);
+        page.binary.assign(size_t(page.w) * size_t(page.h), 255);
+        std::vector<int32_t> labelImage(size_t(page.w) * size_t(page.h), 0);
+        std::vector<TEXTLINE> lines;
+        // The ruled line first: it would be ranked first without its rule.
+        lines.push_back(page.Line(20, 2, 219, 8, 20));
+        for (int x = 10; x < 230; ++x)
+            labelImage[size_t(11) * size_t(page.w) + size_t(x)] = 1;
+        for (int i = 0; i < c.plain; ++i)
+            lines.push_back(page.Line(4 + (i % 2) * 120, 20 + (i / 2) * 9, 4 + (i % 2) * 120 + 100,
+                                      20 + (i / 2) * 9 + 4, 20));
+        for (TEXTLINE& l : lines)
+            l.band = l.box;
+        std::vector<zarn::rect> boxes{{}, {10, 11, 229, 11}};
+        std::vector<int32_t> areas{0, 220}, marks{0, 0};
+        zarn::CC_IMG labels{areas.data(), boxes.data(), labelImage.data(), marks.data(), 1, page.w, page.h};
+        std::vector<TEXTLINE*> hOut(lines.size() + 1), vOut(1);
+        int32_t hCount = 0, vCount = 0;
+        ASSERT_EQ(textline_selection_v3(page.w, page.h, page.grey.data(), page.binary.data(), page.w, page.h,
+                                        labels, 4, lines.data(), int32_t(lines.size()), nullptr, 0, 0,
+                                        hOut.data(), &hCount, vOut.data(), &vCount),
+                  0);
+        EXPECT_EQ(hCount, c.taken);
+        bool ruledTaken = false;
+        for (int32_t i = 0; i < hCount; ++i)
+            if (hOut[size_t(i)]->box.top == 2) {
+                ruledTaken = true;
+                EXPECT_EQ(i, hCount - 1) << "the ruled line comes after every other";
+                EXPECT_EQ(hOut[size_t(i)]->selected, 0);
+                EXPECT_NE(hOut[size_t(i)]->underlined, 0);
+            }
+        EXPECT_EQ(ruledTaken, c.ruledTaken);
+    }
+}
+
 } // namespace

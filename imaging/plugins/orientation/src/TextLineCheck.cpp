@@ -73,11 +73,14 @@ int LabelingScan8(int width, int height, uint8_t* image, int32_t* labels, int32_
             }
             labels[i] = v;
         }
+    // Every provisional label is resolved to its root before any is renumbered: a root's final number
+    // is smaller than its provisional one, and a chain read through a renumbered root would end in
+    // another component.
+    for (int32_t k = 1; k <= next; ++k)
+        table[k] = root(k);
     int32_t n = 0;
-    for (int32_t k = 1; k <= next; ++k) {
-        const int32_t r = root(k);
-        table[k] = r == k ? ++n : table[r];
-    }
+    for (int32_t k = 1; k <= next; ++k)
+        table[k] = table[k] == k ? ++n : table[table[k]];
     for (int32_t k = 1; k <= n; ++k)
         counts[k] = 0;
     for (size_t i = 0; i < W * size_t(height); ++i)

@@ -78,6 +78,31 @@ TEST(CLbl, CornersJoinAndTheFrameIsPaper) {
     EXPECT_EQ(boxes[1].bottom, 3);
 }
 
+// Components after a merged one keep apart: a U, a dot, then a second U.
+TEST(CLbl, ComponentsAfterAMergeStayApart) {
+    const int W = 16, H = 6;
+    std::vector<uint8_t> im(size_t(W * H), 255);
+    auto at = [&](int x, int y) -> uint8_t& { return im[size_t(y * W + x)]; };
+    for (int x0 : {1, 10}) {
+        for (int y = 1; y <= 3; ++y)
+            at(x0, y) = at(x0 + 2, y) = 0;
+        at(x0 + 1, 3) = 0;
+    }
+    at(6, 1) = 0;
+    std::vector<int32_t> labels(im.size(), 0), counts(40, 0);
+    const int n = CLbl::LabelingScan8(W, H, im.data(), labels.data(), counts.data());
+    ASSERT_EQ(n, 3);
+    EXPECT_EQ(counts[1], 7);
+    EXPECT_EQ(counts[2], 1);
+    EXPECT_EQ(counts[3], 7);
+    std::vector<rect> boxes(4);
+    CLbl::GetBound(W, H, labels.data(), n, boxes.data());
+    EXPECT_EQ(boxes[1].right, 3);
+    EXPECT_EQ(boxes[2].left, 6);
+    EXPECT_EQ(boxes[3].left, 10);
+    EXPECT_EQ(boxes[3].right, 12);
+}
+
 TEST(TextLineBuilding, LinesNeedThreeMembersAndCoverage) {
     struct Case {
         const char* name;
