@@ -1,0 +1,139 @@
+#pragma once
+
+// The printed-character direction engine: the records that cross its boundary, its process-wide
+// state, its initialisation and ending, and the character-level direction judgement. The engine
+// keeps its state in process-wide variables without locks: its entries must not run concurrently.
+//
+// Direction codes: 1 upright; 2, 3, 4 the text reads upright after one, two or three anticlockwise
+// quarter turns; 0 undecided; 5 no judgement possible; 9 no text lines; -2 failure.
+
+#include "qv/bitmap/ABitmap.h"
+#include "qv/bitmap/Label.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// The engine's 1-bit page bitmap (zero-filled before it is filled in).
+struct KTJBITMAP {
+    uint16_t width, height, bpl;
+    uint8_t* data; // top row; not owned
+    void* hDATA;   // not read
+    uint16_t h_dpi, v_dpi;
+    int64_t length; // bpl × height
+    uint8_t depth;
+    uint8_t res_class; // 1 = 200, 2 = 240, 3 = 300, 4 = 400 dpi; read only where h_dpi is 0
+    uint8_t inverted;  // 1 for the inverted copy of a page
+};
+static_assert(sizeof(KTJBITMAP) == 48);
+
+struct KTJMOJI {
+    uint16_t flags; // working marks: 0x08 marked, 0x10 absorbed; 0 in every result
+    uint16_t reserved[3];
+    uint16_t xmin, ymin, xmax, ymax;
+};
+static_assert(sizeof(KTJMOJI) == 16 && offsetof(KTJMOJI, xmin) == 8);
+
+struct KTJLINE {
+    uint8_t adjust_f; // 1: stands only for a blank line after the line before it
+    uint8_t reserved0;
+    uint16_t xmin, ymin, xmax, ymax;
+    KTJMOJI* chars; // owned
+    uint16_t e_num, a_num;
+    uint8_t linedir;
+    uint8_t reserved[11];
+};
+static_assert(sizeof(KTJLINE) == 40);
+
+struct KTJCELL {
+    uint8_t empty; // 1: no analysed cell covers this position
+    uint8_t reserved0;
+    int16_t colspan, rowspan;
+    uint16_t xmin, ymin, xmax, ymax;
+    KTJLINE* items;
+    uint16_t e_num, a_num;
+    uint8_t reserved[12];
+};
+static_assert(sizeof(KTJCELL) == 40);
+
+struct KTJTABLE {
+    int16_t columns, rows;
+    KTJCELL* cells; // rows × columns
+};
+
+struct tagKTJBLOCK {
+    uint16_t order;
+    uint8_t linedir, chardir;
+    uint16_t xmin, ymin, xmax, ymax;
+    void* items; // KTJLINE array of a text block, KTJTABLE of a table
+    uint16_t e_num, a_num;
+    uint8_t kind; // 0 text block, 1 table
+    uint8_t reserved[19];
+};
+static_assert(sizeof(tagKTJBLOCK) == 48);
+
+struct KTJRECT {
+    int32_t xmin, ymin, xmax, ymax;
+};
+
+struct KTJBLOCKMNG {
+    tagKTJBLOCK* blocks; // owned
+    uint16_t e_num, a_num;
+};
+
+// A page or area descriptor (zero-filled by its creator).
+struct KTJ_INF {
+    uint8_t namecardf, karcf, dustf, linedir, chardir, onlyblk, onlyline, diclrn;
+    uint64_t chcategory; // 1855 in every caller
+    uint16_t blkid, lineid;
+    uint8_t o_dir, bmpcondition;
+    uint16_t cellid;
+    uint8_t chspace_f, lnspace_f, cellonly, layoutlvl, userdicno;
+    uint8_t country; // 0 JPN, 1 ENG, 2 CHS, 3 CHT, 4 KOR
+    uint8_t showgauge;
+    KTJRECT rcgarea;
+    KTJBLOCKMNG blockmng;
+    uint8_t reserved[64];
+};
+static_assert(sizeof(KTJ_INF) == 128);
+
+// Open modes of dodido_init.
+enum : int64_t {
+    kDodidoOpenJapanese = 0x80000007,
+    kDodidoOpenSimplifiedChinese = 0x81000007,
+    kDodidoOpenTraditionalChinese = 0x82000007,
+    kDodidoOpenKorean = 0x84000007,
+};
+
+// The eight named slots of the dictionary file set, then two that stay null.
+enum { kDicEvec, kDicDist, kDicDic0, kDicKanri0, kDicDic1, kDicKanri1, kDicDic2, kDicKanri2, kDicSlots = 10 };
+
+extern "C" {
+int32_t dodido_init(int64_t openMode, void* unused1, void* unused2);
+int32_t dodido_init_H();
+int32_t dodido_end(void* unused);
+int32_t m7al_call_init(int32_t set);
+int32_t m7al_call_end();
+
+void copystruct_ktjbmp2abmp(const KTJBITMAP* in, ABITMAP* out);
+void copystruct_abmp2ktjbmp(const ABITMAP* in, KTJBITMAP* out);
+}
+
+namespace qv::layout::engine {
+
+// The engine-wide state.
+struct EngineState {
+    int32_t ktjkasure_f = 0; // faint-print mode
+    int32_t DUSTSQ = 5;      // largest dust area in pixels
+    bool initialised = false;
+    int32_t logMode = 0;
+};
+EngineState& state();
+
+// The file names the last m7al_call_init handed to the dictionary loader (test hook: the loader
+// itself reads no file).
+struct DictionarySet {
+    const char* names[kDicSlots];
+};
+const char* lastDictionaryName(int slot);
+
+} // namespace qv::layout::engine
