@@ -137,3 +137,31 @@ struct DictionarySet {
 const char* lastDictionaryName(int slot);
 
 } // namespace qv::layout::engine
+
+// ---- character-level direction judgement ----
+
+// A candidate box of the character-level judgement.
+struct KTJBOX {
+    uint16_t flags; // 0 no candidate, 1 candidate, 2 picked, 4 selected, 8 and 16 merging marks
+    uint16_t reserved;
+    int16_t xmin, ymin, xmax, ymax;
+};
+static_assert(sizeof(KTJBOX) == 12);
+
+extern "C" {
+int32_t dodido_chdir2(KTJ_INF* area, KTJBITMAP* bitmap, int32_t mode);
+int32_t test_chdir(KTJ_INF* descriptor, const ABITMAP* bitmap, int32_t resolution, const LBL_DATA* labels,
+                   int32_t mode);
+int32_t get_chdir_prm(KTJ_INF* descriptor, const KTJBITMAP* bitmap, KTJBOX* boxes, int32_t count,
+                      int32_t mode);
+int32_t smplrcg(const KTJ_INF* descriptor, const KTJBITMAP* character, const KTJRECT* rect, uint16_t* code,
+                int32_t* found, uint32_t* distance, uint32_t threshold);
+int32_t cnt_lbl_tateyoko(const KTJBOX* boxes, int32_t count, int32_t index);
+int32_t reduce_box_with_max(KTJBOX* boxes, int32_t count, int32_t limit);
+int sort_cmpb(const void* a, const void* b);
+uint32_t dist2cert(uint32_t distance);
+uint32_t cert2dist(uint32_t certainty);
+// Copies a rectangle of a 1-bit bitmap into rows of ⌈width ÷ 8⌉ bytes starting at bit 0.
+void copy_part_of_ktjbmp(const KTJBITMAP* source, int32_t x, int32_t y, int32_t width, int32_t height,
+                         KTJBITMAP* destination);
+}
