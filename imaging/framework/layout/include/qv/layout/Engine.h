@@ -165,3 +165,16 @@ uint32_t cert2dist(uint32_t certainty);
 void copy_part_of_ktjbmp(const KTJBITMAP* source, int32_t x, int32_t y, int32_t width, int32_t height,
                          KTJBITMAP* destination);
 }
+
+// ---- line-level direction judgement ----
+
+extern "C" {
+// 1 lines across, 2 lines down, 3 undecided; -2 at 140 dpi or less or on failure.
+int32_t jdge_linedir(const KTJBITMAP* bitmap, const ARECT* area);
+// Upright or upside down from where the small components of the lines sit: 0 undecided, 1 to 4, 3
+// also for no lines, -2 on failure.
+int32_t is_updown_EnJ(const ABITMAP* bitmap, const tagKTJBLOCK* blocks, int32_t blockCount);
+int32_t reduce_box_y_with_max(KTJBOX* boxes, int32_t count, int32_t limit);
+// The rectangle turned with a clockwise quarter turn of a bitmap of the given height.
+void pv_rect_rot90(KTJRECT* rect, void* unused1, void* unused2, int32_t height);
+}

@@ -1,0 +1,113 @@
+// The line-level direction judgement: whether an area's lines run across or down, and whether
+// they stand upright or upside down by where their small components sit.
+#include "qv/bitmap/Skew.h"
+#include "qv/layout/Engine.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+extern "C" {
+
+int32_t jdge_linedir(const KTJBITMAP* bitmap, const ARECT* area) {
+    if (!bitmap || !area || bitmap->h_dpi <= 140 || bitmap->v_dpi <= 140) return -2;
+    ABITMAP ab{};
+    copystruct_ktjbmp2abmp(bitmap, &ab);
+    const int a[4] = {area->x, area->y, area->w, area->h};
+    const int d = mojiretu_no_muki(&ab, a, bitmap->h_dpi);
+    if (d < 0) return -2;
+    return d == 0 ? 3 : d;
+}
+
+void pv_rect_rot90(KTJRECT* r, void*, void*, int32_t height) {
+    const KTJRECT o = *r;
+    r->xmin = int16_t(height - 1 - o.ymax);
+    r->ymin = int16_t(o.xmin);
+    r->xmax = int16_t(height - 1 - o.ymin);
+    r->ymax = int16_t(o.xmax);
+}
+
+int32_t reduce_box_y_with_max(KTJBOX* boxes, int32_t count, int32_t limit) {
+    constexpr uint16_t kAbsorbed = 16;
+    for (int i = 0; i < count; ++i)
+        boxes[i].flags &= uint16_t(~(8 | 16));
+    std::qsort(boxes, size_t(count), sizeof(KTJBOX), sort_cmpb);
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (int i = 0; i < count; ++i) {
+            KTJBOX& q = boxes[i];
+            if (q.flags & kAbsorbed) continue;
+            for (int j = i + 1; j < count; ++j) {
+                KTJBOX& r = boxes[j];
+                if ((r.flags & kAbsorbed) || !(r.xmax >= q.xmin && q.xmax >= r.xmin)) continue;
+                const int x1 = std::min(q.xmin, r.xmin), x2 = std::max(q.xmax, r.xmax);
+                const int y1 = std::min(q.ymin, r.ymin), y2 = std::max(q.ymax, r.ymax);
+                if ((x2 - x1) * 100 + 100 > limit || (y2 - y1) * 100 + 100 > limit) continue;
+                q.xmin = int16_t(x1), q.xmax = int16_t(x2), q.ymin = int16_t(y1), q.ymax = int16_t(y2);
+                r.flags |= kAbsorbed;
+                merged = true;
+            }
+        }
+    }
+    int n = 0;
+    for (int i = 0; i < count; ++i)
+        if (!(boxes[i].flags & kAbsorbed)) boxes[n++] = boxes[i];
+    return n;
+}
+
+int32_t is_updown_EnJ(const ABITMAP* bitmap, const tagKTJBLOCK* blocks, int32_t blockCount) {
+    std::vector<KTJRECT> lines;
+    auto addLines = [&](const KTJLINE* l, int n) {
+        for (int i = 0; i < n; ++i)
+            lines.push_back({l[i].xmin, l[i].ymin, l[i].xmax, l[i].ymax});
+    };
+    for (int b = 0; b < blockCount; ++b) {
+        const tagKTJBLOCK& blk = blocks[b];
+        if (!blk.items) continue;
+        if (blk.kind == 0) {
+            addLines(static_cast<const KTJLINE*>(blk.items), blk.e_num);
+        } else {
+            const auto* t = static_cast<const KTJTABLE*>(blk.items);
+            for (int c = 0; c < blk.e_num && t->cells; ++c)
+                addLines(t->cells[c].items, t->cells[c].e_num);
+        }
+    }
+    if (lines.empty()) return 3;
+    int low = 0, high = 0, s1 = 0, s2 = 0;
+    for (const KTJRECT& l : lines) {
+        if (low > 100 || high > 100) break;
+        const ARECT area{l.xmin, l.ymin, l.xmax - l.xmin, l.ymax - l.ymin};
+        CLbl_data labels;
+        if (area.w < 1 || area.h < 1) continue;
+        if (lbl_main2(bitmap, &area, &labels) != 0) return -2;
+        const int h = l.ymax - l.ymin, mid = l.ymin + h / 2;
+        std::vector<KTJBOX> boxes;
+        for (int64_t i = 1; i <= labels.count; ++i) {
+            const KRECT& k = labels.rects[i];
+            if (k.x2 - k.x1 < 150 && k.y2 - k.y1 < 150)
+                boxes.push_back(KTJBOX{0, 0, int16_t(k.x1), int16_t(k.y1), int16_t(k.x2), int16_t(k.y2)});
+        }
+        const int n = reduce_box_y_with_max(boxes.data(), int32_t(boxes.size()), 15000);
+        for (int i = 0; i < n; ++i) {
+            const KTJBOX& b = boxes[size_t(i)];
+            if (b.ymax - b.ymin >= h / 2) continue;
+            const int m = (b.ymin + b.ymax) / 2;
+            const bool first = i == 0, last = i == n - 1 && !first;
+            if (m > mid + h / 6) {
+                ++low;
+                s1 += first;
+                s2 += last;
+            } else if (m < mid - h / 6) {
+                ++high;
+                s2 += first;
+                s1 += last;
+            }
+        }
+    }
+    if (low == 0) ++low, ++high;
+    const int q = high * 100 / low;
+    if (q >= 85 && q <= 115) return 0;
+    if (high < low) return s1 > s2 ? 2 : 1;
+    return s1 > s2 ? 4 : 3;
+}
+}
