@@ -1,13 +1,70 @@
 // The line-level direction judgement: whether an area's lines run across or down, and whether
 // they stand upright or upside down by where their small components sit.
 #include "qv/bitmap/Skew.h"
+#include "qv/layout/DirectionStats.h"
 #include "qv/layout/Engine.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
 
+namespace {
+
+// The lines of all blocks in order: a text block's lines, and a table's lines cell by cell.
+std::vector<KTJRECT> linesOf(const tagKTJBLOCK* blocks, int32_t blockCount) {
+    std::vector<KTJRECT> lines;
+    auto add = [&](const KTJLINE* l, int n) {
+        for (int i = 0; i < n; ++i)
+            lines.push_back({l[i].xmin, l[i].ymin, l[i].xmax, l[i].ymax});
+    };
+    for (int b = 0; blocks && b < blockCount; ++b) {
+        const tagKTJBLOCK& blk = blocks[b];
+        if (!blk.items) continue;
+        if (blk.kind == 0) {
+            add(static_cast<const KTJLINE*>(blk.items), blk.e_num);
+        } else {
+            const auto* t = static_cast<const KTJTABLE*>(blk.items);
+            for (int c = 0; c < blk.e_num && t->cells; ++c)
+                add(t->cells[c].items, t->cells[c].e_num);
+        }
+    }
+    return lines;
+}
+
+int32_t updown(const ABITMAP* bitmap, const tagKTJBLOCK* blocks, int32_t blockCount,
+               const TSTCHDIR_OPTIONS* resolution, bool withResolution) {
+    const std::vector<KTJRECT> lines = linesOf(blocks, blockCount);
+    if (lines.empty()) return 3;
+    // The judge's input: 32-byte entries, ended by one whose first 16 bytes are all 0xFF.
+    std::vector<int32_t> buffer(8 * (lines.size() + 2), 0);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        buffer[8 * i] = lines[i].xmin;
+        buffer[8 * i + 1] = lines[i].ymin;
+        buffer[8 * i + 2] = lines[i].xmax;
+        buffer[8 * i + 3] = lines[i].ymax;
+    }
+    for (int k = 0; k < 4; ++k)
+        buffer[8 * lines.size() + size_t(k)] = -1;
+    const int32_t n = int32_t(lines.size());
+    const int32_t rc = withResolution
+                           ? tstchdir_e2(bitmap->data, bitmap->rowbytes, n, buffer.data(), resolution)
+                           : tstchdir_e(bitmap->data, bitmap->rowbytes, n, buffer.data());
+    if (rc < 0) return -2;
+    return rc == 0 ? 3 : rc == 1 ? 1 : 2;
+}
+
+} // namespace
+
 extern "C" {
+
+int32_t is_updown_e2(const ABITMAP* bitmap, const tagKTJBLOCK* blocks, int32_t blockCount) {
+    return updown(bitmap, blocks, blockCount, nullptr, false);
+}
+
+int32_t is_updown_e3(const ABITMAP* bitmap, const tagKTJBLOCK* blocks, int32_t blockCount,
+                     const TSTCHDIR_OPTIONS* resolution) {
+    return updown(bitmap, blocks, blockCount, resolution, true);
+}
 
 int32_t jdge_linedir(const KTJBITMAP* bitmap, const ARECT* area) {
     if (!bitmap || !area || bitmap->h_dpi <= 140 || bitmap->v_dpi <= 140) return -2;

@@ -178,3 +178,12 @@ int32_t reduce_box_y_with_max(KTJBOX* boxes, int32_t count, int32_t limit);
 // The rectangle turned with a clockwise quarter turn of a bitmap of the given height.
 void pv_rect_rot90(KTJRECT* rect, void* unused1, void* unused2, int32_t height);
 }
+
+struct TSTCHDIR_OPTIONS;
+extern "C" {
+// Upright (1) or upside down (2) from the framework's line statistics; 3 undecided or no lines, -2
+// when memory runs out. The e3 form hands the resolution record on.
+int32_t is_updown_e2(const ABITMAP* bitmap, const tagKTJBLOCK* blocks, int32_t blockCount);
+int32_t is_updown_e3(const ABITMAP* bitmap, const tagKTJBLOCK* blocks, int32_t blockCount,
+                     const TSTCHDIR_OPTIONS* resolution);
+}
