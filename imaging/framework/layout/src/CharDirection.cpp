@@ -160,18 +160,24 @@ extern "C" {
 void copy_part_of_ktjbmp(const KTJBITMAP* s, int32_t x, int32_t y, int32_t width, int32_t height,
                          KTJBITMAP* d) {
     const int rb = (width + 7) / 8;
-    for (int r = 0; r < height; ++r) {
-        uint8_t* out = d->data + size_t(r) * size_t(rb);
-        std::memset(out, 0, size_t(rb));
-        const uint8_t* in = s->data + size_t(y + r) * s->bpl;
-        for (int c = 0; c < width; ++c) {
-            const int sx = x + c;
-            if (in[sx >> 3] & (0x80 >> (sx & 7))) out[c >> 3] |= uint8_t(0x80 >> (c & 7));
-        }
-    }
+    const int firstByte = x >> 3, lastByte = (x + width - 1) >> 3;
     d->width = uint16_t(width);
     d->height = uint16_t(height);
     d->bpl = uint16_t(rb);
+    // A window row spanning more than 1024 source bytes is not copied.
+    if (width < 1 || lastByte - firstByte + 1 > 1024) return;
+    const int shift = x & 7;
+    const uint8_t lastMask = uint8_t(0xFF << ((8 - width % 8) % 8));
+    for (int r = 0; r < height; ++r) {
+        const uint8_t* in = s->data + size_t(y + r) * s->bpl + firstByte;
+        const int n = lastByte - firstByte + 1;
+        uint8_t* out = d->data + size_t(r) * size_t(rb);
+        for (int i = 0; i < rb; ++i) {
+            const unsigned hi = i < n ? in[i] : 0u, lo = i + 1 < n ? in[i + 1] : 0u;
+            out[i] = uint8_t((hi << shift | lo >> (8 - shift)) & 0xFF);
+        }
+        out[rb - 1] &= lastMask;
+    }
 }
 
 uint32_t dist2cert(uint32_t distance) {

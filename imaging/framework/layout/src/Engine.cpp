@@ -5,6 +5,7 @@
 #include "EngineLog.h"
 #include "qv/bitmap/Profile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -203,6 +204,39 @@ int32_t m7al_call_init(int32_t set) {
     default:
         return -3;
     }
+}
+
+int32_t rwrt_rect(KTJ_INF* page, void*, void*) {
+    auto lineRect = [](KTJLINE& l) {
+        uint16_t x1 = 0xFFFF, y1 = 0xFFFF, x2 = 0, y2 = 0;
+        for (int i = 0; i < l.e_num && l.chars; ++i) {
+            const KTJMOJI& m = l.chars[i];
+            x1 = std::min(x1, m.xmin), y1 = std::min(y1, m.ymin), x2 = std::max(x2, m.xmax),
+            y2 = std::max(y2, m.ymax);
+        }
+        l.xmin = x1, l.ymin = y1, l.xmax = x2, l.ymax = y2;
+    };
+    for (int b = 0; page && b < page->blockmng.e_num && page->blockmng.blocks; ++b) {
+        tagKTJBLOCK& blk = page->blockmng.blocks[b];
+        if (blk.kind > 1) continue;
+        uint16_t x1 = 0xFFFF, y1 = 0xFFFF, x2 = 0, y2 = 0;
+        if (blk.kind == 1) x1 = blk.xmin, y1 = blk.ymin, x2 = blk.xmax, y2 = blk.ymax;
+        auto take = [&](KTJLINE* lines, int n) {
+            for (int i = 0; i < n && lines; ++i) {
+                lineRect(lines[i]);
+                x1 = std::min(x1, lines[i].xmin), y1 = std::min(y1, lines[i].ymin);
+                x2 = std::max(x2, lines[i].xmax), y2 = std::max(y2, lines[i].ymax);
+            }
+        };
+        if (blk.kind == 0) {
+            take(static_cast<KTJLINE*>(blk.items), blk.e_num);
+        } else if (auto* t = static_cast<KTJTABLE*>(blk.items)) {
+            for (int c = 0; c < blk.e_num && t->cells; ++c)
+                take(t->cells[c].items, t->cells[c].e_num);
+        }
+        blk.xmin = x1, blk.ymin = y1, blk.xmax = x2, blk.ymax = y2;
+    }
+    return 0;
 }
 
 int32_t m7al_call_end() {

@@ -12,6 +12,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace qv::layout::engine;
@@ -29,6 +31,7 @@ protected:
     void TearDown() override {
         qv::profile::setAppPathForTesting({});
         fs::remove(qv::profile::settingsfile::settingsPath());
+        LogModeInit(); // logging off again for the tests that follow
     }
     void writeProfile(std::initializer_list<std::pair<const char*, const char*>> entries) {
         qv::plist::Value root;
@@ -123,24 +126,141 @@ TEST_F(DirectionEngine, PositionFileNamesTheSlotsItGives) {
     EXPECT_EQ(std::string(lastDictionaryName(kDicKanri1)), in("user1m.mag"));
 }
 
-TEST_F(DirectionEngine, LogsOnlyWhenTheSettingsAskForIt) {
-    const fs::path log = fs::path(logFolder()) / "M7BDKNIS.log";
-    fs::remove(log);
-    ASSERT_EQ(dodido_init(kDodidoOpenJapanese, nullptr, nullptr), 0);
-    EXPECT_FALSE(fs::exists(log));
-    qv::plist::Value common;
-    common.set("LogMode", 1);
+void writeSettings(std::initializer_list<std::pair<const char*, qv::plist::Value>> common) {
+    qv::plist::Value section;
+    for (const auto& [k, v] : common)
+        section.set(k, v);
     qv::plist::Value root;
-    root.set("COMMON", common);
+    root.set("COMMON", section);
     fs::create_directories(qv::profile::settingsfile::settingsPath().parent_path());
     ASSERT_TRUE(qv::plist::writeFile(qv::profile::settingsfile::settingsPath().string(), root,
                                      qv::plist::Format::Xml));
+}
+
+std::string readAll(const fs::path& p) {
+    std::ifstream f(p);
+    return std::string((std::istreambuf_iterator<char>(f)), {});
+}
+
+size_t occurrences(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+TEST_F(DirectionEngine, LogsOnlyWhenTheSettingsAskForIt) {
     ASSERT_EQ(dodido_init(kDodidoOpenJapanese, nullptr, nullptr), 0);
-    ASSERT_TRUE(fs::exists(log));
-    EXPECT_EQ(log.parent_path().parent_path(), fs::path(qv::paths::logsDir()));
-    std::ifstream f(log);
-    std::string text((std::istreambuf_iterator<char>(f)), {});
-    EXPECT_NE(text.find("[dodido_init]\n(In)openfont    : 2147483655"), std::string::npos) << text;
+    const fs::path log = fs::path(logFolder()) / "M7BDKNIS.log";
+    EXPECT_FALSE(fs::exists(log));
+    // The configured folder lies below the suite's log folder, whatever it names.
+    writeSettings({{"LogMode", qv::plist::Value(1)},
+                   {"LogMax", qv::plist::Value(3)},
+                   {"OutFilePath", qv::plist::Value("/../../elsewhere/")}});
+    ASSERT_EQ(dodido_init(kDodidoOpenJapanese, nullptr, nullptr), 0);
+    const fs::path placed = fs::path(logFolder()) / "M7BDKNIS.log";
+    ASSERT_TRUE(fs::exists(placed));
+    EXPECT_EQ(placed.parent_path(), fs::path(qv::paths::logsDir()) / "elsewhere" / "IPLog");
+    EXPECT_NE(readAll(placed).find("[dodido_init]\n(In)openfont    : 2147483655\n"), std::string::npos);
+    // Five judgements with LogMax 3 carry the numbers 1, 2, 3, 1, 2.
+    std::vector<uint8_t> bits(100, 0);
+    KTJBITMAP b{};
+    b.width = 80, b.height = 10, b.bpl = 10, b.data = bits.data(), b.depth = 1, b.h_dpi = b.v_dpi = 300;
+    KTJ_INF area{};
+    area.chcategory = 1855;
+    area.rcgarea = {0, 0, 79, 9};
+    for (int i = 0; i < 5; ++i)
+        dodido_chdir2(&area, &b, 0);
+    const std::string text = readAll(placed);
+    size_t at = 0;
+    for (int want : {1, 2, 3, 1, 2}) {
+        const std::string line = "FILE No." + std::to_string(want) + " =";
+        at = text.find(line, at);
+        ASSERT_NE(at, std::string::npos) << want << "\n" << text;
+        ++at;
+    }
+    EXPECT_EQ(
+        occurrences(text, "(In)Recog country 1    : JPN\n(In)Recog Image Rect 1 : (   0,   0),(  79,   9)"),
+        5u);
+    EXPECT_EQ(occurrences(text, "(Out)Return Code       : 5\n"), 5u);
+    // A new run replaces the old log; with LogMax 0 only the initialisation is recorded.
+    qv::plist::Value dir(std::string("/"));
+    writeSettings({{"LogMode", qv::plist::Value(3)}, {"LogMax", qv::plist::Value(0)}, {"OutFilePath", dir}});
+    ASSERT_EQ(dodido_init(kDodidoOpenJapanese, nullptr, nullptr), 0);
+    dodido_chdir2(&area, &b, 0);
+    LogWrite("[TIME_S1]", "src/ktjchdir", 12, "step Start");
+    LogWrite("[TIME_E1]", "src/ktjchdir", 14, "step End");
+    const std::string second = readAll(fs::path(logFolder()) / "M7BDKNIS.log");
+    EXPECT_EQ(occurrences(second, "INITIALIZE"), 2u)
+        << second; // one initialisation record: the old log is gone
+    EXPECT_EQ(second.find("FILE No."), std::string::npos);
+    std::string separator;
+    for (int i = 0; i < 54; ++i)
+        separator += "\xE2\x88\x92";
+    EXPECT_NE(second.find(separator + "\n[TIME_S1]   ktjchdir\t    12         0\tstep Start\n"),
+              std::string::npos)
+        << second;
+    const size_t end = second.find("[TIME_E1]   ktjchdir\t    14");
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(second.compare(second.find('\n', end) + 1, separator.size(), separator), 0);
+}
+
+TEST(DirectionEngineRecords, WindowCopyAndRectangles) {
+    // A window at x = 3, width 10 of a row 1111 1111 1111 1111: two bytes, the second keeping two bits.
+    uint8_t row[4] = {0xFF, 0xFF, 0xFF, 0x00};
+    KTJBITMAP src{};
+    src.width = 32, src.height = 1, src.bpl = 4, src.data = row;
+    uint8_t out[2] = {0x55, 0x55};
+    KTJBITMAP dst{};
+    dst.data = out;
+    copy_part_of_ktjbmp(&src, 3, 0, 10, 1, &dst);
+    EXPECT_EQ(dst.bpl, 2);
+    EXPECT_EQ(out[0], 0xFF);
+    EXPECT_EQ(out[1], 0xC0);
+    uint8_t pattern[2] = {0x12, 0x34}; // 0001 0010 0011 0100
+    src.data = pattern;
+    src.bpl = 2;
+    copy_part_of_ktjbmp(&src, 3, 0, 10, 1, &dst);
+    EXPECT_EQ(out[0], 0x91); // 1001 0001
+    EXPECT_EQ(out[1], 0x80); // 10
+    // Lines take their characters' box, a text block its lines', a table its own and its cells' lines'.
+    KTJMOJI chars[2] = {{0, {}, 10, 20, 30, 40}, {0, {}, 35, 18, 50, 42}};
+    KTJLINE lines[2] = {};
+    lines[0].chars = chars;
+    lines[0].e_num = 2;
+    lines[1].xmin = 1, lines[1].xmax = 999; // no characters
+    KTJLINE cellLine{};
+    cellLine.chars = chars;
+    cellLine.e_num = 1;
+    KTJCELL cell{};
+    cell.items = &cellLine;
+    cell.e_num = 1;
+    cell.xmin = 5, cell.xmax = 6;
+    KTJTABLE table{1, 1, &cell};
+    tagKTJBLOCK blocks[2] = {};
+    blocks[0].items = lines;
+    blocks[0].e_num = 2;
+    blocks[1].kind = 1;
+    blocks[1].items = &table;
+    blocks[1].e_num = 1;
+    blocks[1].xmin = 0, blocks[1].ymin = 30, blocks[1].xmax = 20, blocks[1].ymax = 35;
+    KTJ_INF page{};
+    page.blockmng.blocks = blocks;
+    page.blockmng.e_num = 2;
+    rwrt_rect(&page, nullptr, nullptr);
+    EXPECT_EQ(lines[0].xmin, 10);
+    EXPECT_EQ(lines[0].ymin, 18);
+    EXPECT_EQ(lines[0].xmax, 50);
+    EXPECT_EQ(lines[0].ymax, 42);
+    EXPECT_EQ(lines[1].xmin, 0xFFFF);
+    EXPECT_EQ(lines[1].xmax, 0);
+    EXPECT_EQ(blocks[0].xmin, 10);
+    EXPECT_EQ(blocks[0].xmax, 50);
+    EXPECT_EQ(blocks[1].xmin, 0);
+    EXPECT_EQ(blocks[1].ymin, 20);
+    EXPECT_EQ(blocks[1].xmax, 30);
+    EXPECT_EQ(blocks[1].ymax, 40);
+    EXPECT_EQ(cell.xmin, 5);
 }
 
 } // namespace

@@ -113,6 +113,9 @@ int32_t dodido_init_H();
 int32_t dodido_end(void* unused);
 int32_t m7al_call_init(int32_t set);
 int32_t m7al_call_end();
+// Line rectangles from their characters, block rectangles from their lines (a table's from its own
+// and its cells' lines).
+int32_t rwrt_rect(KTJ_INF* page, void* unused1, void* unused2);
 
 void copystruct_ktjbmp2abmp(const KTJBITMAP* in, ABITMAP* out);
 void copystruct_abmp2ktjbmp(const ABITMAP* in, KTJBITMAP* out);
