@@ -12,14 +12,6 @@
 #include <initializer_list>
 #include <vector>
 
-namespace qv::layout::readgate {
-RGInitEngineFn funcInitEngine = nullptr;
-RGExecMukiFn funcExecMuki = nullptr;
-RGExecMukiOneCharFn funcExecMuki2 = nullptr;
-RGSetLangAndEngineFn funcSetLangAndEngine = nullptr;
-RGFreeEngineFn funcFreeEngine = nullptr;
-} // namespace qv::layout::readgate
-
 using namespace qv::layout::engine;
 using namespace qv::layout::readgate;
 

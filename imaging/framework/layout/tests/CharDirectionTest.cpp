@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "qv/testing/TestEnv.h"
+
+#include <cstdlib>
 #include <deque>
+#include <fstream>
+#include <string>
 #include <vector>
 
 namespace rg = qv::layout::readgate;
@@ -207,6 +212,45 @@ TEST(CharDirectionBoxes, MergingStaysWithinTheLimit) {
     EXPECT_EQ(dist2cert(404), 3u);
     EXPECT_EQ(dist2cert(1412), 255u);
     EXPECT_EQ(cert2dist(1), 400u);
+}
+
+} // namespace
+
+namespace {
+
+// The direction judgement over the outside library's stand-in, bound from its folder.
+TEST(CharDirectionBound, ScriptedLibraryAnswersReachTheVote) {
+    const std::string dir = qv::testing::makeTempDir("readgate");
+    const std::string script = dir + "/chars.txt", calls = dir + "/calls.txt";
+    {
+        std::ofstream s(script);
+        // Three characters voting 1, 1 and 3.
+        for (int dir : {1, 1, 3})
+            for (int o = 1; o <= 4; ++o)
+                s << "0x8250 " << (o == dir ? 100 : 5000) << "\n";
+    }
+    ::setenv("QV_TEST_READGATE_CHARS", script.c_str(), 1);
+    ::setenv("QV_TEST_READGATE_RECORD", calls.c_str(), 1);
+    ::setenv("QV_TEST_READGATE_RECORD_ALL", "1", 1);
+    EXPECT_EQ(rg::bind((dir + "/none").c_str()), -1004);
+    EXPECT_FALSE(rg::bound());
+    ASSERT_EQ(rg::bind(QV_TEST_READGATE_DIR), 0);
+    ASSERT_TRUE(rg::bound());
+    Page page(3);
+    KTJBITMAP b = page.bitmap();
+    KTJ_INF a = page.area();
+    EXPECT_EQ(dodido_chdir2(&a, &b, 0), 1);
+    std::ifstream in(calls);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    ASSERT_EQ(lines.size(), 24u);
+    EXPECT_EQ(lines[0], "SetLangAndEngine 1 8190 0x80030001");
+    EXPECT_EQ(lines[1], "ExecMuki_OneChar 20x20 200 dpi 0x8003FFFF");
+    rg::forgetForTesting();
+    ::unsetenv("QV_TEST_READGATE_CHARS");
+    ::unsetenv("QV_TEST_READGATE_RECORD");
+    ::unsetenv("QV_TEST_READGATE_RECORD_ALL");
 }
 
 } // namespace

@@ -45,4 +45,16 @@ extern RGExecMukiFn funcExecMuki;
 extern RGExecMukiOneCharFn funcExecMuki2;
 extern RGSetLangAndEngineFn funcSetLangAndEngine;
 extern RGFreeEngineFn funcFreeEngine;
+
+// File name of the outside library in the suite's library folder.
+constexpr const char kLibraryName[] = "libReadGate.so";
+
+// Opens "libReadGate.so" of the given library folder once per process (immediate binding, local
+// symbols) and looks up its five entries. 0 when all five resolved; -1004 when the library does not
+// open or an entry is missing, and then no pointer is set: the callers take their unbound path.
+int32_t bind(const char* libraryFolder);
+// Whether the five entries are bound.
+bool bound();
+// Test hook: forgets the entries (the library stays open).
+void forgetForTesting();
 } // namespace qv::layout::readgate
