@@ -4,6 +4,7 @@
 
 #include "EngineLog.h"
 #include "qv/bitmap/Profile.h"
+#include "qv/layout/LayoutParams.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -118,8 +119,12 @@ int32_t dictionaryRelease() {
 
 std::string g_lastNames[kDicSlots];
 
-// The segmentation and table parameters are read here once their analysers exist.
-void readLayoutParameters(const std::filesystem::path&) {}
+// The segmentation and table parameters, read once per initialisation.
+void readLayoutParameters(const std::filesystem::path& folder) {
+    const std::string path = folder.string();
+    dodido_set_para(path.c_str());
+    table_set_para(&qv::layout::tableParameters(), path.c_str());
+}
 
 } // namespace
 

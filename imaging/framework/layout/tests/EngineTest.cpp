@@ -3,6 +3,7 @@
 #include "qv/layout/Engine.h"
 #include "EngineLog.h"
 #include "qv/bitmap/Profile.h"
+#include "qv/layout/LayoutParams.h"
 
 #include "qv/Paths.h"
 #include "qv/plist/Plist.h"
@@ -72,6 +73,40 @@ TEST_F(DirectionEngine, OpenModeChoosesTheDictionarySet) {
     writeProfile({{"EVECMfname", "other.evc"}});
     ASSERT_EQ(dodido_init(0, nullptr, nullptr), 0);
     EXPECT_EQ(std::string(lastDictionaryName(kDicEvec)), in("F8f7m.evc"));
+}
+
+TEST_F(DirectionEngine, LayoutParametersAreReadOnceAndScaled) {
+    ASSERT_EQ(dodido_init(kDodidoOpenJapanese, nullptr, nullptr), 0);
+    EXPECT_EQ(qv::layout::dodidoParameters().MIN_MJSZ, 6);
+    EXPECT_EQ(qv::layout::dodidoParameters().KIRERU_KANA_SIKII, 4);
+    EXPECT_STREQ(qv::layout::dodidoParameters().LOGPATH, "c:\\temp");
+    EXPECT_EQ(std::string(qv::layout::dodidoParameterPath()), dir.string() + "/");
+    EXPECT_EQ(qv::layout::tableParameters().YOKO_SENBUN_LENGTH, 130);
+    // Sizes in hundredths of an inch: 6 becomes 18 pixels at 300 dpi; percentages stay.
+    const DODIDO_C at300 = qv::layout::scaledDodidoParameters(300);
+    EXPECT_EQ(at300.MIN_MJSZ, 18);
+    EXPECT_EQ(at300.HYOU_SEN_HABA, 150);
+    EXPECT_EQ(at300.STEP1_ALPHA, 150);
+    EXPECT_EQ(at300.BLOCK_SIKII_YOKO, 120);
+    // Table sizes in 1/400 inch.
+    const TABLE_C at200 = qv::layout::scaledTableParameters(qv::layout::tableParameters(), 200);
+    EXPECT_EQ(at200.YOKO_SENBUN_LENGTH, 65);
+    EXPECT_EQ(at200.KASOU_HABA, 15);
+    // The settings' sections override the defaults.
+    qv::plist::Value ryouiki, hyou, root;
+    ryouiki.set("MIN_MJSZ", 8);
+    ryouiki.set("LOGPATH", "/dbg");
+    hyou.set("KASOU_HABA", "44");
+    root.set("RYOUIKI", ryouiki);
+    root.set("HYOU", hyou);
+    fs::create_directories(qv::profile::settingsfile::settingsPath().parent_path());
+    ASSERT_TRUE(qv::plist::writeFile(qv::profile::settingsfile::settingsPath().string(), root,
+                                     qv::plist::Format::Xml));
+    ASSERT_EQ(dodido_init_H(), 0);
+    EXPECT_EQ(qv::layout::dodidoParameters().MIN_MJSZ, 8);
+    EXPECT_STREQ(qv::layout::dodidoParameters().LOGPATH, "/dbg");
+    EXPECT_EQ(qv::layout::tableParameters().KASOU_HABA, 44);
+    EXPECT_EQ(qv::layout::tableParameters().TATE_ONAJI_SEN, 35);
 }
 
 TEST_F(DirectionEngine, HeaderOnlyInitialisationReadsTheFlatProfile) {
