@@ -1,5 +1,6 @@
 #include "qv/layout/DirectionImages.h"
 
+#include "EngineLog.h"
 #include "qv/bitmap/Profile.h"
 
 #include <algorithm>
@@ -35,10 +36,7 @@ int64_t stride4(int64_t bits) {
 
 // A debug path in the Windows form lands below the suite's log folder.
 std::string debugPath(const std::string& windowsPath) {
-    const std::filesystem::path p = qv::profile::legacyPath(windowsPath);
-    std::error_code ec;
-    std::filesystem::create_directories(p.parent_path(), ec);
-    return p.string();
+    return qv::layout::engine::debugFilePath(windowsPath);
 }
 
 } // namespace

@@ -75,6 +75,19 @@ std::string logFolder() {
     return g_folder;
 }
 
+std::string debugFilePath(const std::string& configured) {
+    std::filesystem::path p = qv::profile::legacyPath(configured);
+    if (p.string() == configured) {
+        std::filesystem::path rel;
+        for (const auto& part : p.relative_path())
+            if (part != ".." && part != ".") rel /= part;
+        p = std::filesystem::path(qv::paths::logsDir()) / rel;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(p.parent_path(), ec);
+    return p.string();
+}
+
 bool LogModeInit() {
     using qv::profile::settingsfile::GetPrivateProfileInt;
     using qv::profile::settingsfile::GetPrivateProfileString;

@@ -28,5 +28,9 @@ void LogInfoRecgEnd(const void* unused, const int counters[5]);
 const char* GetCountryText(uint8_t country);
 // The folder the log goes to (ending in "/"), as formed by the last LogModeInit.
 std::string logFolder();
+// Where a debug file named in the settings goes: always below the suite's log folder (a Windows
+// form as its relative path, any other path with its root and climbing components dropped). Its
+// folder is made.
+std::string debugFilePath(const std::string& configured);
 
 } // namespace qv::layout::engine
