@@ -180,3 +180,34 @@ TEST(Table, DebugFilesStayBelowTheLogFolder) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Table, WhiskerIsRemovedAndTheBrokenLinesAreMended) {
+    // The middle row line stops a little after the second column line, which stops at it: a
+    // corner. A stub crossing the row line's end dangles there; once it is gone, the corner is
+    // mended by continuing both lines, and the grid is whole again.
+    Drawing d;
+    d.grid();
+    d.clear(220, 223, 222, 419);
+    d.clear(331, 220, 622, 222);
+    d.fill(300, 180, 302, 270);
+    ATABLE t;
+    ASSERT_EQ(d.analyse(t), 0);
+    EXPECT_EQ(t.nrows, 2);
+    EXPECT_EQ(t.ncols, 3);
+    // The right column has no middle line at all: one cell over both rows. The mended corner
+    // gives the middle cell of the second row its own cell.
+    ASSERT_EQ(cellCount(t), 5);
+    ASSERT_EQ(t.rows[1].count, 2);
+    EXPECT_EQ(t.rows[0].cells[2].rowspan, 2);
+    const ACELL& mended = t.rows[1].cells[1];
+    EXPECT_EQ(mended.col, 1);
+    EXPECT_EQ(mended.x1, 223);
+    EXPECT_EQ(mended.y1, 223);
+    EXPECT_EQ(mended.x2, 419);
+    EXPECT_EQ(mended.y2, 419);
+    table_free(&t);
+}
+
+} // namespace
