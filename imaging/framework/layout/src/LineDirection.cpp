@@ -1,11 +1,13 @@
 // The line-level direction judgement: whether an area's lines run across or down, and whether
 // they stand upright or upside down by where their small components sit.
+#include "EngineLog.h"
 #include "qv/bitmap/Skew.h"
 #include "qv/layout/DirectionStats.h"
 #include "qv/layout/Engine.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -166,5 +168,144 @@ int32_t is_updown_EnJ(const ABITMAP* bitmap, const tagKTJBLOCK* blocks, int32_t 
     if (q >= 85 && q <= 115) return 0;
     if (high < low) return s1 > s2 ? 2 : 1;
     return s1 > s2 ? 4 : 3;
+}
+}
+
+namespace {
+
+constexpr const char kSourceE[] = "ImgFrmwk/KELVAFrmwk/M7BDKNIS/SRC/KtjchdrE";
+
+void traceE(const char* marker, int line, const char* text) {
+    if (qv::layout::engine::state().logMode >= 3) qv::layout::engine::LogWrite(marker, kSourceE, line, text);
+}
+
+bool lowResolution(const KTJBITMAP* b) {
+    return !b || b->h_dpi <= 140 || b->v_dpi <= 140;
+}
+
+ARECT areaOf(const KTJ_INF* a) {
+    return ARECT{a->rcgarea.xmin, a->rcgarea.ymin, a->rcgarea.xmax - a->rcgarea.xmin + 1,
+                 a->rcgarea.ymax - a->rcgarea.ymin + 1};
+}
+
+// The bitmap turned a clockwise quarter turn, its area turned with it; false when the turn fails.
+struct Turned {
+    ABMP_HANDLE handle = nullptr;
+    KTJBITMAP bitmap{};
+    ARECT area{};
+    ~Turned() { abmp_free_handle(handle); }
+    bool make(const KTJBITMAP& b, const KTJ_INF& a) {
+        ABITMAP in{}, out{};
+        copystruct_ktjbmp2abmp(&b, &in);
+        handle = abmp_rotate90(&out, &in);
+        if (!handle) return false;
+        copystruct_abmp2ktjbmp(&out, &bitmap);
+        bitmap.h_dpi = bitmap.v_dpi = b.h_dpi;
+        bitmap.depth = 1;
+        KTJRECT r = a.rcgarea;
+        pv_rect_rot90(&r, nullptr, nullptr, b.height);
+        area = ARECT{r.xmin, r.ymin, r.xmax - r.xmin + 1, r.ymax - r.ymin + 1};
+        return true;
+    }
+};
+
+enum class Judge { E2, E3, EnJ };
+
+int32_t judgeLines(KTJ_INF* A, KTJBITMAP* B, Judge judge, const KTJBITMAP* pageImage) {
+    if (lowResolution(B)) return -2;
+    const ARECT area = areaOf(A);
+    traceE("[TIME_S1]", __LINE__, "jdge_linedir Start");
+    const int32_t d = jdge_linedir(B, &area);
+    traceE("[TIME_E1]", __LINE__, "jdge_linedir End");
+    if (d < 0) return -2;
+    if (d == 3) return 9;
+    tagKTJBLOCK block{};
+    if (d != 2) {
+        if (get_mojilines(B, &area, 1, &block) != 0) return -2;
+        ABITMAP ab{};
+        copystruct_ktjbmp2abmp(B, &ab);
+        int32_t answer;
+        if (judge == Judge::EnJ) {
+            answer = is_updown_EnJ(&ab, &block, 1);
+        } else {
+            const TSTCHDIR_OPTIONS res{pageImage ? pageImage->h_dpi : B->h_dpi, {}};
+            answer = judge == Judge::E3 ? is_updown_e3(&ab, &block, 1, &res) : is_updown_e2(&ab, &block, 1);
+        }
+        std::free(block.items);
+        if (answer < 0) return -2;
+        if (judge == Judge::EnJ) return answer;
+        return answer == 1 ? 1 : answer == 3 ? 0 : 3;
+    }
+    Turned t;
+    if (!t.make(*B, *A)) return -2;
+    if (get_mojilines(&t.bitmap, &t.area, 1, &block) != 0) return -2;
+    ABITMAP ab{};
+    copystruct_ktjbmp2abmp(&t.bitmap, &ab);
+    int32_t answer;
+    if (judge == Judge::EnJ) {
+        answer = is_updown_EnJ(&ab, &block, 1);
+    } else {
+        const TSTCHDIR_OPTIONS res{B->h_dpi, {}};
+        answer = judge == Judge::E3 ? is_updown_e3(&ab, &block, 1, &res) : is_updown_e2(&ab, &block, 1);
+    }
+    std::free(block.items);
+    if (answer < 0) return -2;
+    if (judge == Judge::EnJ) {
+        static const int32_t kMap[5] = {0, 4, 1, 2, 3};
+        return answer >= 0 && answer <= 4 ? kMap[answer] : 0;
+    }
+    return answer == 1 ? 4 : answer == 3 ? 0 : 2;
+}
+
+} // namespace
+
+extern "C" {
+
+int32_t dodido_chdir_e(KTJ_INF* area, KTJBITMAP* bitmap) {
+    qv::layout::engine::LogExtDodidoIn("dodido_chdir_e", area, bitmap, nullptr);
+    const int32_t rc = area ? judgeLines(area, bitmap, Judge::E2, nullptr) : -2;
+    qv::layout::engine::LogExtDodidoOut("dodido_chdir_e", rc);
+    return rc;
+}
+
+int32_t dodido_chdir_e2(KTJ_INF* tile, KTJBITMAP* tileBitmap, KTJ_INF* placement, KTJBITMAP* pageImage) {
+    qv::layout::engine::LogExtDodidoIn("dodido_chdir_e2", tile, tileBitmap, placement);
+    const int32_t rc = tile ? judgeLines(tile, tileBitmap, Judge::E3, pageImage) : -2;
+    qv::layout::engine::LogExtDodidoOut("dodido_chdir_e2", rc);
+    return rc;
+}
+
+int32_t dodido_chdir_EnJ(KTJ_INF* area, KTJBITMAP* bitmap) {
+    qv::layout::engine::LogExtDodidoIn("dodido_chdir_EnJ", area, bitmap, nullptr);
+    const int32_t rc = area ? judgeLines(area, bitmap, Judge::EnJ, nullptr) : -2;
+    qv::layout::engine::LogExtDodidoOut("dodido_chdir_EnJ", rc);
+    return rc;
+}
+
+int32_t dodido_chdir_e3(KTJ_INF* A, KTJBITMAP* B, KTJ_INF* second, void*, tagKTJBLOCK* out,
+                        int32_t* lineDirection) {
+    qv::layout::engine::LogExtDodidoIn("dodido_chdir_e3", A, B, second);
+    int32_t rc = 0;
+    if (!A || !out || !lineDirection || lowResolution(B)) {
+        rc = -2;
+    } else {
+        const ARECT area = areaOf(A);
+        const int32_t d = jdge_linedir(B, &area);
+        if (d < 0) {
+            rc = -2;
+        } else {
+            *lineDirection = d;
+            if (d == 3) {
+                rc = 9;
+            } else if (d != 2) {
+                rc = get_mojilines_g(B, &area, out) != 0 ? -2 : 0;
+            } else {
+                Turned t;
+                rc = (!t.make(*B, *A) || get_mojilines_g(&t.bitmap, &t.area, out) != 0) ? -2 : 0;
+            }
+        }
+    }
+    qv::layout::engine::LogExtDodidoOut("dodido_chdir_e3", rc);
+    return rc;
 }
 }

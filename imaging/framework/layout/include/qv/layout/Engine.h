@@ -190,3 +190,38 @@ int32_t is_updown_e2(const ABITMAP* bitmap, const tagKTJBLOCK* blocks, int32_t b
 int32_t is_updown_e3(const ABITMAP* bitmap, const tagKTJBLOCK* blocks, int32_t blockCount,
                      const TSTCHDIR_OPTIONS* resolution);
 }
+
+// ---- page set-up ----
+
+// One component of the page's list: entry i is component i + 1 of the labelling.
+struct KTJLBL {
+    int16_t flags; // 8: taken by the line being gathered
+    int16_t reserved[1];
+    int16_t xmin, ymin, xmax, ymax;
+};
+static_assert(sizeof(KTJLBL) == 12);
+
+extern "C" {
+// Blocks, tables, lines and characters of the page's area; 0, -1 (engine not initialised and no
+// profile path) or -2 (resolution, labelling, segmentation, table or memory failure).
+int32_t ktj_pginit(KTJ_INF* page, const KTJBITMAP* bitmap, void* unused);
+int32_t ktj_pgfree(KTJ_INF* page);
+// All lines of the area in block order as one text block; the caller frees out->items with free().
+int32_t get_mojilines(const KTJBITMAP* bitmap, const ARECT* area, int32_t direction, tagKTJBLOCK* out);
+int32_t get_mojilines_g(const KTJBITMAP* bitmap, const ARECT* area, tagKTJBLOCK* out);
+int32_t linechar(KTJLINE* lines, int32_t lineCount, KTJLBL* labels, int32_t labelCount, int32_t faint,
+                 uint8_t pageFaint, uint32_t resolution);
+int32_t gather_chinb(KTJLINE* line, KTJLBL* labels, int32_t labelCount);
+int32_t reduce_ktjm_h(KTJMOJI* chars, int32_t count);
+int32_t reduce_near_h(KTJMOJI* chars, int32_t count);
+int32_t ktjremove_dust_sq(KTJMOJI* chars, int32_t count, uint32_t resolution);
+int blkidcmp(const void* a, const void* b);
+int ktjmleft_cmp(const void* a, const void* b);
+
+// The line-level entries over page set-up.
+int32_t dodido_chdir_e(KTJ_INF* area, KTJBITMAP* bitmap);
+int32_t dodido_chdir_e2(KTJ_INF* tile, KTJBITMAP* tileBitmap, KTJ_INF* placement, KTJBITMAP* pageImage);
+int32_t dodido_chdir_e3(KTJ_INF* area, KTJBITMAP* bitmap, KTJ_INF* second, void* unused, tagKTJBLOCK* out,
+                        int32_t* lineDirection);
+int32_t dodido_chdir_EnJ(KTJ_INF* area, KTJBITMAP* bitmap);
+}
