@@ -183,3 +183,46 @@ TEST_F(PageSetup, LineLevelDirection) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PageSetup, TablesBecomeTableBlocksWithTheirCells) {
+    Page p(1100, 600);
+    for (int y : {50, 250, 450})
+        p.fill(50, y, 952, y + 2);
+    for (int x : {50, 350, 650, 950})
+        p.fill(x, 50, x + 2, 452);
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c)
+            for (int i = 0; i < 5; ++i) {
+                const int x = 80 + 300 * c + 44 * i, y = 120 + 200 * r;
+                p.fill(x, y, x + 35, y + 2), p.fill(x, y + 37, x + 35, y + 39), p.fill(x, y, x + 2, y + 39);
+                p.fill(x + 17, y, x + 19, y + 39);
+            }
+    KTJBITMAP b = p.bitmap();
+    KTJ_INF page = p.area();
+    ASSERT_EQ(ktj_pginit(&page, &b, nullptr), 0);
+    ASSERT_EQ(page.blockmng.e_num, 1);
+    const tagKTJBLOCK& blk = page.blockmng.blocks[0];
+    ASSERT_EQ(blk.kind, 1);
+    const auto* t = static_cast<const KTJTABLE*>(blk.items);
+    ASSERT_EQ(t->rows, 2);
+    ASSERT_EQ(t->columns, 3);
+    ASSERT_EQ(blk.e_num, 6);
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_EQ(t->cells[k].empty, 0) << k;
+        EXPECT_EQ(t->cells[k].colspan, 1) << k;
+        ASSERT_EQ(t->cells[k].e_num, 1) << k;
+        EXPECT_EQ(t->cells[k].items[0].e_num, 5) << k; // the five letters of the cell's line
+    }
+    EXPECT_EQ(t->cells[4].items[0].ymin, 320);
+    ktj_pgfree(&page);
+    // Without table analysis the page has no block at all: its only text lies in the table.
+    KTJ_INF plain = p.area();
+    plain.layoutlvl = 0;
+    ASSERT_EQ(ktj_pginit(&plain, &b, nullptr), 0);
+    EXPECT_EQ(plain.blockmng.e_num, 0);
+    ktj_pgfree(&plain);
+}
+
+} // namespace
