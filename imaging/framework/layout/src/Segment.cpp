@@ -3,10 +3,13 @@
 // row histograms, reading order and blank-line counting.
 #include "qv/layout/Segment.h"
 
+#include "EngineLog.h"
 #include "qv/layout/LayoutParams.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <numeric>
@@ -70,6 +73,11 @@ struct Block {
     int number;
 };
 
+int64_t nowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 class Segmenter {
 public:
     std::vector<SEG_BLOCK> blocks;
@@ -91,11 +99,106 @@ private:
     std::vector<Block> leaves_;
 
     int hyouKaDouka(const Box& r, Box& innerArea);
+    FILE* debugFile(const char* name) const;
+    void writeRects(const char* name, const std::vector<Box>& boxes, uint32_t mask) const;
+    void writeResults() const;
+    void resplitDiagnostics(const Block& blk) const;
+    int dpi_ = 0;
     void project(Box& b);
     void foo(Block node, int c, int d, bool retry, int depth);
     std::vector<SEG_GYOU> findLines(const Block& blk);
     void readingOrder(int direction);
 };
+
+FILE* Segmenter::debugFile(const char* name) const {
+    const std::string path = qv::layout::engine::debugFilePath(std::string(p_.LOGPATH) + "\\" + name);
+    return std::fopen(path.c_str(), "w");
+}
+
+// One line a box: its corners at the debug scale (the integer part of 100 / dpi).
+void Segmenter::writeRects(const char* name, const std::vector<Box>& boxes, uint32_t mask) const {
+    FILE* f = debugFile(name);
+    if (!f) return;
+    const int k = int(100.0 / double(dpi_));
+    for (const Box& b : boxes)
+        if (b.valid && (!mask || (b.kind & mask)))
+            std::fprintf(f, "%5d%5d%5d%5d\n", b.x1 * k, b.y1 * k, (b.x2 + 1) * k - 1, (b.y2 + 1) * k - 1);
+    std::fclose(f);
+}
+
+void Segmenter::writeResults() const {
+    const int k = int(100.0 / double(dpi_));
+    auto line = [k](FILE* f, int x1, int y1, int x2, int y2) {
+        std::fprintf(f, "%5d%5d%5d%5d\n", x1 * k, y1 * k, (x2 + 1) * k - 1, (y2 + 1) * k - 1);
+    };
+    if (FILE* f = debugFile("block.rct")) {
+        for (const SEG_BLOCK& b : blocks)
+            line(f, b.x1, b.y1, b.x2, b.y2);
+        std::fclose(f);
+    }
+    if (FILE* f = debugFile("gyou.rct")) {
+        for (const auto& ls : lines)
+            for (const SEG_GYOU& g : ls)
+                line(f, g.x1, g.y1, g.x2, g.y2);
+        std::fclose(f);
+    }
+    if (FILE* f = debugFile("info.txt")) {
+        static const char* const kTimes[7] = {"ラベリング    (ms)  %7d\n", "ステップ１    (ms)  %7d\n",
+                                              "投影          (ms)  %7d\n", "平均文字サイズ(ms)  %7d\n",
+                                              "分割          (ms)  %7d\n", "再分割        (ms)  %7d\n",
+                                              "行抽出        (ms)  %7d\n"};
+        for (int i = 0; i < 7; ++i)
+            std::fprintf(f, kTimes[i], p_.timings[i]);
+        std::fprintf(f, "ラベル数      (個)  %7d\n", p_.labelsAll);
+        std::fprintf(f, "ラベル数(ゴミ)(個)  %7d\n", p_.labelsKept);
+        std::fprintf(f, "ラベル数(文字)(個)  %7d\n", p_.boxesStep1);
+        std::fclose(f);
+    }
+    if (FILE* f = debugFile("hhhh.rct")) {
+        for (const SEG_HYOU& t : tables)
+            line(f, t.x1, t.y1, t.x2, t.y2);
+        std::fclose(f);
+    }
+}
+
+// The re-split diagnostics: the block's boxes merged into lines, and histograms of their coverage
+// and of their left and right edges over the frame's width, written as "hist<n>.csv".
+void Segmenter::resplitDiagnostics(const Block& blk) const {
+    if (p_.LOG != 1) return; // they show nothing else
+    std::vector<Box> ls;
+    for (const Box& b : split_)
+        if (b.valid && b.block == blk.number) ls.push_back(Box(b.x1, b.y1, b.x2, b.y2));
+    for (size_t i = 0; i < ls.size(); ++i)
+        for (size_t j = i + 1; j < ls.size(); ++j) {
+            Box &a = ls[i], &b = ls[j];
+            if (!a.valid || !b.valid) continue;
+            const int overlap = std::min(a.y2, b.y2) - std::max(a.y1, b.y1) + 1;
+            const int smaller = std::min(a.y2 - a.y1, b.y2 - b.y1) + 1;
+            const int dist = std::min(std::abs(a.x1 - b.x2), std::abs(b.x1 - a.x2));
+            if (overlap * 100 > p_.GYOU_SIKII2 * smaller && dist < A_) {
+                a.x1 = std::min(a.x1, b.x1), a.y1 = std::min(a.y1, b.y1), a.x2 = std::max(a.x2, b.x2),
+                a.y2 = std::max(a.y2, b.y2);
+                b.valid = 0;
+            }
+        }
+    std::vector<int> cover(size_t(FW_), 0), left(size_t(FW_), 0), right(size_t(FW_), 0);
+    for (const Box& l : ls) {
+        if (!l.valid || l.y2 - l.y1 <= p_.MIN_MJSZ * 70 / 100) continue;
+        for (int x = std::max(0, l.x1); x <= std::min(l.x2, FW_ - 1); ++x)
+            ++cover[size_t(x)];
+        for (int x = std::max(0, l.x1 - A_); x <= std::min(l.x1 + A_, FW_ - 1); ++x)
+            ++left[size_t(x)];
+        for (int x = std::max(0, l.x2 - A_); x <= std::min(l.x2 + A_, FW_ - 1); ++x)
+            ++right[size_t(x)];
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "hist%d.csv", blk.number);
+    if (FILE* f = debugFile(name)) {
+        for (int x = 0; x < FW_; ++x)
+            std::fprintf(f, "%d,%d,%d\n", cover[size_t(x)], left[size_t(x)], right[size_t(x)]);
+        std::fclose(f);
+    }
+}
 
 void Segmenter::project(Box& b) {
     b.colProj.assign(size_t(b.x2 - b.x1 + 1), 0);
@@ -399,6 +502,13 @@ int32_t Segmenter::run(const ABITMAP& bmp, int dpi, const ARECT& area, LBL_DATA*
     blocks.clear(), lines.clear(), tables.clear();
     vertical = direction < 0;
     p_ = qv::layout::scaledDodidoParameters(dpi);
+    dpi_ = std::max(1, dpi);
+    int64_t mark = nowMs();
+    auto stage = [&](int i) {
+        const int64_t now = nowMs();
+        p_.timings[i] = int32_t(now - mark);
+        mark = now;
+    };
     page_.set(bmp);
     W_ = bmp.width, H_ = bmp.height;
     FW_ = vertical ? H_ : W_;
@@ -423,6 +533,9 @@ int32_t Segmenter::run(const ABITMAP& bmp, int dpi, const ARECT& area, LBL_DATA*
         k.mark = (outside || dust) ? 1 : 0;
         if (!k.mark) boxes.push_back(Box(k.x1, k.y1, k.x2, k.y2));
     }
+    p_.labelsAll = int32_t(labels->count);
+    p_.labelsKept = int32_t(boxes.size());
+    stage(0);
     // 4. Step 1: large boxes as they are, small ones grouped when they touch.
     const int T = p_.STEP1_ALPHA * p_.MAX_MJSZ / 100;
     std::vector<Box> step1;
@@ -453,6 +566,9 @@ int32_t Segmenter::run(const ABITMAP& bmp, int dpi, const ARECT& area, LBL_DATA*
         b.x1 = std::min(b.x1, s.x1), b.y1 = std::min(b.y1, s.y1), b.x2 = std::max(b.x2, s.x2),
         b.y2 = std::max(b.y2, s.y2);
     }
+    p_.boxesStep1 = int32_t(step1.size());
+    stage(1);
+    if (p_.LOG == 1) writeRects("step1.rct", step1, 0);
     // 5. Average character size.
     {
         const int lowH = p_.DEF_MJSZ * 80 / 100, highH = p_.MAX_MJSZ * 120 / 100,
@@ -476,7 +592,9 @@ int32_t Segmenter::run(const ABITMAP& bmp, int dpi, const ARECT& area, LBL_DATA*
             if (lower <= h && h + 1 < upper) sum += h + 1, ++n;
         }
         A_ = n ? int((sum + n - 1) / n) : p_.DEF_MJSZ;
+        p_.averageSize = A_;
     }
+    stage(3);
     // 6. Classification, last to first.
     int chars = 0, others = 0;
     for (size_t ii = step1.size(); ii-- > 0;) {
@@ -498,6 +616,14 @@ int32_t Segmenter::run(const ABITMAP& bmp, int dpi, const ARECT& area, LBL_DATA*
             b.kind = kTallOther;
         else
             b.kind = kOther, ++others;
+    }
+    if (p_.LOG == 1) {
+        writeRects("gomi.rct", step1, kDust);
+        writeRects("hsep.rct", step1, kHSep);
+        writeRects("vsep.rct", step1, kVSep);
+        writeRects("char.rct", step1, kChar);
+        writeRects("others.rct", step1, kOther);
+        writeRects("zuhyou.rct", step1, kFigure);
     }
     // 7. Tables and frames.
     auto eraseInside = [&](size_t j) {
@@ -538,6 +664,7 @@ int32_t Segmenter::run(const ABITMAP& bmp, int dpi, const ARECT& area, LBL_DATA*
             project(b);
             split_.push_back(std::move(b));
         }
+    stage(2);
     if (vertical)
         for (SEG_HYOU& t : tables) {
             const SEG_HYOU o = t;
@@ -564,7 +691,13 @@ int32_t Segmenter::run(const ABITMAP& bmp, int dpi, const ARECT& area, LBL_DATA*
             kept[i].number = renumbered;
         }
         leaves_ = kept;
+        stage(4);
         if (leaves_.empty()) return 0;
+        for (const Block& l : leaves_)
+            if ((p_.SAI_BNKT == 1 && l.x2 - l.x1 > 20 * A_ && l.y2 - l.y1 > 10 * A_) ||
+                p_.SAI_BNKT_KYOUSEI == 1)
+                resplitDiagnostics(l);
+        stage(5);
     } else {
         Block one{a.x1, a.y1, a.x2, a.y2, 3000};
         if (vertical) one = Block{a.y1, W_ - 1 - a.x2, a.y2, W_ - 1 - a.x1, 3000};
@@ -595,7 +728,9 @@ int32_t Segmenter::run(const ABITMAP& bmp, int dpi, const ARECT& area, LBL_DATA*
     }
     for (size_t i = 0; i < blocks.size(); ++i)
         blocks[i].lines = lines[i].data();
+    stage(6);
     split_.clear();
+    if (p_.LOG == 1) writeResults();
     return 0;
 }
 

@@ -2,10 +2,13 @@
 #include "qv/layout/Segment.h"
 #include "qv/layout/LayoutParams.h"
 
+#include "qv/Paths.h"
 #include "qv/bitmap/Profile.h"
 #include "qv/plist/Plist.h"
 
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -216,6 +219,41 @@ TEST_F(Segmentation, TallRunIsCutWhereFewComponentsCross) {
     ASSERT_EQ(r.nblocks, 1);
     EXPECT_EQ(r.blocks[0].nlines, 1);
     seg_free(&r);
+    std::filesystem::remove(settings);
+    dodido_set_para(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Segmentation, DebugFilesWhenTheSettingsAskForThem) {
+    qv::plist::Value ryouiki, root;
+    ryouiki.set("LOG", 1);
+    ryouiki.set("LOGPATH", "C:\\segdebug");
+    ryouiki.set("SAI_BNKT_KYOUSEI", 1);
+    root.set("RYOUIKI", ryouiki);
+    const auto settings = qv::profile::settingsfile::settingsPath();
+    std::filesystem::create_directories(settings.parent_path());
+    ASSERT_TRUE(qv::plist::writeFile(settings.string(), root, qv::plist::Format::Xml));
+    dodido_set_para(nullptr);
+    Page p(1200, 500);
+    for (int i = 0; i < 3; ++i)
+        p.textLine(100, 50 + 70 * i, 20);
+    SEG_RESULT r{};
+    ASSERT_EQ(p.segment(r), 0);
+    ASSERT_EQ(r.nblocks, 1);
+    seg_free(&r);
+    const std::filesystem::path dir = std::filesystem::path(qv::paths::logsDir()) / "segdebug";
+    for (const char* name :
+         {"step1.rct", "char.rct", "gomi.rct", "block.rct", "gyou.rct", "info.txt", "hhhh.rct", "hist1.csv"})
+        EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
+    std::ifstream gyou(dir / "gyou.rct");
+    int lines = 0;
+    for (std::string l; std::getline(gyou, l);)
+        ++lines;
+    EXPECT_EQ(lines, 3);
+    EXPECT_EQ(std::filesystem::file_size(dir / "hist1.csv") > 0, true);
     std::filesystem::remove(settings);
     dodido_set_para(nullptr);
 }
