@@ -2,6 +2,7 @@
 // picked across the area, each recognised in the four quarter-turn orientations by the outside
 // OCR-control library, and a vote over the orientations that read best.
 #include "EngineLog.h"
+#include "qv/bitmap/Skew.h"
 #include "qv/layout/Engine.h"
 #include "qv/layout/ReadGate.h"
 
@@ -74,7 +75,12 @@ void trace(const char* marker, int line, const char* text) {
     if (state().logMode >= 3) LogWrite(marker, kSource, line, text);
 }
 
-// One character in its four orientations; the vote 0..5, or -2.
+GreyDoubleFn g_doubler = nullptr;
+
+// The four orientations of a character bitmap; the vote 0..5, or -2.
+int32_t votesOf(const KTJ_INF* d, KTJBITMAP ch, uint32_t threshold);
+
+// One character cut from the 1-bit page.
 int32_t voteOf(const KTJ_INF* d, const KTJBITMAP& page, const KTJBOX& box, uint32_t threshold) {
     const int w = box.xmax - box.xmin + 1, h = box.ymax - box.ymin + 1;
     const int rb = (w + 7) / 8;
@@ -86,6 +92,58 @@ int32_t voteOf(const KTJ_INF* d, const KTJBITMAP& page, const KTJBOX& box, uint3
     ch.res_class = page.res_class;
     ch.depth = 1;
     ch.length = int64_t(ch.bpl) * ch.height;
+    return votesOf(d, ch, threshold);
+}
+
+// One character cut again from the 8-bit page image at the box plus the placement's corner,
+// enlarged two times below 240 dpi and binarised on its own.
+int32_t greyVoteOf(const KTJBITMAP& page, const KTJBOX& box, const KTJ_INF& placement, const KTJBITMAP& grey,
+                   uint32_t threshold) {
+    const int x0 = box.xmin + placement.rcgarea.xmin, y0 = box.ymin + placement.rcgarea.ymin;
+    const int w = box.xmax - box.xmin + 1, h = box.ymax - box.ymin + 1;
+    if (x0 < 0 || y0 < 0 || x0 + w > grey.width || y0 + h > grey.height || grey.depth != 8) return -2;
+    const int r = page.h_dpi;
+    std::vector<uint8_t> area;
+    int gw = w, gh = h, grb = (w + 3) / 4 * 4;
+    if (r >= 240) {
+        area.assign(size_t(grb) * size_t(gh), 255);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(area.data() + size_t(y) * size_t(grb),
+                        grey.data + size_t(y0 + y) * grey.bpl + size_t(x0), size_t(w));
+    } else {
+        if (!g_doubler) return -2;
+        KELVAIMG src{};
+        src.pData = grey.data;
+        src.nDepth = 8;
+        src.nWidth = grey.width;
+        src.nHeight = grey.height;
+        src.nLineBytes = grey.bpl;
+        src.nXReso = src.nYReso = r;
+        src.nStartX = x0, src.nStartY = y0, src.nEndX = x0 + w - 1, src.nEndY = y0 + h - 1;
+        gw = 2 * w, gh = 2 * h, grb = (gw + 3) / 4 * 4;
+        area.assign(size_t(grb) * size_t(gh), 255);
+        KELVAIMG out{};
+        out.pData = area.data();
+        out.nLineBytes = grb;
+        const int32_t scale[2] = {20, 0};
+        if (g_doubler(&src, scale, &out) != 0) return -2;
+    }
+    const int brb = (gw + 31) / 32 * 4;
+    std::vector<uint8_t> bits(size_t(brb) * size_t(gh), 0);
+    filterOtsu(area.data(), gw, gh, grb, 8, 0, bits.data(), brb);
+    if (page.inverted)
+        for (uint8_t& v : bits)
+            v = uint8_t(~v);
+    KTJBITMAP ch{};
+    ch.data = bits.data();
+    ch.width = uint16_t(gw), ch.height = uint16_t(gh), ch.bpl = uint16_t(brb);
+    ch.h_dpi = ch.v_dpi = uint16_t(r);
+    ch.depth = 1;
+    ch.length = int64_t(brb) * gh;
+    return votesOf(&placement, ch, threshold);
+}
+
+int32_t votesOf(const KTJ_INF* d, KTJBITMAP ch, uint32_t threshold) {
     ABITMAP cur{};
     copystruct_ktjbmp2abmp(&ch, &cur);
     ABMP_HANDLE turned = nullptr;
@@ -146,6 +204,12 @@ int32_t judgeArea(KTJ_INF* area, const KTJBITMAP& b, int32_t mode) {
 }
 
 } // namespace
+
+namespace qv::layout::engine {
+void setGreyDoubler(GreyDoubleFn fn) {
+    g_doubler = fn;
+}
+} // namespace qv::layout::engine
 
 extern "C" {
 
@@ -309,8 +373,14 @@ int32_t smplrcg(const KTJ_INF* d, const KTJBITMAP* z, const KTJRECT* rect, uint1
 }
 
 int32_t get_chdir_prm(KTJ_INF* d, const KTJBITMAP* b, KTJBOX* boxes, int32_t n, int32_t mode) {
+    return get_chdir_prm2(d, b, boxes, n, nullptr, nullptr, mode);
+}
+
+int32_t get_chdir_prm2(KTJ_INF* d, const KTJBITMAP* b, KTJBOX* boxes, int32_t n, KTJ_INF* second,
+                       const KTJBITMAP* grey, int32_t mode) {
     const int r = b->h_dpi;
-    constexpr int N = 7;
+    const bool regrey = second && grey;
+    const int N = regrey && r < 200 ? 15 : 7;
     // 1. Candidates.
     int nc = 0;
     for (int i = 0; i < n; ++i) {
@@ -377,7 +447,8 @@ int32_t get_chdir_prm(KTJ_INF* d, const KTJBITMAP* b, KTJBOX* boxes, int32_t n, 
     const uint32_t threshold = mode == 1 ? 1050 : 4050;
     int votes[6] = {};
     for (int i : picked) {
-        const int32_t v = voteOf(d, *b, boxes[i], threshold);
+        const int32_t v =
+            regrey ? greyVoteOf(*b, boxes[i], *second, *grey, threshold) : voteOf(d, *b, boxes[i], threshold);
         if (v < 0) return -2;
         ++votes[v];
     }
@@ -410,6 +481,72 @@ int32_t test_chdir(KTJ_INF* d, const ABITMAP* bitmap, int32_t r, const LBL_DATA*
     trace("[TIME_S2]", __LINE__, "get_chdir_prm Start");
     const int32_t rc = get_chdir_prm(d, &b, boxes.data(), n, mode);
     trace("[TIME_E2]", __LINE__, "get_chdir_prm End");
+    return rc;
+}
+
+int32_t test_chdir2(KTJ_INF* d, const ABITMAP* bitmap, int32_t r, const LBL_DATA* labels, KTJ_INF* second,
+                    const ABITMAP* secondImage, int32_t mode) {
+    std::vector<KTJBOX> boxes;
+    boxes.reserve(size_t(labels->count) + 3);
+    for (int64_t i = 1; i <= labels->count; ++i) {
+        const KRECT& k = labels->rects[i];
+        if ((k.x2 - k.x1 + 1) * 100 <= 50 * r && (k.y2 - k.y1 + 1) * 100 <= 50 * r)
+            boxes.push_back(KTJBOX{0, 0, int16_t(k.x1), int16_t(k.y1), int16_t(k.x2), int16_t(k.y2)});
+    }
+    trace("[TIME_S2]", __LINE__, "reduce_box_with_max Start");
+    const int n = reduce_box_with_max(boxes.data(), int32_t(boxes.size()), 50 * r);
+    trace("[TIME_E2]", __LINE__, "reduce_box_with_max End");
+    KTJBITMAP b{}, g{};
+    copystruct_abmp2ktjbmp(bitmap, &b);
+    b.h_dpi = b.v_dpi = uint16_t(r);
+    b.inverted = bitmap->flag;
+    copystruct_abmp2ktjbmp(secondImage, &g);
+    g.h_dpi = g.v_dpi = uint16_t(r);
+    trace("[TIME_S2]", __LINE__, "get_chdir_prm2 Start");
+    const int32_t rc = get_chdir_prm2(d, &b, boxes.data(), n, second, &g, mode);
+    trace("[TIME_E2]", __LINE__, "get_chdir_prm2 End");
+    return rc;
+}
+
+int32_t dodido_chdir3(KTJ_INF* tile, KTJBITMAP* bitmap, KTJ_INF* placement, KTJBITMAP* pageImage,
+                      int32_t mode) {
+    LogExtDodidoIn("dodido_chdir3", tile, bitmap, placement);
+    int32_t rc;
+    if (!tile || !placement || !pageImage || refused(bitmap) || bitmap->depth != 1) {
+        rc = -2;
+    } else {
+        auto judge = [&](const KTJBITMAP& b) {
+            ABITMAP ab{}, grey{};
+            copystruct_ktjbmp2abmp(&b, &ab);
+            copystruct_ktjbmp2abmp(pageImage, &grey);
+            const ARECT rect{tile->rcgarea.xmin, tile->rcgarea.ymin,
+                             tile->rcgarea.xmax - tile->rcgarea.xmin + 1,
+                             tile->rcgarea.ymax - tile->rcgarea.ymin + 1};
+            CLbl_data labels;
+            trace("[TIME_S1]", __LINE__, "lbl_main2 Start");
+            if (lbl_main2(&ab, &rect, &labels) != 0) return -2;
+            trace("[TIME_E1]", __LINE__, "lbl_main2 End");
+            KTJ_INF fresh{};
+            fresh.chcategory = 1855;
+            ab.flag = b.inverted;
+            trace("[TIME_S1]", __LINE__, "test_chdir2 Start");
+            const int32_t r = test_chdir2(&fresh, &ab, b.h_dpi, &labels, placement, &grey, mode);
+            trace("[TIME_E1]", __LINE__, "test_chdir2 End");
+            return r;
+        };
+        rc = judge(*bitmap);
+        if (rc == 10) {
+            std::vector<uint8_t> inv(size_t(bitmap->bpl) * bitmap->height);
+            for (size_t i = 0; i < inv.size(); ++i)
+                inv[i] = uint8_t(~bitmap->data[i]);
+            KTJBITMAP copy = *bitmap;
+            copy.data = inv.data();
+            copy.inverted = 1;
+            rc = judge(copy);
+            if (rc == 10) rc = 5;
+        }
+    }
+    LogExtDodidoOut("dodido_chdir3", rc);
     return rc;
 }
 

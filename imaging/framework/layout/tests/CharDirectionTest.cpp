@@ -254,3 +254,55 @@ TEST(CharDirectionBound, ScriptedLibraryAnswersReachTheVote) {
 }
 
 } // namespace
+
+namespace {
+
+// A stand-in for the framework's two-times enlargement: each pixel of the rectangle four times.
+int32_t doubleNearest(const KELVAIMG* s, const int32_t* scale, KELVAIMG* out) {
+    if (scale[0] != 20 || s->nDepth != 8) return -3;
+    const int w = s->nEndX - s->nStartX + 1, h = s->nEndY - s->nStartY + 1;
+    for (int y = 0; y < 2 * h; ++y)
+        for (int x = 0; x < 2 * w; ++x)
+            out->pData[size_t(y) * size_t(out->nLineBytes) + size_t(x)] =
+                s->pData[size_t(s->nStartY + y / 2) * size_t(s->nLineBytes) + size_t(s->nStartX + x / 2)];
+    out->nWidth = 2 * w, out->nHeight = 2 * h, out->nDepth = 8;
+    return 0;
+}
+
+TEST_F(CharDirection, CharactersCutAgainFromTheGreyPage) {
+    for (int dpi : {300, 150}) {
+        Page page(3);
+        KTJBITMAP b = page.bitmap(dpi);
+        // The grey page: ink 0 on paper 255.
+        std::vector<uint8_t> grey(size_t(page.width) * size_t(page.height), 255);
+        for (int y = 0; y < page.height; ++y)
+            for (int x = 0; x < page.width; ++x)
+                if (page.bits[size_t(y) * size_t(page.stride) + size_t(x >> 3)] & (0x80 >> (x & 7)))
+                    grey[size_t(y) * size_t(page.width) + size_t(x)] = 0;
+        KTJBITMAP g{};
+        g.width = uint16_t(page.width), g.height = uint16_t(page.height), g.bpl = uint16_t(page.width);
+        g.data = grey.data();
+        g.depth = 8;
+        g.h_dpi = g.v_dpi = uint16_t(dpi);
+        KTJ_INF tile = page.area(), placement = page.area();
+        placement.rcgarea.xmin = placement.rcgarea.ymin = 0;
+        placement.country = 2;
+        g_script.clear();
+        g_sizes.clear();
+        votes({1, 1, 3});
+        qv::layout::engine::setGreyDoubler(dpi < 240 ? doubleNearest : nullptr);
+        EXPECT_EQ(dodido_chdir3(&tile, &b, &placement, &g, 0), 1) << dpi;
+        EXPECT_EQ(g_languages, 2); // the placement's language
+        ASSERT_FALSE(g_sizes.empty());
+        const uint32_t side = dpi < 240 ? 40u : 20u; // enlarged two times below 240 dpi
+        EXPECT_EQ(g_sizes[0], side << 16 | side) << dpi;
+        // Without the enlargement below 240 dpi the judgement fails.
+        if (dpi < 240) {
+            qv::layout::engine::setGreyDoubler(nullptr);
+            votes({1, 1, 3});
+            EXPECT_EQ(dodido_chdir3(&tile, &b, &placement, &g, 0), -2);
+        }
+    }
+}
+
+} // namespace

@@ -9,6 +9,7 @@
 
 #include "qv/bitmap/ABitmap.h"
 #include "qv/bitmap/Label.h"
+#include "qv/pixel/ImageRecords.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -123,6 +124,11 @@ void copystruct_abmp2ktjbmp(const ABITMAP* in, KTJBITMAP* out);
 
 namespace qv::layout::engine {
 
+// The framework's two-times grey enlargement (mode 20) and its release, which the character
+// judgement uses below 240 dpi; set by the framework when it starts the engine.
+using GreyDoubleFn = int32_t (*)(const KELVAIMG* source, const int32_t* scale, KELVAIMG* result);
+void setGreyDoubler(GreyDoubleFn fn);
+
 // The engine-wide state.
 struct EngineState {
     int32_t ktjkasure_f = 0; // faint-print mode
@@ -153,6 +159,14 @@ static_assert(sizeof(KTJBOX) == 12);
 
 extern "C" {
 int32_t dodido_chdir2(KTJ_INF* area, KTJBITMAP* bitmap, int32_t mode);
+// The judgement of a tile whose characters are cut again from the 8-bit page image at the
+// placement's position and binarised on their own; the placement's language chooses the lists.
+int32_t dodido_chdir3(KTJ_INF* tile, KTJBITMAP* tileBitmap, KTJ_INF* placement, KTJBITMAP* pageImage,
+                      int32_t mode);
+int32_t test_chdir2(KTJ_INF* descriptor, const ABITMAP* bitmap, int32_t resolution, const LBL_DATA* labels,
+                    KTJ_INF* second, const ABITMAP* secondImage, int32_t mode);
+int32_t get_chdir_prm2(KTJ_INF* descriptor, const KTJBITMAP* bitmap, KTJBOX* boxes, int32_t count,
+                       KTJ_INF* second, const KTJBITMAP* secondImage, int32_t mode);
 int32_t test_chdir(KTJ_INF* descriptor, const ABITMAP* bitmap, int32_t resolution, const LBL_DATA* labels,
                    int32_t mode);
 int32_t get_chdir_prm(KTJ_INF* descriptor, const KTJBITMAP* bitmap, KTJBOX* boxes, int32_t count,
