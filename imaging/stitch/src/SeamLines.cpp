@@ -334,8 +334,13 @@ void SHEETJOIN::ExecuteDp(std::vector<LINEPAIR>* pairs, std::vector<EDGEFEATURE>
             return 0;
         };
 
-        std::vector<DPCOST> D(static_cast<size_t>(NL) * static_cast<size_t>(NR));
-        auto cell = [&](int i, int j) -> DPCOST& { return D[static_cast<size_t>(i) * NR + j]; };
+        // The moves reach at most four rows back: the costs of the last five rows are kept, and every
+        // cell's move and step length (one byte a cell) for the way back.
+        constexpr int kRows = 5;
+        std::vector<DPCOST> D(static_cast<size_t>(kRows) * static_cast<size_t>(NR));
+        auto cell = [&](int i, int j) -> DPCOST& { return D[static_cast<size_t>(i % kRows) * NR + j]; };
+        std::vector<uint8_t> steps(static_cast<size_t>(NL) * static_cast<size_t>(NR));
+        auto step = [&](int i, int j) -> uint8_t& { return steps[static_cast<size_t>(i) * NR + j]; };
         constexpr float kNone = 1000000.0f;
         int k = 2;
         for (int i = 0; i < NL; ++i)
@@ -369,6 +374,7 @@ void SHEETJOIN::ExecuteDp(std::vector<LINEPAIR>* pairs, std::vector<EDGEFEATURE>
                         move = 2, chosen = f;
                 }
                 cell(i, j) = DPCOST{chosen, move, static_cast<int8_t>(k)};
+                step(i, j) = static_cast<uint8_t>(move | (k << 2));
                 k = move == 2 ? std::max(k - 1, 1) : std::min(k + 1, 3);
             }
 
@@ -384,19 +390,19 @@ void SHEETJOIN::ExecuteDp(std::vector<LINEPAIR>* pairs, std::vector<EDGEFEATURE>
         int i = NL - 1, j = NR - 1;
         collect(i, j);
         while (i >= 0 && j >= 0) {
-            const DPCOST c = cell(i, j);
-            if (c.move == 3) {
-                for (int r = 0; r < c.run && i > 0 && j >= 0; ++r) {
+            const int move = step(i, j) & 3, run = step(i, j) >> 2;
+            if (move == 3) {
+                for (int r = 0; r < run && i > 0 && j >= 0; ++r) {
                     --i;
                     collect(i, j);
                     --j;
                 }
                 --i;
-            } else if (c.move == 2) {
+            } else if (move == 2) {
                 --i;
                 --j;
             } else {
-                for (int r = 0; r < c.run && i >= 0 && j > 0; ++r) {
+                for (int r = 0; r < run && i >= 0 && j > 0; ++r) {
                     --j;
                     collect(i, j);
                     --i;

@@ -213,6 +213,8 @@ TEST_F(Join, AJudgementOnlyOrAPairThatDoesNotContinueLeavesTheOutputUntouched) {
     EXPECT_TRUE(std::all_of(j.pixels.begin(), j.pixels.end(), [](uint8_t b) { return b == 0x5A; }));
     ASSERT_EQ(SetParam(handle_, "MODE_CONCAT_JUDGEMENT_ONLY", "0"), 0u);
 
+    // Halves of two sheets of one layout: their rules lie in the same margins, and with some seeds the
+    // judgement's limits let such a pair through (seeds 63 and 66 at 300 dpi); these are refused.
     for (uint32_t seed : {62u, 64u, 65u}) {
         SCOPED_TRACE(seed);
         SheetHalves other = Halves(HalvesCase::LeftFirst, seed % 2 ? 300 : 200, seed, true);
