@@ -214,7 +214,7 @@ TEST_F(Join, AJudgementOnlyOrAPairThatDoesNotContinueLeavesTheOutputUntouched) {
     ASSERT_EQ(SetParam(handle_, "MODE_CONCAT_JUDGEMENT_ONLY", "0"), 0u);
 
     // Halves of two sheets of one layout: their rules lie in the same margins, and with some seeds the
-    // judgement's limits let such a pair through (seeds 63 and 66 at 300 dpi); these are refused.
+    // judgement's limits let such a pair through (seed 63 at 300 dpi, 66 at 200 dpi); these are refused.
     for (uint32_t seed : {62u, 64u, 65u}) {
         SCOPED_TRACE(seed);
         SheetHalves other = Halves(HalvesCase::LeftFirst, seed % 2 ? 300 : 200, seed, true);
