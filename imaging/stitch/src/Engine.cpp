@@ -345,23 +345,4 @@ void SHEETJOIN::TrimPaperArea(FYBMP24* out, const FYBMP24& in, int idImage) {
     }
 }
 
-uint64_t SHEETJOIN::Concatenate2Images(FYBMP*, double*, const FYBMP&, int idLeft, int, const FYBMP&,
-                                       int idRight, int) {
-    SJ_ERROR("Concatenate2Images", 0x0401);
-    try {
-        const int n = static_cast<int>(vEachpage.size());
-        error.Throw(idLeft < 0 || idLeft >= n || idRight < 0 || idRight >= n,
-                    ERROR64::STATUS_INVALID_ARGUMENT, ERROR64::Detail(ERROR64::DETAIL_INDEX_RANGE));
-        error.Throw(vEachpage[static_cast<size_t>(idLeft)].idImage < 0 ||
-                        vEachpage[static_cast<size_t>(idRight)].idImage < 0,
-                    ERROR64::STATUS_INVALID_ARGUMENT, ERROR64::Detail(ERROR64::DETAIL_EMPTY_SLOT));
-        // The seam-line pairing that judges a join is not part of this library yet: no pair of
-        // pages is judged joinable, and the output stays as it was.
-        error.Throw(ERROR64::STATUS_NOT_JOINABLE, ERROR64::Detail(ERROR64::DETAIL_NO_CORRESPONDENCE));
-    } catch (...) {
-        error.Unify();
-    }
-    return error.ReturnNoThrow();
-}
-
 } // namespace sheetjoin

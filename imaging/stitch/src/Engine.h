@@ -56,6 +56,31 @@ struct EDGEPIXELCOUNTDIST {
 
 class SHEETJOIN : public PROPERTY {
 public:
+    // One seam row's feature: a long stroke (2, 4), a long empty band (8, 16), a traced edge (0x20,
+    // 0x40) or none (1).
+    struct EDGEFEATURE {
+        int32_t type = 1;
+        int32_t value = 0;    // weighted length, or the edge's direction in degrees
+        int32_t strength = 0; // weighted length, or the number of traced points
+    };
+    struct IMAGECONCATINFO {
+        struct LINEPAIR {
+            int32_t leftRow = -1, rightRow = -1;
+            int32_t type = 0x80; // the left row's feature type; 0x80: an anchor
+            int32_t valueDiff = -1, strength = -1;
+        };
+        int32_t leftIndex = -1, rightIndex = -1;
+        std::vector<LINEPAIR> pairs; // top to bottom
+    };
+    struct DPCOST {
+        float cost = 0;
+        uint8_t move = 0;
+        int8_t run = 0;
+    };
+    static IMAGECONCATINFO::LINEPAIR Anchor(int32_t leftRow, int32_t rightRow) {
+        return {leftRow, rightRow, 0x80, -1, -1};
+    }
+
     struct IMAGEFEATURE {
         enum CUTOFF : int32_t { SINGLE = 0, LEFT = 1, RIGHT = 2, UNKNOWN = 3 };
         std::vector<DCT2> vdct2Left;
@@ -64,12 +89,15 @@ public:
         double sigmaBiasRight = 0;
         EDGEPIXELCOUNTDIST edgePixelCountDist;
         CUTOFF cutoff = UNKNOWN;
+        // The seam features per small-image row: [0] the left side, [1] the right side.
+        std::vector<std::vector<EDGEFEATURE>> vvEdgeFeature = std::vector<std::vector<EDGEFEATURE>>(2);
         void Clear() {
             vdct2Left.clear();
             vdct2Right.clear();
             sigmaBiasLeft = sigmaBiasRight = 0;
             edgePixelCountDist = EDGEPIXELCOUNTDIST();
             cutoff = UNKNOWN;
+            vvEdgeFeature.clear();
         }
     };
     struct EACHPAGE {
@@ -126,7 +154,44 @@ public:
     void FindEdgePairLR(std::vector<IMAGEPAIRINFO>* pairs,
                         std::map<int32_t, std::map<int32_t, double>>& mapScore);
 
+    // Seam features for the join.
+    void ExtractImageFeatureForConcat(EACHPAGE* page, const FYBMP& image, bool rotated, bool isRightPage,
+                                      int smallHeight);
+    void DetectHorizontalLongStroke(std::vector<EDGEFEATURE>* features, const FYBMP1& strip,
+                                    const PAPEREDGEINFO& edges, bool fromRight);
+    void DetectHorizontalEdgeOrientation(std::vector<EDGEFEATURE>* features, const FYBMP& image,
+                                         const std::vector<int32_t>& edge, bool towardsRight,
+                                         const FYRECT& excluded);
+    void GetStaticsToTraceEdge(double* threshold, const FYBMP8& gradient, const FYRECT* excluded) const;
+    static void GetDegreeOfEdgeOrientation(double* degrees, int dx, int dy);
+    void DetectLocalDistortionEach(IMAGECONCATINFO* info, int dpi);
+    void ExecuteDp(std::vector<IMAGECONCATINFO::LINEPAIR>* pairs, std::vector<EDGEFEATURE> right,
+                   std::vector<EDGEFEATURE> left, int reserved, int window);
+
+    // The join.
+    // Steps 8 to 12 of the join: drops the pairs that are too far off or off the centre and raises
+    // "not joinable" when the rest do not show the halves continue each other.
+    void JudgeLinePairs(IMAGECONCATINFO* info, double* maxGapMm, int heightLeft, int heightRight);
+    void ConcatenateImages(FYBMP24* out, FYBMP24* left, FYBMP24* right, const IMAGECONCATINFO& info,
+                           int leftSmallHeight, int rightSmallHeight);
+    // Pair rows are rows of the small image of `smallHeight` rows; edge lists have a row per pixel row.
+    void DeskewImage(FYBMP24* image, std::vector<IMAGECONCATINFO::LINEPAIR>* pairsOut,
+                     const std::vector<IMAGECONCATINFO::LINEPAIR>& pairsIn, int reserved,
+                     const std::vector<int32_t>& edgeLeftIn, const std::vector<int32_t>& edgeRightIn,
+                     std::vector<int32_t>* edgeLeftOut, std::vector<int32_t>* edgeRightOut, bool isLeftHalf,
+                     int smallHeight) const;
+    void AdjustImageHeight(const FYBMP24& left, FYBMP24* right, std::vector<IMAGECONCATINFO::LINEPAIR>* pairs,
+                           std::vector<int32_t>* rightEdgeLeft, std::vector<int32_t>* rightEdgeRight,
+                           int leftSmallHeight, int rightSmallHeight) const;
+    void CoupleImages(FYBMP24* out, const FYBMP24& left, const std::vector<int32_t>& leftEdgeLeft,
+                      const std::vector<int32_t>& leftEdgeRight, const FYBMP24& right,
+                      const std::vector<int32_t>& rightEdgeLeft,
+                      const std::vector<int32_t>& rightEdgeRight) const;
+    static void CalcTiltByLeastSquareMethod(double* denominator, double* numerator,
+                                            const std::vector<tagPOINT>& points);
+
     const std::vector<EACHPAGE>& Pages() const { return vEachpage; }
+    std::vector<EACHPAGE>& Pages() { return vEachpage; }
     int32_t LogCount() const { return count; }
 
     // Properties.

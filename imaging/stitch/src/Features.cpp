@@ -64,10 +64,11 @@ void SHEETJOIN::NiblackAndDiEr(FYBMP1* out, const FYBMP& image, int x0, int y0, 
         error.CheckNull(out);
         const BITMAPINFO info = HeaderOf(image);
         int32_t stride = 0;
-        const int32_t result = Niblack_DeltaG_NoizeRemove_fast(
+        // The library's colour images hold red, green, blue.
+        const int32_t result = NiblackDeltaGNoiseRemove(
             &info, image.pixels, NIBLACK_DELTAG_WINDOW_SIZE, NIBLACK_DELTAG_EDGE_SUU, &bits, &stride,
             static_cast<float>(NIBLACK_DELTAG_PARAMETER), static_cast<float>(NIBLACK_DELTAG_HEIKIN_NOUDOSA),
-            static_cast<float>(NIBLACK_DELTAG_HEIKIN_EDGE_TSUYOSA), x0, y0, x1, y1);
+            static_cast<float>(NIBLACK_DELTAG_HEIKIN_EDGE_TSUYOSA), x0, y0, x1, y1, true);
         error.Throw(result != 0 || bits == nullptr, ERROR64::STATUS_BINARIZATION_FAILED, 0);
         const int w = x1 - x0 + 1, h = y1 - y0 + 1;
         out->AllocMemory(w, h);
@@ -110,8 +111,8 @@ bool SHEETJOIN::CheckSiglePageEach(const FYBMP& image, int x0, int x1, bool righ
         } else {
             const BITMAPINFO info = HeaderOf(image);
             int32_t stride = 0;
-            const int32_t result = Niblack_DeltaG_NoizeRemove_fast(
-                &info, image.pixels, 7, 6, &bits, &stride, -0.1f, 8.0f, 8.0f, x0, 0, x1, image.height - 1);
+            const int32_t result = NiblackDeltaGNoiseRemove(&info, image.pixels, 7, 6, &bits, &stride, -0.1f,
+                                                            8.0f, 8.0f, x0, 0, x1, image.height - 1, true);
             error.Throw(result != 0 || bits == nullptr, ERROR64::STATUS_BINARIZATION_FAILED, 0);
             TakeBits(&strip, bits, stride, x1 - x0 + 1, image.height);
         }
@@ -447,6 +448,90 @@ void SHEETJOIN::GetPowerByWaveLengthOfDCT(double* profile, size_t byteCount, con
     std::memset(profile, 0, byteCount);
     for (int j = 0; j < n; ++j)
         profile[j] = S[j];
+}
+
+} // namespace sheetjoin
+
+namespace sheetjoin {
+
+void SHEETJOIN::ExtractImageFeatureForConcat(EACHPAGE* page, const FYBMP& image, bool, bool isRightPage,
+                                             int smallHeight) {
+    SJ_ERROR("ExtractImageFeatureForConcat", 0x0506);
+    try {
+        FYTIMER timer(L"ExtractImageFeatureForConcat");
+        timer.Start();
+        error.CheckNull(page);
+        const int W = image.width, H = smallHeight;
+        error.Throw(H <= 0 || image.height <= 0, ERROR64::STATUS_INVALID_ARGUMENT,
+                    ERROR64::Detail(ERROR64::DETAIL_SIZE_LIMITS));
+        page->heightSmallImage = H;
+        const int w = static_cast<int>(H * (static_cast<double>(W) / image.height));
+        const int m = std::max({MAXLENGTH_OF_HORIZONTAL_LONG_STROKE, MAXLENGTH_OF_HORIZONTAL_LONG_BACKGROUND,
+                                LENGTH_OF_TRACE_HORIZONTAL_LONG_BACKGROUND});
+        const int strip = LONGLINE_OFFSET_TO_START_TRACE + 8 * m;
+        const int m8 = 8 * ((strip + 7) / 8);
+        const int v = 8 * ((w - strip) / 8);
+        // Both seam strips must fit into the small image side by side.
+        error.Throw(m < 0 || strip < 0 || v < m8, ERROR64::STATUS_INVALID_ARGUMENT,
+                    ERROR64::Detail(ERROR64::DETAIL_SIZE_LIMITS));
+
+        FYBMP24 smallColour;
+        FYBMP8 grey;
+        const int depth = image.Depth();
+        if (depth == 1) {
+            static_cast<const FYBMP1&>(image).BwToGray(&grey, w, H);
+        } else if (depth == 8) {
+            static_cast<const FYBMP8&>(image).ResizeImage(&grey, w, H);
+        } else {
+            static_cast<const FYBMP24&>(image).ResizeImage(&smallColour, w, H);
+            smallColour.RgbToGray(&grey, 0.3, 0.3, 0.3);
+        }
+        timer.Write(L"Create Small size image");
+
+        FYBMP1 left, right;
+        NiblackAndDiEr(&left, grey, 0, 0, m8 - 1, H - 1);
+        NiblackAndDiEr(&right, grey, v, 0, w - 1, H - 1);
+        error.Throw(left.pixels == nullptr || right.pixels == nullptr, ERROR64::STATUS_BINARIZATION_FAILED,
+                    0);
+        FYBMP1 seams;
+        seams.AllocMemory(w, H);
+        for (int y = 0; y < H; ++y) {
+            uint8_t* row = seams.pixels + static_cast<int64_t>(y) * seams.stride;
+            std::memcpy(row, left.pixels + static_cast<int64_t>(y) * left.stride,
+                        static_cast<size_t>(m8 / 8));
+            std::memcpy(row + v / 8, right.pixels + static_cast<int64_t>(y) * right.stride,
+                        static_cast<size_t>((w - v) / 8));
+        }
+        timer.Write(L"NiblackAndDiEr");
+
+        DetectPaperEdge(&page->paperEdge, &image);
+        PAPEREDGEINFO small;
+        PAPEREDGEINFO::ContractForLREdge(&small.vEdgeLeft, w, H, page->paperEdge.vEdgeLeft, W);
+        PAPEREDGEINFO::ContractForLREdge(&small.vEdgeRight, w, H, page->paperEdge.vEdgeRight, W);
+        timer.Write(L"ContractForLREdge");
+
+        const FYRECT interior{m8, -1, v - m8 + 2, -1};
+        const FYBMP& orientImage = depth == 24 ? static_cast<const FYBMP&>(smallColour) : grey;
+        const size_t s = isRightPage ? 0 : 1;
+        std::vector<EDGEFEATURE> strokes, orientations;
+        DetectHorizontalLongStroke(&strokes, seams, small, !isRightPage);
+        DetectHorizontalEdgeOrientation(&orientations, orientImage,
+                                        isRightPage ? small.vEdgeLeft : small.vEdgeRight, isRightPage,
+                                        interior);
+        std::vector<std::vector<EDGEFEATURE>>& lists = page->imageFeature.vvEdgeFeature;
+        if (lists.size() <= s) return;
+        std::vector<EDGEFEATURE>& out = lists[s];
+        out.assign(strokes.size(), EDGEFEATURE{});
+        for (size_t j = 0; j < strokes.size() && j < orientations.size(); ++j) {
+            const int f = strokes[j].type, g = orientations[j].type;
+            if ((g & 0x60) != 0 && (f & 0x19) != 0)
+                out[j] = orientations[j];
+            else if ((f & 0x18) == 0)
+                out[j] = strokes[j];
+        }
+    } catch (...) {
+        error.Unify();
+    }
 }
 
 } // namespace sheetjoin

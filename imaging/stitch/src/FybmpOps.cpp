@@ -399,7 +399,8 @@ void FYBMP8::ReplaceRect(int x, int y, const FYBMP8& source) {
 // --- 24-bit -------------------------------------------------------------------------------------
 
 void FYBMP24::ResizeImage(FYBMP24* out, int W2, int H2) const {
-    out->AllocMemory(W2, H2);
+    // Every output pixel is written, so a window into another image can take the result in place.
+    out->TryReuse(W2, H2);
     const int64_t sx = (static_cast<int64_t>(width) * 4096) / W2,
                   sy = (static_cast<int64_t>(height) * 4096) / H2;
     for (int i = 0; i < H2; ++i) {

@@ -25,7 +25,14 @@ extern "C" int32_t Niblack_DeltaG_NoizeRemove_fast(const sheetjoin::BITMAPINFO* 
                                                    int32_t* outStride, float k, float meanContrast,
                                                    float meanEdge, int32_t left, int32_t top, int32_t right,
                                                    int32_t bottom) {
-    using namespace sheetjoin;
+    return sheetjoin::NiblackDeltaGNoiseRemove(pbmi, bits, windowSize, edgeCount, outBits, outStride, k,
+                                               meanContrast, meanEdge, left, top, right, bottom, false);
+}
+
+int32_t sheetjoin::NiblackDeltaGNoiseRemove(const BITMAPINFO* pbmi, const uint8_t* bits, int32_t windowSize,
+                                            int32_t edgeCount, uint8_t** outBits, int32_t* outStride, float k,
+                                            float meanContrast, float meanEdge, int32_t left, int32_t top,
+                                            int32_t right, int32_t bottom, bool redFirst) {
     if (pbmi == nullptr || bits == nullptr || outBits == nullptr || outStride == nullptr) return 1;
     const sheetjoin::BITMAPINFOHEADER& h = pbmi->bmiHeader;
     const int depth = h.biBitCount;
@@ -56,7 +63,7 @@ extern "C" int32_t Niblack_DeltaG_NoizeRemove_fast(const sheetjoin::BITMAPINFO* 
             } else {
                 for (int32_t x = 0; x < areaW; ++x) {
                     const uint8_t* p = s + 3 * (left + x);
-                    d[x] = LumaOfBgr(p);
+                    d[x] = redFirst ? LumaOfRgb(p) : LumaOfBgr(p);
                 }
             }
         }

@@ -28,6 +28,17 @@ struct BITMAPINFO {
 inline uint8_t LumaOfBgr(const uint8_t* p) {
     return static_cast<uint8_t>((306 * p[2] + 601 * p[1] + 117 * p[0] + 512) / 1024);
 }
+// The grey level of a pixel stored red, green, blue, as the library's own colour images hold them.
+inline uint8_t LumaOfRgb(const uint8_t* p) {
+    return static_cast<uint8_t>((306 * p[0] + 601 * p[1] + 117 * p[2] + 512) / 1024);
+}
+
+// The binarisation behind the exported entry; `redFirst` reads 24-bit pixels as red, green, blue
+// (the library's images) rather than as the bitmap's blue, green, red.
+int32_t NiblackDeltaGNoiseRemove(const BITMAPINFO* pbmi, const uint8_t* bits, int32_t windowSize,
+                                 int32_t edgeCount, uint8_t** outBits, int32_t* outStride, float k,
+                                 float meanContrast, float meanEdge, int32_t left, int32_t top, int32_t right,
+                                 int32_t bottom, bool redFirst);
 
 } // namespace sheetjoin
 

@@ -19,28 +19,30 @@
 #include <vector>
 
 namespace qvfw {
+
+void* DeskewPlugInEntry(const char* name) {
+    static std::mutex lock;
+    static void* library = nullptr;
+    const std::lock_guard<std::mutex> hold(lock);
+    // A library that is not there yet is looked for again at the next call.
+    if (library == nullptr)
+        library = dlopen(qv::paths::joinPath(LibraryDir(), "libZarnDeskewCroppingQV.so").c_str(),
+                         RTLD_NOW | RTLD_LOCAL);
+    return library != nullptr ? dlsym(library, name) : nullptr;
+}
+
 namespace {
 
 constexpr OSErr kParamErr = -50;
 constexpr OSErr kMemoryErr = 9;
 constexpr OSErr kCropErr = 1;
 
-// The streak library's removal entry, loaded from the library folder on first use; null when the
-// library or its entry is missing, and the crop then fails where removal was asked for.
+// The streak library's removal entry; null when the library or its entry is missing, and the crop then
+// fails where removal was asked for.
 using RemoveStreakFn = int (*)(KELVAIMG*, const KELVADOCPOS*, int*, int*, int*, int*);
 RemoveStreakFn StreakEntry() {
-    static std::mutex lock;
-    static RemoveStreakFn entry = nullptr;
-    const std::lock_guard<std::mutex> hold(lock);
-    if (entry != nullptr) return entry;
-    // A library that is not there yet is looked for again at the next page.
-    void* lib = dlopen(qv::paths::joinPath(LibraryDir(), "libZarnDeskewCroppingQV.so").c_str(),
-                       RTLD_NOW | RTLD_LOCAL);
-    if (lib != nullptr) entry = reinterpret_cast<RemoveStreakFn>(dlsym(lib, "RemoveStreakNoiseAPI"));
-    if (entry == nullptr) {
-        QVFW_LOG("RemoveStreakNoiseAPI", kQvSvcErrLoadLibrary, "Load streak dylib failed");
-        if (lib != nullptr) dlclose(lib);
-    }
+    const auto entry = reinterpret_cast<RemoveStreakFn>(DeskewPlugInEntry("RemoveStreakNoiseAPI"));
+    if (entry == nullptr) QVFW_LOG("RemoveStreakNoiseAPI", kQvSvcErrLoadLibrary, "Load streak dylib failed");
     return entry;
 }
 

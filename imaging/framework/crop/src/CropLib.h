@@ -51,6 +51,10 @@ bool ValidPage(const KELVAIMG* page);
 
 namespace qvfw {
 
+// An entry point of the sheet-fed crop plug-in (libZarnDeskewCroppingQV.so in the library folder),
+// loaded on first use; null when the plug-in or the entry is missing.
+void* DeskewPlugInEntry(const char* name);
+
 // Finds and cuts the document of a sheet-fed page into a new record (*cut); the page is disposed on
 // success. points receives the adjusted corners DL, UR, UL, DR as (x, -row) pairs.
 // 0; -50 argument; 9 memory; the crop library's code; -108 no record.

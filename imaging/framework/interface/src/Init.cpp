@@ -98,12 +98,13 @@ void SetUpSheetjoin(int32_t request) {
     if (&Sheetjoin_is_loaded == nullptr || (request & 0xFF) != 1 || g_sheetjoin != nullptr || !qualifies)
         return;
     g_sheetjoinCount = 0;
-    const uint32_t result = InitializeSheetjoin(&g_sheetjoin);
+    // Only the low 32 bits of the library's code decide: its status and detail number.
+    const uint64_t result = InitializeSheetjoin(&g_sheetjoin);
     uint32_t code = 0;
     if ((result & 0xFF) == 1)
         code = kQvSvcLogSheetjoinFailed;
     else if ((result & 0xFF000000u) != 0)
-        code = result & 0xFF000000u;
+        code = static_cast<uint32_t>(result & 0xFF000000u);
     if (code != 0 || g_sheetjoin == nullptr) {
         g_sheetjoin = nullptr;
         QVFW_LOG("QvSvcImgFrmwkInit", code, "Load weak dylib failed");

@@ -17,8 +17,8 @@ int KelvaTitleFinalize(void);
 
 extern char Sheetjoin_is_loaded __attribute__((weak));
 extern char libdewarp_is_loaded __attribute__((weak));
-uint32_t InitializeSheetjoin(void** handle) __attribute__((weak));
-uint32_t FinalizeSheetjoin(void* handle) __attribute__((weak));
-uint32_t SetParam(void* handle, const char* key, const char* value) __attribute__((weak));
+uint64_t InitializeSheetjoin(void** handle) __attribute__((weak));
+uint64_t FinalizeSheetjoin(void* handle) __attribute__((weak));
+uint64_t SetParam(void* handle, const char* key, const char* value) __attribute__((weak));
 
 } // extern "C"

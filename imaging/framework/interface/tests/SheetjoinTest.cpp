@@ -1,4 +1,5 @@
-// The stitching library is bound weakly; this program supplies a scripted one, so its marker resolves.
+// The stitching library is bound weakly; this program does not link it and supplies a scripted one, so
+// its marker resolves.
 #include "TestSupport.h"
 
 #include <qv/Paths.h>
@@ -12,7 +13,7 @@
 #include <string>
 
 namespace {
-uint32_t g_initResult = 0;
+uint64_t g_initResult = 0;
 int g_handles = 0;
 int g_finalized = 0;
 std::map<std::string, std::string> g_params;
@@ -21,16 +22,16 @@ int g_token = 0;
 
 extern "C" {
 char Sheetjoin_is_loaded = 1;
-uint32_t InitializeSheetjoin(void** handle) {
+uint64_t InitializeSheetjoin(void** handle) {
     ++g_handles;
     *handle = &g_token;
     return g_initResult;
 }
-uint32_t FinalizeSheetjoin(void*) {
+uint64_t FinalizeSheetjoin(void*) {
     ++g_finalized;
     return 0;
 }
-uint32_t SetParam(void*, const char* key, const char* value) {
+uint64_t SetParam(void*, const char* key, const char* value) {
     g_params[key] = value;
     return 0;
 }
@@ -77,8 +78,8 @@ TEST_F(Sheetjoin, TheHostsInformationKeysSetTheModeAndLog) {
     const std::string share = qv::paths::makeTempDir(qv::paths::cacheHome(), "share");
     const std::string tables = qv::paths::resourceDir("QvSvcImgFrmwk");
     ASSERT_EQ(::symlink(tables.c_str(), (share + "/QvSvcImgFrmwk").c_str()), 0);
-    ASSERT_TRUE(qv::paths::ensureDir(share + "/QvSvcImgFrmwk_tests"));
-    ASSERT_TRUE(qv::plist::writeFile(share + "/QvSvcImgFrmwk_tests/Info.plist",
+    ASSERT_TRUE(qv::paths::ensureDir(share + "/QvSvcImgFrmwk_sheetjoin_tests"));
+    ASSERT_TRUE(qv::plist::writeFile(share + "/QvSvcImgFrmwk_sheetjoin_tests/Info.plist",
                                      qv::plist::Dict{{"A3Mode", "3"}, {"A3Log", "1"}},
                                      qv::plist::Format::Xml));
     ::setenv("QV_SHARE_DIR", share.c_str(), 1);
@@ -100,7 +101,7 @@ TEST_F(Sheetjoin, RequestZeroAndOtherModelsMakeNoHandle) {
 
 TEST_F(Sheetjoin, AFailedHandleIsLoggedAndForgotten) {
     struct Case {
-        uint32_t result;
+        uint64_t result;
         const char* code;
     };
     for (const Case& c : {Case{0x01, "0x0c000000"}, Case{0x12000000, "0x12000000"}}) {

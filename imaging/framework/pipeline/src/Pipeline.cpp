@@ -863,14 +863,17 @@ uint32_t Page::a3() {
         KELVAIMG fv{}, bv{}, out{};
         QVIMG2KELVAIMG(face_.image, face_.desc, &fv);
         QVIMG2KELVAIMG(back_.image, back_.desc, &bv);
+        // The join of the two sides comes from the sheet-fed crop plug-in.
+        using MergeFn = int (*)(KELVAIMG*, int, bool, KELVAIMG, KELVAIMG);
+        const auto merge = reinterpret_cast<MergeFn>(DeskewPlugInEntry("MergeImageAPI"));
         WriteIMGLogToFile("MergeImageAPI_1 begin\n");
-        int rc = &MergeImageAPI != nullptr ? MergeImageAPI(&out, type, turn, fv, bv) : 1;
+        int rc = merge != nullptr ? merge(&out, type, turn, fv, bv) : 1;
         WriteIMGLogToFile("MergeImageAPI_1 end\n");
         if (rc != 0) return fail(kQvSvcErrProcessStep, "MergeImageAPI failed");
         out.pData = static_cast<uint8_t*>(PipelineCalloc(size_t(std::max(out.nImageSize, 1)), 1));
         if (out.pData == nullptr) return fail(kQvErrKelvaMemory, "malloc failed");
         WriteIMGLogToFile("MergeImageAPI_2 begin\n");
-        rc = MergeImageAPI(&out, type, turn, fv, bv);
+        rc = merge(&out, type, turn, fv, bv);
         WriteIMGLogToFile("MergeImageAPI_2 end\n");
         if (rc != 0) {
             std::free(out.pData);

@@ -53,9 +53,8 @@ int ZarnIpunitProcess_DetectBlankPage_YRMA(KELVAIMG* face, KELVAIMG* back, int* 
 int ZarnIpunitProcess_DetectOrientation_YRMA(KELVAIMG* image, int* result) QVFW_WEAK;
 // The same with the share of Korean lines among the page's CJK lines in result[2], in thousandths.
 int ZarnIpunitProcess_DetectOrientationScript_YRMA(KELVAIMG* image, int* result) QVFW_WEAK;
-// Streak library: colour border and image merge.
+// Streak library: colour border.
 int RobinColorBorder(KELVAIMG* image) QVFW_WEAK;
-int MergeImageAPI(KELVAIMG* out, int type, bool turnSecond, KELVAIMG first, KELVAIMG second) QVFW_WEAK;
 // Crop plug-in.
 int32_t ZarnIpunitProcess_Crop(KELVAIMG* image, uint64_t param, int32_t flag, KELVAIMG** result) QVFW_WEAK;
 

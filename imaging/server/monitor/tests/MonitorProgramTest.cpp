@@ -9,6 +9,7 @@
 #include "qv/SuiteIdentifiers.h"
 #include "qv/defaults/Defaults.h"
 #include "qv/pagegen/PageGen.h"
+#include "qv/pagegen/SheetHalves.h"
 #include "qvh/CropInfo.h"
 
 #include <QStandardPaths>
@@ -1273,6 +1274,60 @@ TEST(MonitorProgram, PagesThatAreNoMergePairGoOnTheirOwn) {
     ASSERT_FALSE(status.isEmpty());
     EXPECT_EQ(status.last().value(PAPERCOUNT).toInt(), 3);
     EXPECT_EQ(status.last().value(PAGECOUNT).toInt(), 3);
+}
+
+namespace {
+
+// The two sides of a generated sheet's halves as the job's first two pages, at 200 dpi.
+bool writeHalves(ScanJob& job, bool unrelated) {
+    qv::pagegen::SheetHalvesLayout layout;
+    layout.dpi = 200;
+    layout.seed = unrelated ? 62 : 81;
+    layout.unrelated = unrelated;
+    std::string error;
+    const std::optional<qv::pagegen::SheetHalves> halves = qv::pagegen::renderSheetHalves(layout, &error);
+    EXPECT_TRUE(halves.has_value()) << error;
+    if (!halves) return false;
+    const std::string stem = (job.dir_ + "/sheet").toStdString();
+    EXPECT_TRUE(qv::pagegen::writeSheetHalves(*halves, stem, &error)) << error;
+    return QFile::rename(job.dir_ + "/sheet-1.jpg", job.dir_ + "/raw1.jpg") &&
+           QFile::rename(job.dir_ + "/sheet-2.jpg", job.dir_ + "/raw2.jpg");
+}
+
+// Width and height of the first page of a PDF in millimetres, from pdfinfo.
+std::pair<double, double> pageSizeMm(const QString& pdf) {
+    const QList<QByteArray> size = pdfInfoField(pdf, "Page size").split(' ');
+    if (size.size() < 3) return {0, 0};
+    return {size[0].toDouble() * 25.4 / 72, size[2].toDouble() * 25.4 / 72};
+}
+
+} // namespace
+
+// A mobile model's automatic merge with the image framework: the two halves of one A3 sheet become one
+// page of the sheet's size, and sides of two different sheets stay two pages.
+TEST(MonitorProgram, TheHalvesOfOneSheetBecomeOnePageOfTheSheetsSize) {
+    for (const bool unrelated : {false, true}) {
+        SCOPED_TRACE(unrelated ? "sides of different sheets" : "halves of one sheet");
+        ScanJob job(1, 0);
+        ASSERT_TRUE(writeHalves(job, unrelated));
+        writeSettings(job, halvesSettings({{"A3 Auto Merge", 1}}));
+        ASSERT_TRUE(job.startMonitor("0", 0, QV_IMGMONITOR_PATH, true));
+        job.startRequester({job.start(), job.page(1), job.page(2), job.end(1)});
+        ASSERT_TRUE(waitUntil([&] { return job.lastPageReported(); }, kWaitMs));
+        ASSERT_TRUE(job.monitorEnds());
+
+        const QStringList pdfs = resultPDFs(job);
+        ASSERT_EQ(pdfs.size(), 1);
+        EXPECT_TRUE(toolAccepts("qpdf", {"--check", pdfs[0]}));
+        if (unrelated) {
+            EXPECT_EQ(pdfPages(pdfs[0]), 2);
+            continue;
+        }
+        EXPECT_EQ(pdfPages(pdfs[0]), 1);
+        const auto [w, h] = pageSizeMm(pdfs[0]);
+        EXPECT_NEAR(w, 420, 420 * 0.02);
+        EXPECT_NEAR(h, 297, 297 * 0.02);
+    }
 }
 
 // Business cards of the forcing model scanned one side at a time: the window shows each card's first
