@@ -860,6 +860,38 @@ private:
     void showHomeScreenPicture();
 };
 
+// Page 22: what the scanner's touch panel shows, the Wi-Fi mark or not; Next goes by the choice
+// (pages/).
+class QVCheckPanelStatusController : public QVWizardPage {
+    Q_OBJECT
+public:
+    explicit QVCheckPanelStatusController(QObject* parent = nullptr);
+    QPointer<QLabel> subTitle;
+    QPointer<QLabel> txtWifiOFF;
+    QPointer<QLabel> txtWifiON;
+    QPointer<QLabel> imgWifiOFF;
+    QPointer<QLabel> imgWifiON;
+    QPointer<QRadioButton> btnRadioWifiOFF;
+    QPointer<QRadioButton> btnRadioWifiON;
+    // The user's choice: a QVTouchPanelStatusMode value.
+    qint64 panelMode = qint64(QVTouchPanelStatusMode::NoChoose);
+    // The panel's two pictures for the interface direction and the model: the right-to-left ones for
+    // every model but the Falcon.
+    static QString pictureOf(bool rightToLeft, DeviceType type, bool wifiMark);
+    void initView() override;
+    void viewDidAppear() override;
+    void btnRadioAction();
+    void nextButtonAction();
+    void backButtonAction();
+    void cancelButtonAction() override;
+
+protected:
+    QWidget* loadView() override;
+
+private:
+    void showPictures();
+};
+
 // Page 23: configure the network on the scanner's touch panel (network/).
 class QVAPSettingInstructionsController : public QVWizardPage {
     Q_OBJECT

@@ -79,6 +79,7 @@ public:
     QVWIFISettingIndicatorContorller* qvWIFISettingIndicatorContorller() const;
     QVSettingTouchPanelController* qvSettingTouchPanelController() const;
     QVInitialSettingInstructionsController* qvInitialSettingInstructionsController() const;
+    QVCheckPanelStatusController* qvCheckPanelStatusController() const;
     void alertShowHelp(const QVAlert& alert) override;
     // Brings a minimised window back and ends its sheet.
     void checkAndResumeWindowStatus();

@@ -258,7 +258,7 @@ TEST_F(PanelPages, TheAccessPointRoadAndTheComputersNetworkName) {
     c->setWizardWinodw(WindowIndex::APConnectionInstructionsView);
     connection->btnBack->click();
     EXPECT_EQ(c->getWindowIndex(), WindowIndex::InitialSettingInstructionsView);
-    c->page(WindowIndex::CheckPanelStatusView)->setProperty("panelMode", 1);
+    c->qvCheckPanelStatusController()->panelMode = 1;
     c->setWizardWinodw(WindowIndex::APConnectionInstructionsView);
     connection->btnBack->click();
     EXPECT_EQ(c->getWindowIndex(), WindowIndex::WIFISettingIndicatorView);
@@ -500,4 +500,84 @@ TEST_F(PanelPages, TheOpenTheScannerPageGivesItsButtonsBackWithoutAnAnswer) {
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(c->getWindowIndex(), WindowIndex::OpenQuvindraView);
+}
+
+// The panel question: its pictures by direction and model; no choice and Next off at first; a click
+// chooses (also a second one on the same picture); the Wi-Fi mark searches from an empty list, no
+// mark leads to the panel's network settings; Back forgets the choice; and page 19's link brings
+// the question back without a choice shown.
+TEST_F(PanelPages, ThePanelQuestionGoesByTheWifiMark) {
+    struct PictureCase {
+        bool rightToLeft;
+        DeviceType type;
+        const char* off;
+        const char* on;
+    };
+    for (const PictureCase& p :
+         {PictureCase{false, DeviceType::Device_CONDOR, "03_type_nowifi", "03_type_wifi"},
+          PictureCase{true, DeviceType::Device_FALCON, "03_type_nowifi", "03_type_wifi"},
+          PictureCase{true, DeviceType::Device_CONDOR, "03_type_nowifi_arb", "03_type_wifi_arb"}}) {
+        EXPECT_EQ(QVCheckPanelStatusController::pictureOf(p.rightToLeft, p.type, false), p.off);
+        EXPECT_EQ(QVCheckPanelStatusController::pictureOf(p.rightToLeft, p.type, true), p.on);
+    }
+
+    c->setWizardWinodw(WindowIndex::CheckPanelStatusView);
+    auto* status = c->qvCheckPanelStatusController();
+    EXPECT_EQ(pictureOf(status->imgWifiOFF), "03_type_nowifi");
+    EXPECT_EQ(pictureOf(status->imgWifiON), "03_type_wifi");
+    EXPECT_EQ(status->txtTitle->text(), text("IDS_TXT_CHECK_STATUS_TOUCH_PANEL"));
+    EXPECT_EQ(status->btnRadioWifiON->text(), text("IDS_TXT_WIFI_ON"));
+    EXPECT_FALSE(status->btnRadioWifiOFF->isChecked());
+    EXPECT_FALSE(status->btnRadioWifiON->isChecked());
+    EXPECT_FALSE(status->btnNext->isEnabled());
+    EXPECT_EQ(status->panelMode, 0);
+
+    struct Click {
+        QRadioButton* radio;
+        qint64 mode;
+    };
+    for (const Click& click : {Click{status->btnRadioWifiOFF, 1}, Click{status->btnRadioWifiON, 2},
+                               Click{status->btnRadioWifiON, 2}, Click{status->btnRadioWifiOFF, 1}}) {
+        click.radio->click();
+        EXPECT_EQ(status->panelMode, click.mode);
+        EXPECT_TRUE(click.radio->isChecked());
+        EXPECT_NE(status->btnRadioWifiOFF->isChecked(), status->btnRadioWifiON->isChecked());
+        EXPECT_TRUE(status->btnNext->isEnabled());
+    }
+    status->btnNext->click();
+    EXPECT_EQ(c->getWindowIndex(), WindowIndex::APSettingInstructionsView) << "no Wi-Fi mark";
+
+    c->setWizardWinodw(WindowIndex::CheckPanelStatusView);
+    status->btnRadioWifiON->click();
+    auto* list = c->qvBrackenSelectViewController();
+    list->setBrackenDevicesArr({initialDeviceRecord()});
+    list->viewStatus = BrackenConnectViewStatus::BrackenDevicesFound;
+    status->btnNext->click();
+    EXPECT_EQ(c->getWindowIndex(), WindowIndex::BrackenSelectView);
+    EXPECT_TRUE(list->brackenDevicesArr().isEmpty()) << "no scanner of an earlier search is listed";
+    EXPECT_EQ(list->viewStatus, BrackenConnectViewStatus::BrackenDevicesSearching);
+
+    // Back: no choice and Next off, though the picture chosen last still shows chosen.
+    c->setWizardWinodw(WindowIndex::CheckPanelStatusView);
+    auto* first = c->qvInitialSettingInstructionsController();
+    first->btnSteps[3]->click();
+    status->btnBack->click();
+    EXPECT_EQ(c->getWindowIndex(), WindowIndex::InitialSettingInstructionsView);
+    EXPECT_EQ(first->shownStep(), 1);
+    EXPECT_EQ(status->panelMode, 0);
+    EXPECT_FALSE(status->btnNext->isEnabled());
+    EXPECT_TRUE(status->btnRadioWifiON->isChecked());
+    status->btnNext->click();
+    EXPECT_EQ(c->getWindowIndex(), WindowIndex::InitialSettingInstructionsView) << "Next is off";
+
+    // Page 19's link: both choices off and Next off; the mode chosen before stays until a new one.
+    c->setWizardWinodw(WindowIndex::CheckPanelStatusView);
+    status->btnRadioWifiOFF->click();
+    c->setWizardWinodw(WindowIndex::InitialSettingInstructionsView);
+    first->txtHelpURLAction();
+    EXPECT_EQ(c->getWindowIndex(), WindowIndex::CheckPanelStatusView);
+    EXPECT_FALSE(status->btnRadioWifiOFF->isChecked());
+    EXPECT_FALSE(status->btnRadioWifiON->isChecked());
+    EXPECT_FALSE(status->btnNext->isEnabled());
+    EXPECT_EQ(status->panelMode, 1);
 }
