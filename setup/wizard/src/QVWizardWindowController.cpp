@@ -197,6 +197,9 @@ void QVWizardWindowController::awakeFromNib() {
         case WindowIndex::CheckPanelStatusView:
             page = new QVCheckPanelStatusController(this);
             break;
+        case WindowIndex::BTSwitchRecommendView:
+            page = new QVBTSwitchRecommendContorller(this);
+            break;
         default:
             page = new QVWizardPage(index, this);
             break;

@@ -80,6 +80,7 @@ public:
     QVSettingTouchPanelController* qvSettingTouchPanelController() const;
     QVInitialSettingInstructionsController* qvInitialSettingInstructionsController() const;
     QVCheckPanelStatusController* qvCheckPanelStatusController() const;
+    QVBTSwitchRecommendContorller* qvBTSwitchRecommendContorller() const;
     void alertShowHelp(const QVAlert& alert) override;
     // Brings a minimised window back and ends its sheet.
     void checkAndResumeWindowStatus();
@@ -118,6 +119,8 @@ public:
     std::function<void()> isCheckNetworkMessage;
     std::function<void()> gotoVideoTutorialView;
     std::function<void()> jumpToBlueSearchView;
+    // Starts the Bluetooth set-up of the scanner; none while the Bluetooth road is not available.
+    std::function<void()> blueToothDele;
     std::function<void(bool)> oldDeviceLaunchAction;
     void brackenConnectCancel2XPC(qint64 cancelMode);
     // Where the waiting page's Back leads once the daemon let the connection go.
