@@ -97,6 +97,10 @@ public:
     std::function<void()> terminateApplication;
     // How long the end waits for the daemon's answer before it quits all the same.
     int endAnswerTimeoutMs = 10000;
+    // How long the questions about the scanner's network wait for the daemon's answer; the ping,
+    // for which the daemon pings the scanner first, waits longer.
+    int networkQuestionTimeoutMs = 30000;
+    int pingAnswerTimeoutMs = 120000;
 
     // ---- Connecting
     // The connect request for a ConnectMode raw value (1 to 3); anything else shows the bus-error
