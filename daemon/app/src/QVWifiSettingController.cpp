@@ -162,6 +162,14 @@ QString productOfType(int type) {
     }
 }
 
+// The address of the UI's current scanner, or the empty text when there is none: never a null text,
+// which the device finder refuses as no address at all.
+QString currentScannerAddress(QVUIController& ui) {
+    const QVariant ip = ui.getScannerInfo().value(QStringLiteral("Ip"));
+    const QString address = ip.typeId() == QMetaType::QString ? ip.toString() : QString();
+    return address.isNull() ? QStringLiteral("") : address;
+}
+
 int typeOfProduct(const QString& product) {
     if (product == u"Quvindra Condor ") return 19;
     if (product == u"Quvindra Harrier") return 51;
@@ -266,7 +274,7 @@ QVariantMap QVWifiSettingController::searchReply(const QVariantMap& request, boo
 void QVWifiSettingController::searchDeviceSetted(QVariantMap request,
                                                  std::shared_ptr<std::atomic<bool>> cancelled) {
     m_bIsDeviceSettedSearchFinish = false;
-    const QString address = m_ui.getScannerInfo().value(QStringLiteral("Ip")).toString();
+    const QString address = currentScannerAddress(m_ui);
     if (m_scan.startSearchWifiScanner(2, address, 0.5, 3, true) != 0) {
         {
             std::lock_guard lock(m_lock);
@@ -660,7 +668,7 @@ void QVWifiSettingController::connectDeviceByWifi(const QVariantMap& request, st
     // Fresh searches, each looked at once a second, on a worker that a cancel stops.
     m_addCancelled = std::make_shared<std::atomic<bool>>(false);
     auto cancelled = m_addCancelled;
-    const QString near = m_ui.getScannerInfo().value(QStringLiteral("Ip")).toString();
+    const QString near = currentScannerAddress(m_ui);
     m_threadAddDevice = std::thread([this, alive, cancelled, serial, near, found, done] {
         std::optional<QVariantMap> scanner;
         for (int attempt = 0; attempt < kFindAttempts && !scanner && !*cancelled; ++attempt) {

@@ -836,11 +836,13 @@ protected:
         return found.isEmpty() ? QVariantMap() : found.front();
     }
     // The wizard's network searches find `found`; `searches` counts the fresh searches (mode 2, three
-    // requests, list cleared) the wizard's steps start.
+    // requests, list cleared) the wizard's steps start, `nullAddresses` those started with a null
+    // address text, which the device finder refuses.
     void scriptWizardSearch(QVariantList found) {
         scan.setWifiSearch(
-            [this](int mode, const QString&, double, int count, bool clear) {
+            [this](int mode, const QString& address, double, int count, bool clear) {
                 if (mode == 2 && count == 3 && clear) ++searches;
+                if (address.isNull()) ++nullAddresses;
                 return 0u;
             },
             [found = std::move(found)] { return found; });
@@ -848,6 +850,7 @@ protected:
     std::unique_ptr<qv::testing::BusPeer> wizard;
     int sessions = 0;
     std::atomic<int> searches{0};
+    std::atomic<int> nullAddresses{0};
 };
 
 TEST_F(WizardRequests, SearchPanelStateAndCancelOfTheSetUpWizard) {
@@ -897,6 +900,7 @@ TEST_F(WizardRequests, SearchPanelStateAndCancelOfTheSetUpWizard) {
     const QList<QVariantMap> rounds = answers("ACTION_DEVICE_BRACKEN_SEARCH", search);
     ASSERT_EQ(rounds.size(), 10);
     EXPECT_EQ(searches.load(), 1);
+    EXPECT_EQ(nullAddresses.load(), 0) << "no current scanner: the search goes out with the empty address";
     for (int i = 0; i < rounds.size(); ++i)
         EXPECT_EQ(rounds[i].value("SearchFinished").toInt(), i == 9 ? 1 : 0) << i;
     const QVariantList scanners = rounds.back().value("WifiScanners").toList();
@@ -1030,6 +1034,7 @@ TEST_F(WizardRequests, TheWizardsWifiScannerIsSearchedForByItsSerialNumber) {
 
     const QString searching = send("ACTION_DEVICE_WIFI_CONNECT", absent);
     ASSERT_TRUE(waitUntil([&] { return searches.load() >= 1; }, 10000)) << "the worker searches";
+    EXPECT_EQ(nullAddresses.load(), 0) << "no current scanner: the search goes out with the empty address";
     EXPECT_TRUE(scan.isWizardWifiSetting());
     EXPECT_EQ(
         answer("ACTION_DEVICE_WIFI_CANCEL", {}, "ACTION_DEVICE_WIFI_CONNECT").value("ERROR_CODE").toInt(), 0);

@@ -2,19 +2,66 @@
 
 #include "qv/profiles/PopupFillers.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollArea>
+#include <QTextDocumentFragment>
+#include <QTimer>
 
 namespace qv::dazu {
 
 namespace {
 constexpr int kRingDelayMs = 100;
 const QColor kLinkColor(0, 153, 204);
+
+// What assistive tools see of a link: a link named by its words, whose press sends its action as a
+// click on it does (not while it is disabled or hidden).
+class LinkedTextFieldAccessible final : public QAccessibleWidget {
+public:
+    explicit LinkedTextFieldAccessible(QVLinkedTextField* field)
+        : QAccessibleWidget(field, QAccessible::Link) {}
+
+    QString text(QAccessible::Text t) const override {
+        QString s = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && s.isEmpty()) {
+            const QString shown = field()->text();
+            s = Qt::mightBeRichText(shown) ? QTextDocumentFragment::fromHtml(shown).toPlainText() : shown;
+        }
+        return s;
+    }
+    QStringList actionNames() const override {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& name) override {
+        if (name != pressAction()) return QAccessibleWidget::doAction(name);
+        // Done after the tool's call returns, as a click of the mouse would be.
+        QPointer<QVLinkedTextField> guarded(field());
+        QTimer::singleShot(0, field(), [guarded] {
+            if (guarded && guarded->isEnabled() && guarded->isVisible() && guarded->action)
+                guarded->action(guarded);
+        });
+    }
+
+private:
+    QVLinkedTextField* field() const { return static_cast<QVLinkedTextField*>(widget()); }
+};
+
+QAccessibleInterface* linkedTextFieldAccessible(const QString&, QObject* object) {
+    auto* field = qobject_cast<QVLinkedTextField*>(object);
+    return field ? new LinkedTextFieldAccessible(field) : nullptr;
+}
+
 } // namespace
 
 QVLinkedTextField::QVLinkedTextField(QWidget* parent)
     : QLabel(parent), focusLayer_(new QVFocusRingLayer), ringTimer_(buttonTimerFactory()(this)) {
+    static const bool accessible = [] {
+        QAccessible::installFactory(linkedTextFieldAccessible);
+        return true;
+    }();
+    (void)accessible;
     setFocusPolicy(Qt::TabFocus);
 }
 

@@ -4,8 +4,11 @@
 #include "dazu/common/UI/QVEditTextView.h"
 #include "dazu/common/UI/QVLinkedTextField.h"
 
+#include <QAccessible>
+
 #include "ButtonTestClock.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
@@ -259,6 +262,26 @@ TEST_F(LinkedText, DisabledShowsItsColourAndIgnoresThePointer) {
     link->setEnabled(true);
     EXPECT_EQ(link->shownColor(), *link->theDarkOriginalTextColor);
     EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
+}
+
+// A screen reader finds the link by its words and presses it: the press acts as a click, and a
+// disabled link does nothing.
+TEST_F(LinkedText, AnAssistiveToolPressesTheLinkByItsWords) {
+    link->setText(QStringLiteral("<u>Connect over Wi-Fi</u>"));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(link);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Link);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Connect over Wi-Fi"));
+    QAccessibleActionInterface* actions = accessible->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(clicks, 0); // once the tool's call has returned
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clicks == 1; }));
+    link->setEnabled(false);
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QApplication::processEvents();
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(LinkedText, TheFocusRingNeedsTheFocusForItsDelay) {

@@ -334,6 +334,9 @@ uint32_t QVDevCtlRavenWifi::DoCreateDevice() {
     }
     std::memset(m_szDeviceID, 0, sizeof m_szDeviceID);
     std::memcpy(m_szDeviceID, text.data(), std::min(text.size(), sizeof m_szDeviceID - 1));
+    // The serial number property (52) is the same text.
+    std::memset(m_props.serial, 0, sizeof m_props.serial);
+    std::memcpy(m_props.serial, m_szDeviceID, sizeof m_szDeviceID);
     if (m_ucHardWareType == 32) {
         if ((rc = CreateGetBatteryInfoThread()) != QV_OK) return rc;
         if ((rc = CreateContinueScanThread()) != QV_OK) return rc;

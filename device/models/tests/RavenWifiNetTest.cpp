@@ -25,6 +25,7 @@ TEST_F(RavenWifiNet, CreateReservesChecksTheScannerAndReleaseGivesEverythingBack
     for (uint8_t op : {0x12, 0xE7, 0xC2})
         EXPECT_NE(std::find(ops.begin(), ops.end(), op), ops.end()) << std::hex << int(op);
     EXPECT_EQ(std::string(dev->FirmwareRevision(), 4), "1.02");
+    EXPECT_STREQ(dev->DeviceID(), "SIM0000001") << "the serial number of the scanner's search reply";
 
     ASSERT_TRUE(dev->LockDeviceForCall());
     EXPECT_EQ(dev->ReleaseDevice(true), QV_OK);

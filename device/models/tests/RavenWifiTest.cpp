@@ -154,6 +154,12 @@ struct RavenWifi : ::testing::Test {
         dev->setDevCtlType(type);
     }
     uint32_t create(const QVariantMap& i) { return dev->CreateDevice(i, "pw", 30.0, nullptr, host.myHostId); }
+    // The serial number as the scan controller reads it (property 52).
+    std::string serialProperty() {
+        QV_PROPVALUE v{};
+        if (dev->ReadProps(52, &v) != QV_OK) return "(unreadable)";
+        return v.text(11);
+    }
     void TearDown() override {
         if (dev && dev->Created()) {
             dev->LockDeviceForCall();
@@ -184,6 +190,7 @@ TEST_F(RavenWifi, OldInterfaceVersionIsRefusedBeforeAnyLock) {
     ASSERT_EQ(create(info), QV_OK);
     EXPECT_TRUE(dev->Created());
     EXPECT_STREQ(dev->DeviceID(), QVDevCtlCurlew::SerialText(42).c_str());
+    EXPECT_EQ(serialProperty(), QVDevCtlCurlew::SerialText(42)) << "the scanner's record is kept by it";
 }
 
 TEST_F(RavenWifi, ASecondCreateChangesNothingAndReleaseGivesBothLocksBack) {
@@ -372,6 +379,7 @@ TEST_F(RavenWifi, RedAuthenticationWithoutAStoredCode) {
     ASSERT_EQ(create(red), QV_OK);
     EXPECT_FALSE(dev->AuthenticationPending());
     EXPECT_STREQ(dev->DeviceID(), "X1");
+    EXPECT_EQ(serialProperty(), "X1");
 }
 
 namespace {

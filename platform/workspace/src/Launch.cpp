@@ -7,6 +7,20 @@
 
 namespace qv::workspace {
 
+bool openApplication(const std::string& desktopId, std::string* error) {
+    GDesktopAppInfo* info = detail::entryOf(desktopId);
+    if (!info) {
+        if (error) *error = desktopId + ": no such application";
+        return false;
+    }
+    GError* gerror = nullptr;
+    const bool ok = g_app_info_launch_uris(G_APP_INFO(info), nullptr, nullptr, &gerror);
+    if (!ok && error) *error = desktopId + ": " + (gerror ? gerror->message : "launch failed");
+    if (gerror) g_error_free(gerror);
+    g_object_unref(info);
+    return ok;
+}
+
 bool openWithApplication(const std::string& desktopId, const std::vector<std::string>& paths,
                          std::string* error) {
     auto fail = [&](const std::string& why) {

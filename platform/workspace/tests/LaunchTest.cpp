@@ -89,6 +89,23 @@ TEST_F(OpenWithApplication, FilesReachTheApplicationAsArgumentsWhateverTheirByte
     EXPECT_FALSE(fs::exists(work() / "arg2"));
 }
 
+// An application started without a file gets no argument; an entry that cannot start fails.
+TEST_F(OpenWithApplication, AnApplicationStartsWithoutAFile) {
+    for (const char* f : {"done", "arg1"})
+        fs::remove(work() / f);
+    std::string error;
+    ASSERT_TRUE(openApplication("rec.desktop", &error)) << error;
+    for (int i = 0; i < 2000 && !fs::exists(work() / "done"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(fs::exists(work() / "done"));
+    EXPECT_FALSE(fs::exists(work() / "arg1"));
+    for (const char* id : {"gone.desktop", "broken.desktop", "unknown.desktop"}) {
+        error.clear();
+        EXPECT_FALSE(openApplication(id, &error)) << id;
+        EXPECT_FALSE(error.empty()) << id;
+    }
+}
+
 TEST_F(OpenWithApplication, UnusableEntriesAndNamesFailWithAnError) {
     const std::string file = (work() / "plain.pdf").string();
     std::ofstream(file) << "%PDF-1.4\n";

@@ -251,9 +251,8 @@ void QVAPConnectionInstructionsController::backButtonAction() {
         reloadTable();
         return;
     }
-    // The panel-status page records the panel's mode as "panelMode".
-    const QVariant panelMode = w->page(WindowIndex::CheckPanelStatusView)->property("panelMode");
-    if (panelMode.isValid() && panelMode.toLongLong() == 1) {
+    if (w->qvCheckPanelStatusController()->panelMode ==
+        qint64(QVTouchPanelStatusMode::WiFiMarkNODisplayMode)) {
         w->qvWIFISettingIndicatorContorller()->initPicDispaly();
         w->setWizardWinodw(WindowIndex::WIFISettingIndicatorView);
         return;

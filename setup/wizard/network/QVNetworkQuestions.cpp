@@ -1,7 +1,9 @@
 // The wizard's questions to the scan daemon about the network state of the scanner being set up:
 // the ping with the messenger profile's offer, the scanner's Wi-Fi status, whether the USB cable is
 // out, the messenger profile itself and whether the scanner is on an access point. Each question
-// sends once; its answer is handled on the main thread against the page shown then.
+// sends once; its answer is handled on the main thread against the page shown then. Each ends by its
+// answer, its send error or a time-out, whichever comes first; an answer after the time-out is
+// ignored.
 
 #include "QVDispatch/SerialQueue.h"
 #include "QVLog/QVLog.h"
@@ -105,16 +107,22 @@ void QVWizardWindowController::pingNetworkAndGetWeChatOfDeviceXPC() {
     (void)type;
     const bool needPing = isNeedPing(connectedDeviceInfo, flag, mode);
     const std::weak_ptr<int> alive = alive_;
+    // Without an answer the scanner counts as not reachable on its network: its Wi-Fi status page.
+    const auto settle = startAnswerBound(this, pingAnswerTimeoutMs, [this, needPing, mode = mode] {
+        QVLOG_ERROR("pingNetworkAndGetWeChatOfDeviceXPC(): the scan daemon did not answer in time");
+        pingAnswer(QVariantMap{{QString::fromLatin1(ERROR_CODE), qint64(1)}}, needPing, mode);
+    });
     client_->XPCDevicePingNetworkAndGetWeChat(
         address, isDeviceSetupSkip, needPing,
-        [this, alive, needPing, mode = mode](const QVariantMap& reply) {
-            onMain([this, alive, reply, needPing, mode] {
-                if (alive.lock()) pingAnswer(reply, needPing, mode);
+        [this, alive, needPing, mode = mode, settle](const QVariantMap& reply) {
+            onMain([this, alive, reply, needPing, mode, settle] {
+                if (alive.lock() && settle()) pingAnswer(reply, needPing, mode);
             });
         },
-        [](const QVXPCError& error) {
+        [settle](const QVXPCError& error) {
             QVLOG_ERROR("pingNetworkAndGetWeChatOfDeviceXPC(): %d %s", error.code,
                         qPrintable(error.localizedFailureReason));
+            settle();
         });
 }
 
@@ -196,30 +204,51 @@ void QVWizardWindowController::pingAnswer(const QVariantMap& reply, bool needPin
 
 void QVWizardWindowController::getSsidAndWifiSignalOfDeviceXPC() {
     const std::weak_ptr<int> alive = alive_;
+    const auto updateBack = [this] {
+        auto* errorPage =
+            static_cast<QVWifiSettingErrorViewController*>(page(WindowIndex::WifiSettingErrorView));
+        if (errorPage->btnUpdate) errorPage->btnUpdate->setEnabled(true);
+    };
+    // Without an answer the status shown stays, and Update can ask again.
+    const auto settle = startAnswerBound(this, networkQuestionTimeoutMs, [updateBack] {
+        QVLOG_ERROR("getSsidAndWifiSignalOfDeviceXPC(): the scan daemon did not answer in time");
+        updateBack();
+    });
     client_->XPCDeviceGetSsidAndWifiSignal(
-        [this, alive](const QVariantMap& reply) {
-            onMain([this, alive, reply] {
-                if (!alive.lock()) return;
-                auto* errorPage =
-                    static_cast<QVWifiSettingErrorViewController*>(page(WindowIndex::WifiSettingErrorView));
-                if (errorPage->btnUpdate) errorPage->btnUpdate->setEnabled(true);
+        [this, alive, settle, updateBack](const QVariantMap& reply) {
+            onMain([this, alive, reply, settle, updateBack] {
+                if (!alive.lock() || !settle()) return;
+                updateBack();
                 connectedDeviceInfo.PingInfo = pingInfoOf(reply);
                 storeMethod(connectedDeviceInfo, reply);
-                errorPage->reloadStatus();
+                static_cast<QVWifiSettingErrorViewController*>(page(WindowIndex::WifiSettingErrorView))
+                    ->reloadStatus();
             });
         },
-        [](const QVXPCError& error) { QVLOG_ERROR("getSsidAndWifiSignalOfDeviceXPC(): %d", error.code); });
+        [this, alive, settle, updateBack](const QVXPCError& error) {
+            QVLOG_ERROR("getSsidAndWifiSignalOfDeviceXPC(): %d", error.code);
+            onMain([alive, settle, updateBack] {
+                if (alive.lock() && settle()) updateBack();
+            });
+        });
 }
 
 void QVWizardWindowController::isDeviceUsbCableRemoveXPC() {
     const std::weak_ptr<int> alive = alive_;
+    // Without an answer nothing changes: Next asks again.
+    const auto settle = startAnswerBound(this, networkQuestionTimeoutMs, [] {
+        QVLOG_ERROR("isDeviceUsbCableRemoveXPC(): the scan daemon did not answer in time");
+    });
     client_->XPCDeviceIsUsbCableRemove(
-        [this, alive](const QVariantMap& reply) {
-            onMain([this, alive, reply] {
-                if (alive.lock()) usbCableAnswer(reply);
+        [this, alive, settle](const QVariantMap& reply) {
+            onMain([this, alive, reply, settle] {
+                if (alive.lock() && settle()) usbCableAnswer(reply);
             });
         },
-        [](const QVXPCError& error) { QVLOG_ERROR("isDeviceUsbCableRemoveXPC(): %d", error.code); });
+        [settle](const QVXPCError& error) {
+            QVLOG_ERROR("isDeviceUsbCableRemoveXPC(): %d", error.code);
+            settle();
+        });
 }
 
 void QVWizardWindowController::usbCableAnswer(const QVariantMap& reply) {
@@ -256,21 +285,35 @@ void QVWizardWindowController::usbCableAnswer(const QVariantMap& reply) {
 
 void QVWizardWindowController::enableWeChatProfileToDeviceXPC() {
     const std::weak_ptr<int> alive = alive_;
+    const auto answered = [this](qint64 code) {
+        if (code != 0) runAlert("IDS_TITLE_DLG_ENABLE_WECHAT_PROFILE_ERROR", {text(IDS_BTN_OK)});
+        bringWizardForward();
+        if (std::get<0>(readWifiToolKeyFromPlist()))
+            setWizardWinodw(WindowIndex::UsbDisconnetView);
+        else
+            gotoVideoTutorialView();
+    };
+    // The window is hidden while the profile is written: without an answer it comes back with the
+    // failure's message.
+    const auto settle = startAnswerBound(this, networkQuestionTimeoutMs, [answered] {
+        QVLOG_ERROR("enableWeChatProfileToDeviceXPC(): the scan daemon did not answer in time");
+        answered(-1);
+    });
     client_->XPCDeviceEnableWeChatProfile(
-        [this, alive](const QVariantMap& reply) {
-            onMain([this, alive, reply] {
+        [this, alive, settle, answered](const QVariantMap& reply) {
+            onMain([alive, reply, settle, answered] {
                 if (!alive.lock()) return;
                 const auto code = integerOf(reply, ERROR_CODE);
-                if (!code) return;
-                if (*code != 0) runAlert("IDS_TITLE_DLG_ENABLE_WECHAT_PROFILE_ERROR", {text(IDS_BTN_OK)});
-                bringWizardForward();
-                if (std::get<0>(readWifiToolKeyFromPlist()))
-                    setWizardWinodw(WindowIndex::UsbDisconnetView);
-                else
-                    gotoVideoTutorialView();
+                if (!code || !settle()) return;
+                answered(*code);
             });
         },
-        [](const QVXPCError& error) { QVLOG_ERROR("enableWeChatProfileToDeviceXPC(): %d", error.code); });
+        [this, alive, settle, answered](const QVXPCError& error) {
+            QVLOG_ERROR("enableWeChatProfileToDeviceXPC(): %d", error.code);
+            onMain([alive, settle, answered] {
+                if (alive.lock() && settle()) answered(-1);
+            });
+        });
 }
 
 void QVWizardWindowController::XPCDeviceIsNetworkAvailable() {
@@ -283,16 +326,22 @@ void QVWizardWindowController::XPCDeviceIsNetworkAvailable() {
             if (isWindowLoaded()) page->btnEndSetup->setFocus(Qt::OtherFocusReason);
         }
     };
+    // Without an answer the buttons come back with the message that the scanner is not on the
+    // access point.
+    const auto settle = startAnswerBound(this, networkQuestionTimeoutMs, [this] {
+        QVLOG_ERROR("XPCDeviceIsNetworkAvailable(): the scan daemon did not answer in time");
+        networkAvailableAnswer(QVariantMap{{QString::fromLatin1(ERROR_CODE), qint64(-1)}});
+    });
     client_->XPCDeviceIsNetworkAvailable(
-        [this, alive](const QVariantMap& reply) {
-            onMain([this, alive, reply] {
-                if (alive.lock()) networkAvailableAnswer(reply);
+        [this, alive, settle](const QVariantMap& reply) {
+            onMain([this, alive, reply, settle] {
+                if (alive.lock() && settle()) networkAvailableAnswer(reply);
             });
         },
-        [this, alive, buttonsBack](const QVXPCError& error) {
+        [this, alive, buttonsBack, settle](const QVXPCError& error) {
             QVLOG_ERROR("XPCDeviceIsNetworkAvailable(): %d", error.code);
-            onMain([alive, buttonsBack] {
-                if (alive.lock()) buttonsBack();
+            onMain([alive, buttonsBack, settle] {
+                if (alive.lock() && settle()) buttonsBack();
             });
         });
 }

@@ -1686,8 +1686,6 @@ void QVSelectionMethodController::initView() {
     txtConnect->setText(text("IDS_AFTER_CONNECTING_THROUGH_USB"));
     qvGaryButtons = {btnCancel, btnBack};
     qvBlueButtons = {btnNext};
-    // The Wi-Fi road is not part of the wizard yet: its tile stays hidden.
-    wifiConnectView->hide();
     selectUsb();
     QVBaseViewController::initView();
 }
@@ -1701,19 +1699,43 @@ void QVSelectionMethodController::selectUsb() {
 }
 
 void QVSelectionMethodController::viewDidAppear() {
-    txtConnect->setVisible(static_cast<QVSelectionMethodCustomerView*>(usbConnectView.data())->bSelect);
-    static_cast<QVSelectionMethodCustomerView*>(usbConnectView.data())->onSelected = [this] {
-        txtConnect->show();
+    auto* usb = static_cast<QVSelectionMethodCustomerView*>(usbConnectView.data());
+    auto* wifi = static_cast<QVSelectionMethodCustomerView*>(wifiConnectView.data());
+    txtConnect->setVisible(!wifi->bSelect);
+    // A tile chosen takes the choice from the other; the note is about the USB road.
+    const QPointer<QVSelectionMethodController> self(this);
+    wifi->onSelected = [self] {
+        if (!self) return;
+        auto* other = static_cast<QVSelectionMethodCustomerView*>(self->usbConnectView.data());
+        other->bSelect = false;
+        other->update();
+        self->txtConnect->hide();
+    };
+    usb->onSelected = [self] {
+        if (!self) return;
+        auto* other = static_cast<QVSelectionMethodCustomerView*>(self->wifiConnectView.data());
+        other->bSelect = false;
+        other->update();
+        self->txtConnect->show();
     };
     QWidget::setTabOrder(btnCancel, btnBack);
     QWidget::setTabOrder(btnBack, btnNext);
     QWidget::setTabOrder(btnNext, usbConnectView);
+    QWidget::setTabOrder(usbConnectView, wifiConnectView);
     makeDefaultButton(btnNext, true);
     btnCancel->setFocus(Qt::OtherFocusReason);
 }
 
 void QVSelectionMethodController::nextButtonAction() {
-    if (wnd()) wnd()->setWizardWinodw(WindowIndex::UsbConnectPCView);
+    QVWizardWindowController* w = wnd();
+    if (!w) return;
+    if (static_cast<QVSelectionMethodCustomerView*>(usbConnectView.data())->bSelect) {
+        w->setWizardWinodw(WindowIndex::UsbConnectPCView);
+        return;
+    }
+    // The Wi-Fi road of the connect-to-computer page.
+    w->qvUSBConnectPCViewController()->view();
+    w->qvUSBConnectPCViewController()->usb2WifiViewURLAction();
 }
 
 // ---------------------------------------------------------------- page 4: firmware and software

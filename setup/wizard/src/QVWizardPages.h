@@ -10,6 +10,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 
@@ -858,6 +859,60 @@ protected:
 
 private:
     void showHomeScreenPicture();
+};
+
+// Page 31: switch the computer's Bluetooth on for the Bluetooth set-up; without it, the access point
+// (network/).
+class QVBTSwitchRecommendContorller : public QVWizardPage {
+    Q_OBJECT
+public:
+    explicit QVBTSwitchRecommendContorller(QObject* parent = nullptr);
+    QPointer<QLabel> txtContent1;
+    QPointer<QLabel> txtContent2;
+    QPointer<QPushButton> btnBTSetting;
+    // The desktop entries of the desktops' Bluetooth settings, tried in this order.
+    static const QStringList& bluetoothSettingsEntries();
+    void initView() override;
+    void viewDidAppear() override;
+    void nextButtonAction();
+    void backButtonAction();
+    void cancelButtonAction() override;
+    void bTSettingButtonAction();
+
+protected:
+    QWidget* loadView() override;
+};
+
+// Page 22: what the scanner's touch panel shows, the Wi-Fi mark or not; Next goes by the choice
+// (pages/).
+class QVCheckPanelStatusController : public QVWizardPage {
+    Q_OBJECT
+public:
+    explicit QVCheckPanelStatusController(QObject* parent = nullptr);
+    QPointer<QLabel> subTitle;
+    QPointer<QLabel> txtWifiOFF;
+    QPointer<QLabel> txtWifiON;
+    QPointer<QLabel> imgWifiOFF;
+    QPointer<QLabel> imgWifiON;
+    QPointer<QRadioButton> btnRadioWifiOFF;
+    QPointer<QRadioButton> btnRadioWifiON;
+    // The user's choice: a QVTouchPanelStatusMode value.
+    qint64 panelMode = qint64(QVTouchPanelStatusMode::NoChoose);
+    // The panel's two pictures for the interface direction and the model: the right-to-left ones for
+    // every model but the Falcon.
+    static QString pictureOf(bool rightToLeft, DeviceType type, bool wifiMark);
+    void initView() override;
+    void viewDidAppear() override;
+    void btnRadioAction();
+    void nextButtonAction();
+    void backButtonAction();
+    void cancelButtonAction() override;
+
+protected:
+    QWidget* loadView() override;
+
+private:
+    void showPictures();
 };
 
 // Page 23: configure the network on the scanner's touch panel (network/).

@@ -194,6 +194,12 @@ void QVWizardWindowController::awakeFromNib() {
         case WindowIndex::DeviceDazuScreenDisplayView:
             page = new QVDeviceDazuScreenDisplayController(this);
             break;
+        case WindowIndex::CheckPanelStatusView:
+            page = new QVCheckPanelStatusController(this);
+            break;
+        case WindowIndex::BTSwitchRecommendView:
+            page = new QVBTSwitchRecommendContorller(this);
+            break;
         default:
             page = new QVWizardPage(index, this);
             break;

@@ -79,6 +79,8 @@ public:
     QVWIFISettingIndicatorContorller* qvWIFISettingIndicatorContorller() const;
     QVSettingTouchPanelController* qvSettingTouchPanelController() const;
     QVInitialSettingInstructionsController* qvInitialSettingInstructionsController() const;
+    QVCheckPanelStatusController* qvCheckPanelStatusController() const;
+    QVBTSwitchRecommendContorller* qvBTSwitchRecommendContorller() const;
     void alertShowHelp(const QVAlert& alert) override;
     // Brings a minimised window back and ends its sheet.
     void checkAndResumeWindowStatus();
@@ -95,6 +97,10 @@ public:
     std::function<void()> terminateApplication;
     // How long the end waits for the daemon's answer before it quits all the same.
     int endAnswerTimeoutMs = 10000;
+    // How long the questions about the scanner's network wait for the daemon's answer; the ping,
+    // for which the daemon pings the scanner first, waits longer.
+    int networkQuestionTimeoutMs = 30000;
+    int pingAnswerTimeoutMs = 120000;
 
     // ---- Connecting
     // The connect request for a ConnectMode raw value (1 to 3); anything else shows the bus-error
@@ -117,6 +123,8 @@ public:
     std::function<void()> isCheckNetworkMessage;
     std::function<void()> gotoVideoTutorialView;
     std::function<void()> jumpToBlueSearchView;
+    // Starts the Bluetooth set-up of the scanner; none while the Bluetooth road is not available.
+    std::function<void()> blueToothDele;
     std::function<void(bool)> oldDeviceLaunchAction;
     void brackenConnectCancel2XPC(qint64 cancelMode);
     // Where the waiting page's Back leads once the daemon let the connection go.

@@ -273,3 +273,50 @@ TEST(WifiStatusRows, ValuesOnlyOnAnAccessPoint) {
         EXPECT_EQ(state.signalText, k.signal ? QString::number(k.rssi) + " dBm" : QString());
     }
 }
+
+// Each network question ends when the daemon does not answer in time: the access-point question gives
+// the connected page's buttons back with its message, the Wi-Fi status gives Update back, the
+// messenger profile brings the hidden window back with the failure's message, the ping shows the
+// scanner's Wi-Fi status page; an answer after the time-out changes nothing.
+TEST_F(NetworkQuestions, QuestionsWithoutAnAnswerEndAfterTheirBound) {
+    c->networkQuestionTimeoutMs = 50;
+    c->pingAnswerTimeoutMs = 50;
+    const auto waitForAlerts = [&](qsizetype n) {
+        return qv::testing::waitUntil([&] { return alerts->alerts().size() == n; });
+    };
+
+    c->setWizardWinodw(WindowIndex::ConnectSuccessedView);
+    auto* connected = c->qvConnectSuccessedController();
+    connected->btnEndSetup->setEnabled(false);
+    c->XPCDeviceIsNetworkAvailable();
+    ASSERT_TRUE(waitForAlerts(1));
+    EXPECT_EQ(alerts->alerts().back().message, text("IDS_MSG_QUVINDRA_AP_NOT_CONNECT"));
+    EXPECT_TRUE(connected->btnEndSetup->isEnabled());
+    reply({{"ERROR_CODE", 0}});
+    EXPECT_EQ(c->getWindowIndex(), WindowIndex::ConnectSuccessedView) << "the late answer is ignored";
+
+    c->setWizardWinodw(WindowIndex::WifiSettingErrorView);
+    auto* status = static_cast<QVWifiSettingErrorViewController*>(c->page(WindowIndex::WifiSettingErrorView));
+    ASSERT_NE(status->btnUpdate, nullptr);
+    status->btnUpdate->setEnabled(false);
+    c->getSsidAndWifiSignalOfDeviceXPC();
+    EXPECT_TRUE(qv::testing::waitUntil([&] { return status->btnUpdate->isEnabled(); }));
+
+    c->window()->hide();
+    c->enableWeChatProfileToDeviceXPC();
+    ASSERT_TRUE(waitForAlerts(2));
+    EXPECT_EQ(alerts->alerts().back().key, "IDS_TITLE_DLG_ENABLE_WECHAT_PROFILE_ERROR");
+    EXPECT_TRUE(c->window()->isVisible());
+    EXPECT_EQ(closing, 1);
+
+    c->connectedDeviceInfo.FirmVersion = "0A00"; // an older firmware: always a ping
+    c->setWizardWinodw(WindowIndex::ConnectWattingView);
+    c->pingNetworkAndGetWeChatOfDeviceXPC();
+    EXPECT_TRUE(
+        qv::testing::waitUntil([&] { return c->getWindowIndex() == WindowIndex::WifiSettingErrorView; }));
+    EXPECT_EQ(c->connectedDeviceInfo.PingInfo.Ssid, "-");
+    c->setWizardWinodw(WindowIndex::ConnectWattingView);
+    reply({{"ERROR_CODE", 0}});
+    EXPECT_EQ(c->getWindowIndex(), WindowIndex::ConnectWattingView) << "the late answer is ignored";
+    EXPECT_EQ(closing, 1);
+}

@@ -12,10 +12,13 @@
 #include "qv/testing/WaitUntil.h"
 #include "qv/wizard/SettingsFiles.h"
 #include "qv/wizard/controls/ListViews.h"
+#include "qv/wizard/controls/SelectionCard.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -258,7 +261,7 @@ TEST_F(PanelPages, TheAccessPointRoadAndTheComputersNetworkName) {
     c->setWizardWinodw(WindowIndex::APConnectionInstructionsView);
     connection->btnBack->click();
     EXPECT_EQ(c->getWindowIndex(), WindowIndex::InitialSettingInstructionsView);
-    c->page(WindowIndex::CheckPanelStatusView)->setProperty("panelMode", 1);
+    c->qvCheckPanelStatusController()->panelMode = 1;
     c->setWizardWinodw(WindowIndex::APConnectionInstructionsView);
     connection->btnBack->click();
     EXPECT_EQ(c->getWindowIndex(), WindowIndex::WIFISettingIndicatorView);
@@ -500,4 +503,202 @@ TEST_F(PanelPages, TheOpenTheScannerPageGivesItsButtonsBackWithoutAnAnswer) {
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(c->getWindowIndex(), WindowIndex::OpenQuvindraView);
+}
+
+// The panel question: its pictures by direction and model; no choice and Next off at first; a click
+// chooses (also a second one on the same picture); the Wi-Fi mark searches from an empty list, no
+// mark leads to the panel's network settings; Back forgets the choice; and page 19's link brings
+// the question back without a choice shown.
+TEST_F(PanelPages, ThePanelQuestionGoesByTheWifiMark) {
+    struct PictureCase {
+        bool rightToLeft;
+        DeviceType type;
+        const char* off;
+        const char* on;
+    };
+    for (const PictureCase& p :
+         {PictureCase{false, DeviceType::Device_CONDOR, "03_type_nowifi", "03_type_wifi"},
+          PictureCase{true, DeviceType::Device_FALCON, "03_type_nowifi", "03_type_wifi"},
+          PictureCase{true, DeviceType::Device_CONDOR, "03_type_nowifi_arb", "03_type_wifi_arb"}}) {
+        EXPECT_EQ(QVCheckPanelStatusController::pictureOf(p.rightToLeft, p.type, false), p.off);
+        EXPECT_EQ(QVCheckPanelStatusController::pictureOf(p.rightToLeft, p.type, true), p.on);
+    }
+
+    c->setWizardWinodw(WindowIndex::CheckPanelStatusView);
+    auto* status = c->qvCheckPanelStatusController();
+    EXPECT_EQ(pictureOf(status->imgWifiOFF), "03_type_nowifi");
+    EXPECT_EQ(pictureOf(status->imgWifiON), "03_type_wifi");
+    EXPECT_EQ(status->txtTitle->text(), text("IDS_TXT_CHECK_STATUS_TOUCH_PANEL"));
+    EXPECT_EQ(status->btnRadioWifiON->text(), text("IDS_TXT_WIFI_ON"));
+    EXPECT_FALSE(status->btnRadioWifiOFF->isChecked());
+    EXPECT_FALSE(status->btnRadioWifiON->isChecked());
+    EXPECT_FALSE(status->btnNext->isEnabled());
+    EXPECT_EQ(status->panelMode, 0);
+
+    struct Click {
+        QRadioButton* radio;
+        qint64 mode;
+    };
+    for (const Click& click : {Click{status->btnRadioWifiOFF, 1}, Click{status->btnRadioWifiON, 2},
+                               Click{status->btnRadioWifiON, 2}, Click{status->btnRadioWifiOFF, 1}}) {
+        click.radio->click();
+        EXPECT_EQ(status->panelMode, click.mode);
+        EXPECT_TRUE(click.radio->isChecked());
+        EXPECT_NE(status->btnRadioWifiOFF->isChecked(), status->btnRadioWifiON->isChecked());
+        EXPECT_TRUE(status->btnNext->isEnabled());
+    }
+    status->btnNext->click();
+    EXPECT_EQ(c->getWindowIndex(), WindowIndex::APSettingInstructionsView) << "no Wi-Fi mark";
+
+    c->setWizardWinodw(WindowIndex::CheckPanelStatusView);
+    status->btnRadioWifiON->click();
+    auto* list = c->qvBrackenSelectViewController();
+    list->setBrackenDevicesArr({initialDeviceRecord()});
+    list->viewStatus = BrackenConnectViewStatus::BrackenDevicesFound;
+    status->btnNext->click();
+    EXPECT_EQ(c->getWindowIndex(), WindowIndex::BrackenSelectView);
+    EXPECT_TRUE(list->brackenDevicesArr().isEmpty()) << "no scanner of an earlier search is listed";
+    EXPECT_EQ(list->viewStatus, BrackenConnectViewStatus::BrackenDevicesSearching);
+
+    // Back: no choice and Next off, though the picture chosen last still shows chosen.
+    c->setWizardWinodw(WindowIndex::CheckPanelStatusView);
+    auto* first = c->qvInitialSettingInstructionsController();
+    first->btnSteps[3]->click();
+    status->btnBack->click();
+    EXPECT_EQ(c->getWindowIndex(), WindowIndex::InitialSettingInstructionsView);
+    EXPECT_EQ(first->shownStep(), 1);
+    EXPECT_EQ(status->panelMode, 0);
+    EXPECT_FALSE(status->btnNext->isEnabled());
+    EXPECT_TRUE(status->btnRadioWifiON->isChecked());
+    status->btnNext->click();
+    EXPECT_EQ(c->getWindowIndex(), WindowIndex::InitialSettingInstructionsView) << "Next is off";
+
+    // Page 19's link: both choices off and Next off; the mode chosen before stays until a new one.
+    c->setWizardWinodw(WindowIndex::CheckPanelStatusView);
+    status->btnRadioWifiOFF->click();
+    c->setWizardWinodw(WindowIndex::InitialSettingInstructionsView);
+    first->txtHelpURLAction();
+    EXPECT_EQ(c->getWindowIndex(), WindowIndex::CheckPanelStatusView);
+    EXPECT_FALSE(status->btnRadioWifiOFF->isChecked());
+    EXPECT_FALSE(status->btnRadioWifiON->isChecked());
+    EXPECT_FALSE(status->btnNext->isEnabled());
+    EXPECT_EQ(status->panelMode, 1);
+}
+
+// The Harrier's connection-method page: its Wi-Fi tile takes the choice from the USB one and hides
+// the USB note (the space bar on it as a click), and Next with Wi-Fi takes the cable page's Wi-Fi
+// road, never the cable page: the Bluetooth search with the computer's Wi-Fi and Bluetooth on, the
+// Bluetooth advice with Bluetooth off, the access point with the Wi-Fi off.
+TEST_F(PanelPages, TheHarriersWifiTileTakesTheCablePagesWifiRoad) {
+    std::string error;
+    ASSERT_TRUE(qv::testing::ensureSystemBus(&error)) << error;
+    qv::testing::FakeNetworkManager nm;
+    qv::testing::FakeBluez bluez;
+    ASSERT_TRUE(nm.isValid() && bluez.isValid());
+    c->willConnectDevice = DeviceType::Device_HARRIER;
+    int bluetoothSearches = 0;
+    c->jumpToBlueSearchView = [&] { ++bluetoothSearches; };
+    c->setWizardWinodw(WindowIndex::SelectionMethodView);
+    auto* method = static_cast<QVSelectionMethodController*>(c->page(WindowIndex::SelectionMethodView));
+    auto* usb = static_cast<QVSelectionMethodCustomerView*>(method->usbConnectView.data());
+    auto* wifi = static_cast<QVSelectionMethodCustomerView*>(method->wifiConnectView.data());
+    EXPECT_FALSE(wifi->isHidden());
+    EXPECT_TRUE(usb->bSelect);
+    EXPECT_FALSE(method->txtConnect->isHidden());
+    wifi->setFocus();
+    QTest::keyClick(wifi, Qt::Key_Space);
+    EXPECT_TRUE(wifi->bSelect);
+    EXPECT_FALSE(usb->bSelect);
+    EXPECT_TRUE(method->txtConnect->isHidden());
+    QTest::mouseClick(usb, Qt::LeftButton);
+    EXPECT_TRUE(usb->bSelect);
+    EXPECT_FALSE(wifi->bSelect);
+    EXPECT_FALSE(method->txtConnect->isHidden());
+    QTest::mouseClick(wifi, Qt::LeftButton);
+
+    struct RoadCase {
+        bool wifiOn;
+        bool bluetoothOn;
+        WindowIndex shown;
+        int searches;
+    };
+    for (const RoadCase& r : {RoadCase{true, true, WindowIndex::SelectionMethodView, 1},
+                              RoadCase{true, false, WindowIndex::BTSwitchRecommendView, 1},
+                              RoadCase{false, true, WindowIndex::APConnectionInstructionsView, 1}}) {
+        SCOPED_TRACE(int(r.shown));
+        nm.setWifi(r.wifiOn, "home");
+        bluez.setAdapter(r.bluetoothOn);
+        c->setWizardWinodw(WindowIndex::SelectionMethodView);
+        method->btnNext->click();
+        EXPECT_EQ(c->getWindowIndex(), r.shown);
+        EXPECT_EQ(bluetoothSearches, r.searches);
+    }
+}
+
+// The Bluetooth advice: Next with Bluetooth on starts the Bluetooth set-up; with it off the access
+// point, with the computer's network name read while its Wi-Fi is on and kept while it is off;
+// Back leads to the connection-method page.
+TEST_F(PanelPages, TheBluetoothAdviceFallsBackToTheAccessPoint) {
+    std::string error;
+    ASSERT_TRUE(qv::testing::ensureSystemBus(&error)) << error;
+    qv::testing::FakeNetworkManager nm;
+    qv::testing::FakeBluez bluez;
+    ASSERT_TRUE(nm.isValid() && bluez.isValid());
+    c->willConnectDevice = DeviceType::Device_HARRIER;
+    int bluetoothSetUps = 0;
+    c->blueToothDele = [&] { ++bluetoothSetUps; };
+    c->setWizardWinodw(WindowIndex::BTSwitchRecommendView);
+    auto* advice = c->qvBTSwitchRecommendContorller();
+    EXPECT_EQ(advice->txtTitle->text(), text("IDS_BLUE_QUVINDRA_CONNECT"));
+    EXPECT_EQ(advice->btnBTSetting->text(), text("IDS_BLUE_BLUETOOTH_OPEN_SCREEN"));
+    auto* connection = c->qvAPConnectionInstructionsController();
+    connection->SSIDValue = "earlier";
+
+    bluez.setAdapter(true);
+    advice->btnNext->click();
+    EXPECT_EQ(bluetoothSetUps, 1);
+    EXPECT_EQ(c->getWindowIndex(), WindowIndex::BTSwitchRecommendView);
+    EXPECT_EQ(connection->SSIDValue, "earlier") << "the access-point page is not touched";
+
+    bluez.setAdapter(false);
+    nm.setWifi(true, "home");
+    c->setWizardWinodw(WindowIndex::BTSwitchRecommendView);
+    advice->btnNext->click();
+    EXPECT_EQ(c->getWindowIndex(), WindowIndex::APConnectionInstructionsView);
+    EXPECT_EQ(connection->SSIDValue, "home");
+    // The computer's Wi-Fi off: the name stays as it was, and the access-point page warns.
+    nm.setWifi(false, "home");
+    connection->SSIDValue = "earlier";
+    connection->alertDelayMs = 50;
+    const qsizetype before = alerts->alerts().size();
+    c->setWizardWinodw(WindowIndex::BTSwitchRecommendView);
+    advice->btnNext->click();
+    EXPECT_EQ(c->getWindowIndex(), WindowIndex::APConnectionInstructionsView);
+    EXPECT_EQ(connection->SSIDValue, "earlier");
+    EXPECT_TRUE(qv::testing::waitUntil([&] { return alerts->alerts().size() == before + 1; }))
+        << "the Wi-Fi-off warning";
+    EXPECT_EQ(bluetoothSetUps, 1);
+    c->setWizardWinodw(WindowIndex::BTSwitchRecommendView);
+    advice->btnBack->click();
+    EXPECT_EQ(c->getWindowIndex(), WindowIndex::SelectionMethodView);
+}
+
+// The Bluetooth advice's settings button starts the desktop's Bluetooth settings, the first of the
+// known entries the desktop has.
+TEST_F(PanelPages, TheBluetoothSettingsButtonStartsTheDesktopsSettings) {
+    const QString started = QDir::homePath() + "/bluetooth-settings-started";
+    QFile::remove(started);
+    const QString applications = QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + "/applications";
+    ASSERT_TRUE(QDir().mkpath(applications));
+    QFile entry(applications + "/" + QVBTSwitchRecommendContorller::bluetoothSettingsEntries().back());
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write(QStringLiteral("[Desktop Entry]\nType=Application\nName=Bluetooth\nExec=/usr/bin/touch %1\n")
+                    .arg(started)
+                    .toUtf8());
+    entry.close();
+    c->setWizardWinodw(WindowIndex::BTSwitchRecommendView);
+    c->qvBTSwitchRecommendContorller()->btnBTSetting->click();
+    EXPECT_TRUE(qv::testing::waitUntil([&] { return QFile::exists(started); }))
+        << "the settings were not started";
+    entry.remove();
 }

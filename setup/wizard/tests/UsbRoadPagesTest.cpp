@@ -618,7 +618,7 @@ TEST_F(UsbRoad, TheHarrierChoosesUsbOnTheConnectionMethodPage) {
     auto* method = static_cast<QVSelectionMethodController*>(c->page(WindowIndex::SelectionMethodView));
     EXPECT_EQ(method->txtTitle->text(), text("IDS_PLEASE_SELECT_CONNECT_METHOD"));
     EXPECT_FALSE(method->usbConnectView->isHidden());
-    EXPECT_TRUE(method->wifiConnectView->isHidden());
+    EXPECT_FALSE(method->wifiConnectView->isHidden());
     EXPECT_FALSE(method->txtConnect->isHidden());
     method->btnNext->click();
     ASSERT_EQ(c->getWindowIndex(), WindowIndex::UsbConnectPCView);

@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace qv::netsim {
 
@@ -41,6 +42,28 @@ uint32_t rd32(const uint8_t* p) {
 }
 uint16_t rd16(const uint8_t* p) {
     return uint16_t((p[0] << 8) | p[1]);
+}
+
+// The scanner's device identifier (the 12 bytes of the scanner-information read of kind 1) that
+// carries `serial`, a serial number of four characters and the scanners' six-character number text
+// (a letter or digit of the line's serial alphabet for the hundred thousands, then five digits): the
+// number big-endian in bytes 0-3 and the four characters in bytes 6-9. Empty for another form.
+std::vector<uint8_t> deviceIdOf(const std::string& serial) {
+    static constexpr std::string_view kAlphabet = "0123456789ABCDEFGHJKLMNPRTUVWY";
+    if (serial.size() != 10) return {};
+    const size_t high = kAlphabet.find(serial[4]);
+    if (high == std::string_view::npos) return {};
+    uint32_t number = uint32_t(high) * 100000;
+    uint32_t low = 0;
+    for (size_t i = 5; i < 10; ++i) {
+        if (serial[i] < '0' || serial[i] > '9') return {};
+        low = low * 10 + uint32_t(serial[i] - '0');
+    }
+    number += low;
+    std::vector<uint8_t> id(12, 0);
+    be32(id.data(), number);
+    std::memcpy(id.data() + 6, serial.data(), 4);
+    return id;
 }
 
 int listenOn(uint32_t address, uint16_t* port) {
@@ -632,6 +655,13 @@ void NetScannerSim::serveControl(int index, SimConn& c) {
             }
             break;
         case 0xE7:
+            // The device identifier tells the serial number the search reply carries.
+            if (cdb[2] == 1) {
+                std::lock_guard lock(_mutex);
+                data = deviceIdOf(_slots.at(size_t(index)).persona.serial);
+                if (!data.empty()) break;
+            }
+            [[fallthrough]];
         case 0xD9:
         case 0xDD:
             data.assign(readSize, 0);

@@ -215,7 +215,9 @@ QStringList wizardPictureNames() {
         for (const char* language :
              {"en", "fr", "pt", "ru", "ko", "ja", "de", "it", "es", "zh", "zt", "nl", "pl", "ar"})
             names << base + u'_' + QString::fromLatin1(language);
-    names << QStringList{"05_wifiOff_2", "05_wifiOff_2_arb", "img_howto_Wifi_PC", "Img_howto_accesspoint"};
+    names << QStringList{"05_wifiOff_2",      "05_wifiOff_2_arb",     "03_type_nowifi",
+                         "03_type_wifi",      "03_type_nowifi_arb",   "03_type_wifi_arb",
+                         "img_howto_Wifi_PC", "Img_howto_accesspoint"};
     for (const char* language :
          {"eng", "fr", "pt", "ru", "ko", "jp", "ge", "it", "sp", "ch", "zh", "du", "po", "ar"})
         names << QStringLiteral("Setup_") + QString::fromLatin1(language);

@@ -56,6 +56,11 @@ QV_WORKSPACE_EXPORT bool openWithApplication(const std::string& desktopId,
                                              const std::vector<std::string>& paths,
                                              std::string* error = nullptr);
 
+// Starts the application of a desktop id (or of a desktop entry file) without a file, as its Exec
+// line gives it, as an argument vector, never through a shell. False with `error` when the entry is
+// not usable or the program could not be started.
+QV_WORKSPACE_EXPORT bool openApplication(const std::string& desktopId, std::string* error = nullptr);
+
 // Opens an address (a "mailto:" URI, say) in the application of a desktop id or desktop entry file:
 // the address is handed to the entry's Exec line as it is, as an argument vector, never through a
 // shell. False with `error` when the entry is not usable or the program could not be started.
