@@ -205,11 +205,12 @@ QString identifier(const QString& name) {
 
 // A PDF of `pages` image pages drawn from generated pages by the suite's PDF maker, the size of a
 // card (91 mm x 55 mm at 150 dpi).
-bool cardPdf(const QString& path, int pages, QString* error) {
+bool cardPdf(const QString& path, int pages, const QString& creator, QString* error) {
     QvPDFContextRef handle = nullptr;
     if (QvSvcPDFCreateEmptyFileWithQuartz(QFile::encodeName(path).constData(), &handle) != 0)
         return fail(error, QStringLiteral("The PDF %1 cannot be started.").arg(path));
-    bool ok = true;
+    bool ok = creator.isEmpty() ||
+              QvSvcPDFSetPDFAttributeWithQuartz(handle, "Creator", creator.toUtf8().constData()) == 0;
     for (int n = 1; n <= pages && ok; ++n) {
         qv::pagegen::PageLayout layout;
         layout.dpi = 150;
@@ -476,7 +477,9 @@ bool makeCardStore(const QString& folder, int layout, const CardStoreContent& co
         if (picture.name.isEmpty() || picture.name.contains('/'))
             return fail(error,
                         QStringLiteral("The picture name %1 is not a bare file name.").arg(picture.name));
-        if (!cardPdf(folder + QStringLiteral("/Images/") + picture.name, picture.pages, error)) return false;
+        if (!cardPdf(folder + QStringLiteral("/Images/") + picture.name, picture.pages, picture.creator,
+                     error))
+            return false;
     }
     return true;
 }

@@ -73,6 +73,7 @@ TEST(CardStore, EachLayoutHasItsFileTablesAndRows) {
         EXPECT_EQ(pdfPages(folder + "/Images/C001_N1.pdf"), 1);
         EXPECT_EQ(pdfPages(folder + "/Images/C002_N1.pdf"), c.layout == 1 ? 2 : 1);
         EXPECT_EQ(QFileInfo::exists(folder + "/Images/C002_N2.pdf"), c.layout != 1);
+        EXPECT_TRUE(run("pdfinfo", {folder + "/Images/C001_N1.pdf"}).contains("Quvindra Nomiro"));
     }
 }
 

@@ -34,10 +34,13 @@ struct CardStoreContent {
     // The ZDATABASE_VERSION of the version row (layouts 51 and 53: 1 and 2 when not given); no
     // version row is written for layouts 1 and 5 unless a number is given here.
     std::optional<int> databaseVersion;
-    // The card PDFs to draw in Images: the file name and its number of pages (image pages).
+    // The card PDFs to draw in Images: the file name, its number of pages (image pages) and the
+    // creator its information dictionary names (empty: no information dictionary), as the
+    // scanner suite's card scans carry it.
     struct Picture {
         QString name;
         int pages = 1;
+        QString creator = QStringLiteral("Quvindra Nomiro");
     };
     QList<Picture> pictures;
 };
