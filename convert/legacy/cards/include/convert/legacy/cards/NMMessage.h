@@ -104,6 +104,8 @@ public:
     void doCancelOperation();
     void initWindowStatus();
     void setCancelOperationEnable(bool enable);
+    // The modal delegate's cancel action: who is told the answer to the Cancel question.
+    void setDidCancelAction(std::function<void(bool)> didCancel) { m_didCancel = std::move(didCancel); }
     bool isConfirmCancelOperation() const { return m_isConfirmCancelOperation; }
     bool _isUserCancel() const { return m_isUserCancel.load(); }
     void set_isUserCancel(bool cancel) { m_isUserCancel = cancel; }
