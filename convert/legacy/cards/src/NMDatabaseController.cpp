@@ -21,7 +21,6 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
-#include <semaphore>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,27 +31,6 @@ namespace {
 
 const QString kWorkFile = QStringLiteral("Nomiro_Convert.sqldb");
 const QString kLockFile = QStringLiteral(".NMLock.nmlk");
-
-// Runs the work on the main thread and waits until it has run.
-void onMainAndWait(std::function<void()> work) {
-    if (qv::isMainThread()) {
-        work();
-        return;
-    }
-    auto done = std::make_shared<std::binary_semaphore>(0);
-    struct Release {
-        std::shared_ptr<std::binary_semaphore> done;
-        ~Release() { done->release(); }
-    };
-    auto release = std::make_shared<Release>(Release{done});
-    if (!qv::mainQueueAsync([work = std::move(work), release]() mutable {
-            work();
-            release.reset();
-        }))
-        return;
-    release.reset();
-    done->acquire();
-}
 
 QString joined(const QString& folder, const QString& name) {
     return QDir(folder).filePath(name);
@@ -123,16 +101,15 @@ void NMDatabaseController::setStopRunning(std::optional<bool> stop) {
 
 bool NMDatabaseController::confirmCancelOperation() {
     if (_isShowProgress) {
-        auto* progress = NMProgressWindowController::sharedController();
-        onMainAndWait([progress] { progress->checkIsNeedToConfirmCancelOperation(); });
+        NMRunOnMainAndWait(
+            [] { NMProgressWindowController::sharedController()->checkIsNeedToConfirmCancelOperation(); });
     }
     return isStopRunning();
 }
 
 void NMDatabaseController::refreshProgress(const QVariantMap& info) {
     if (!_isShowProgress) return;
-    auto* progress = NMProgressWindowController::sharedController();
-    onMainAndWait([progress, info] { progress->refreshProgress(info); });
+    NMRunOnMainAndWait([info] { NMProgressWindowController::sharedController()->refreshProgress(info); });
 }
 
 QString NMDatabaseController::generateCardId() {
@@ -536,7 +513,7 @@ int NMDatabaseController::migrateDatabase() {
         const QString message = NMgetLocalString(cxdb ? QStringLiteral("IDS_MSG_InitDatabaseIsPreparing")
                                                       : QStringLiteral("IDS_MSG_MigrateDatabaseIsPreparing"))
                                     .value_or(QString());
-        onMainAndWait([progress, message] {
+        NMRunOnMainAndWait([progress, message] {
             progress->startIndicator(
                 {{kNMProgressIndicatorIsDeterminate, false}, {kNMProgressMessage, message}});
         });
@@ -544,13 +521,13 @@ int NMDatabaseController::migrateDatabase() {
     std::unique_ptr<NMDatabaseController> inner;
     auto finish = [&](int code) {
         if (inner && progress)
-            onMainAndWait([this, progress] {
+            NMRunOnMainAndWait([this, progress] {
                 progress->setDidCancelAction([this](bool stop) { setStopRunning(stop); });
             });
         inner.reset();
         _NMoperationError = code;
         if (progress)
-            onMainAndWait([progress] {
+            NMRunOnMainAndWait([progress] {
                 progress->stopIndicator({});
                 progress->endModalIndicator();
             });
@@ -572,7 +549,7 @@ int NMDatabaseController::migrateDatabase() {
         inner->setShowProgress(_isShowProgress);
         NMDatabaseController* innerRaw = inner.get();
         if (progress)
-            onMainAndWait([progress, innerRaw] {
+            NMRunOnMainAndWait([progress, innerRaw] {
                 progress->setDidCancelAction([innerRaw](bool stop) { innerRaw->setStopRunning(stop); });
             });
         code = inner->checkBeforeMigrateOperation();
@@ -581,7 +558,7 @@ int NMDatabaseController::migrateDatabase() {
                                                       : QStringLiteral("IDS_MSG_MigrateDatabaseIsRunning"))
                                     .value_or(QString());
         if (progress)
-            onMainAndWait([progress, message] {
+            NMRunOnMainAndWait([progress, message] {
                 progress->stopIndicator({});
                 progress->startIndicator(
                     {{kNMProgressIndicatorIsDeterminate, true}, {kNMProgressMessage, message}});
@@ -597,14 +574,15 @@ int NMDatabaseController::migrateDatabase() {
         if (code == 0 && v <= 1) {
             code = inner->migrateDatabaseToV5();
             if (code == 0) code = inner->saveOldDB();
-            if (code == 0 &&
-                !receipt::renameFile(joined(folder, "Nomiro.sqldb"), joined(folder, "Nomiro_bk.sqldb"), 1, 0))
+            if (code == 0 && !receipt::renameFile(joined(folder, inner->sqliteFileName()),
+                                                  joined(folder, "Nomiro_bk.sqldb"), 1, 0))
                 code = NMCopyFailed;
         } else if (code == 0 && v == 5) {
-            backup = backupName(folder, QStringLiteral("Nomiro.sqldb"));
+            // A "cxdb" store without a version table keeps its cards in its own file name.
+            backup = backupName(folder, inner->sqliteFileName());
             if (!backup)
                 code = NMNoFreeName;
-            else if (!copyFile(joined(folder, "Nomiro.sqldb"), *backup) ||
+            else if (!copyFile(joined(folder, inner->sqliteFileName()), *backup) ||
                      !copyFile(*backup, joined(folder, "Nomiro_bk.sqldb")))
                 code = NMCopyFailed;
         } else if (code == 0 && v == 51) {

@@ -57,7 +57,7 @@ int NMDatabaseController::replenishManagedObject(const NMObject* from, QVariantM
 
 int NMDatabaseController::migrateDatabaseToV5() {
     _managedObjectV5Context =
-        NMManagedContext::open(QDir(_strDBFullPath).filePath("Nomiro.sqldb"), NMModel::CardOnly);
+        NMManagedContext::open(QDir(_strDBFullPath).filePath(_strSqliteDBName), NMModel::CardOnly);
     if (!_managedObjectV5Context) return NMContextFailed;
     auto cards = fetchAllCardDatas(_managedObjectV5Context.get());
     if (!cards) return NMNoCards;

@@ -19,6 +19,7 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include <semaphore>
 #include <thread>
 
 namespace qv::convert::cards {
@@ -246,7 +247,34 @@ bool NMChecker::makeDirectoryIfNotExists(const QString& path) {
     return true;
 }
 
+void NMRunOnMainAndWait(std::function<void()> work) {
+    if (qv::isMainThread()) {
+        work();
+        return;
+    }
+    // Released when the work has run, or when the main queue drops it.
+    auto done = std::make_shared<std::binary_semaphore>(0);
+    struct Release {
+        std::shared_ptr<std::binary_semaphore> done;
+        ~Release() { done->release(); }
+    };
+    // Made in place: a temporary Release would signal as it is destroyed.
+    std::shared_ptr<Release> release(new Release{done});
+    if (!qv::mainQueueAsync([work = std::move(work), release]() mutable {
+            work();
+            release.reset();
+        }))
+        return;
+    release.reset();
+    done->acquire();
+}
+
 NMProgressWindowController* NMProgressWindowController::sharedController() {
+    if (!qv::isMainThread()) {
+        NMProgressWindowController* found = nullptr;
+        NMRunOnMainAndWait([&found] { found = sharedController(); });
+        return found;
+    }
     static QPointer<NMProgressWindowController> shared;
     if (!shared) shared = new NMProgressWindowController;
     return shared;

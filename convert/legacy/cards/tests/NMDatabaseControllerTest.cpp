@@ -110,10 +110,16 @@ protected:
         }
     }
     // Makes a store and a copy of it to compare with.
-    QString make(const QString& name, int layout, const qv::testing::CardStoreContent& content) {
+    // `fileAs` renames the store's SQLite file (a "cxdb" folder whose Nomiro1.sqldb has no version
+    // table).
+    QString make(const QString& name, int layout, const qv::testing::CardStoreContent& content,
+                 const QString& fileAs = {}) {
         const QString folder = root + '/' + name;
         QString error;
         EXPECT_TRUE(qv::testing::makeCardStore(folder, layout, content, &error)) << error.toStdString();
+        if (!fileAs.isEmpty())
+            EXPECT_TRUE(
+                QFile::rename(folder + '/' + qv::testing::cardStoreFileName(layout), folder + '/' + fileAs));
         pristine = root + "/pristine-" + name;
         QDir().mkpath(pristine);
         EXPECT_EQ(QProcess::execute("cp", {"-a", folder + "/.", pristine}), 0);
@@ -197,14 +203,15 @@ TEST_F(CardController, TheNewestLayoutIsReadFromAFreshWorkFile) {
 TEST_F(CardController, OlderLayoutsAreUpgradedInACopy) {
     struct Case {
         int layout;
-        QString name, copy;
+        QString name, copy, fileAs = {};
     };
     ASSERT_TRUE(QDir().mkpath(root + "/taken_verup.cxdb"));
     for (const Case& c :
          {Case{1, "cards.nmdb", "cards_verup.cxdb"}, Case{5, "five", "five_verup.cxdb"},
-          Case{51, "fifty.cxdb", "fifty_verup.cxdb"}, Case{1, "taken.nmdb", "taken_verup_1.cxdb"}}) {
+          Case{51, "fifty.cxdb", "fifty_verup.cxdb"}, Case{1, "taken.nmdb", "taken_verup_1.cxdb"},
+          Case{5, "marked.cxdb", "marked_verup.cxdb", "Nomiro1.sqldb"}}) {
         SCOPED_TRACE(c.name.toStdString());
-        const QString folder = make(c.name, c.layout, qv::testing::standardCardContent(c.layout));
+        const QString folder = make(c.name, c.layout, qv::testing::standardCardContent(c.layout), c.fileAs);
         const Outcome out = run(folder);
         ASSERT_TRUE(out.result) << alertKeys().join(',').toStdString();
         EXPECT_EQ(out.work, root + '/' + c.copy);

@@ -77,6 +77,9 @@ public:
     static bool makeDirectoryIfNotExists(const QString& path);
 };
 
+// Runs the work on the main thread and waits until it has run (at once on the main thread).
+void NMRunOnMainAndWait(std::function<void()> work);
+
 // Keys of the progress dictionary.
 inline constexpr char kNMProgressIndicatorIsDeterminate[] = "NM_KEY_ProgressInfo_IndicatorIsDeterminate";
 inline constexpr char kNMProgressMessage[] = "NM_KEY_ProgressInfo_Message";
@@ -87,6 +90,8 @@ inline constexpr char kNMProgressFinishedCount[] = "NM_KEY_ProgressInfo_Finished
 class NMProgressWindowController : public QDialog {
     Q_OBJECT
 public:
+    // The one window of the process, made on the main thread (a call from another thread waits
+    // for the main thread to make or find it).
     static NMProgressWindowController* sharedController();
     static bool isArabicLanguage();
 
