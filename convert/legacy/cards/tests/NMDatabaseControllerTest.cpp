@@ -117,9 +117,10 @@ protected:
         const QString folder = root + '/' + name;
         QString error;
         EXPECT_TRUE(qv::testing::makeCardStore(folder, layout, content, &error)) << error.toStdString();
-        if (!fileAs.isEmpty())
+        if (!fileAs.isEmpty()) {
             EXPECT_TRUE(
                 QFile::rename(folder + '/' + qv::testing::cardStoreFileName(layout), folder + '/' + fileAs));
+        }
         pristine = root + "/pristine-" + name;
         QDir().mkpath(pristine);
         EXPECT_EQ(QProcess::execute("cp", {"-a", folder + "/.", pristine}), 0);
