@@ -204,7 +204,7 @@ QString identifier(const QString& name) {
 }
 
 // A PDF of `pages` image pages drawn from generated pages by the suite's PDF maker, the size of a
-// card (91 mm x 55 mm at 150 dpi).
+// card (91 mm x 55 mm at 150 dpi: 537 x 325 pixels on a page of 257.76 x 156 points).
 bool cardPdf(const QString& path, int pages, const QString& creator, QString* error) {
     QvPDFContextRef handle = nullptr;
     if (QvSvcPDFCreateEmptyFileWithQuartz(QFile::encodeName(path).constData(), &handle) != 0)
@@ -226,8 +226,8 @@ bool cardPdf(const QString& path, int pages, const QString& creator, QString* er
         const QString scratch = path + QStringLiteral(".page.jpg");
         ok = page && qv::pagegen::writeJpeg(*page, QFile::encodeName(scratch).toStdString());
         QvImageRef image = ok ? QvImageCreateWithJPEGFile(QFile::encodeName(scratch).constData()) : nullptr;
-        ok = image &&
-             QvSvcPDFAddImageWithQuartz(handle, image, nullptr, 10, 150, 150, QvRect{0, 0, 537, 325}) == 0;
+        ok = image && QvSvcPDFAddImageWithQuartz(handle, image, nullptr, 10, 150, 150,
+                                                 QvRect{0, 0, 537 * 72.0 / 150, 325 * 72.0 / 150}) == 0;
         if (image) QvImageRelease(image);
         QFile::remove(scratch);
     }

@@ -12,7 +12,9 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
 
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -206,6 +208,164 @@ int RotatePDFPage(const QString& path, int index, int degrees) {
     if (std::rename(QFile::encodeName(work).constData(), QFile::encodeName(path).constData()) != 0) {
         QFile::remove(work);
         return -20;
+    }
+    return 0;
+}
+
+namespace {
+
+// Records the operators of a content stream as the card code's texts.
+class OperatorRecorder : public QPDFObjectHandle::ParserCallbacks {
+public:
+    OperatorRecorder(int mode, QStringList* list) : m_mode(mode), m_list(list) {}
+    void handleObject(QPDFObjectHandle object) override {
+        if (!object.isOperator()) {
+            m_operands.push_back(object);
+            return;
+        }
+        const std::string op = object.getOperatorValue();
+        std::vector<QPDFObjectHandle> operands;
+        operands.swap(m_operands);
+        auto numbers = [&](size_t count, QList<double>* out) {
+            if (operands.size() != count) return false;
+            for (auto o : operands) {
+                if (!o.isNumber()) return false;
+                out->append(o.getNumericValue());
+            }
+            return true;
+        };
+        QList<double> n;
+        if (op == "q" || op == "Q") {
+            m_list->append(QString::fromStdString(op));
+        } else if (op == "cm") {
+            if (numbers(6, &n))
+                m_list->append(QString::asprintf("%f %f %f %f %f %f cm", n[0], n[1], n[2], n[3], n[4], n[5]));
+        } else if (op == "Do") {
+            if (operands.size() == 1 && operands[0].isName())
+                m_list->append(QString::fromStdString(operands[0].getName().substr(1)) +
+                               QStringLiteral(" Do"));
+        } else if (m_mode != 1 && (op == "rg" || op == "RG")) {
+            if (numbers(3, &n))
+                m_list->append(QString::asprintf("%f %f %f ", n[0], n[1], n[2]) + QString::fromStdString(op));
+        } else if (m_mode != 1 && (op == "sc" || op == "SC" || op == "g" || op == "G")) {
+            if (numbers(1, &n)) m_list->append(QString::asprintf("%f ", n[0]) + QString::fromStdString(op));
+        }
+    }
+    void handleEOF() override {}
+
+private:
+    int m_mode;
+    QStringList* m_list;
+    std::vector<QPDFObjectHandle> m_operands;
+};
+
+} // namespace
+
+bool parsePageContents(const QString& path, int pageIndex, int mode, QStringList* list) {
+    if (path.isEmpty() || !list || pageIndex < 0) return false;
+    try {
+        QPDF pdf;
+        pdf.setSuppressWarnings(true);
+        pdf.processFile(QFile::encodeName(path).constData());
+        auto pages = QPDFPageDocumentHelper(pdf).getAllPages();
+        if (size_t(pageIndex) >= pages.size()) return false;
+        OperatorRecorder recorder(mode, list);
+        pages[size_t(pageIndex)].parseContents(&recorder);
+        return true;
+    } catch (const std::exception& e) {
+        NMNSLog("pdf api exception. detail=%s", e.what());
+        return false;
+    }
+}
+
+QMap<QString, QSize> pageXObjectSizes(const QString& path, int pageIndex) {
+    QMap<QString, QSize> sizes;
+    try {
+        QPDF pdf;
+        pdf.setSuppressWarnings(true);
+        pdf.processFile(QFile::encodeName(path).constData());
+        auto pages = QPDFPageDocumentHelper(pdf).getAllPages();
+        if (pageIndex < 0 || size_t(pageIndex) >= pages.size()) return sizes;
+        QPDFObjectHandle resources = pages[size_t(pageIndex)].getObjectHandle().getKey("/Resources");
+        QPDFObjectHandle xobjects =
+            resources.isDictionary() ? resources.getKey("/XObject") : QPDFObjectHandle();
+        if (!xobjects.isDictionary()) return sizes;
+        for (const std::string& key : xobjects.getKeys()) {
+            QPDFObjectHandle x = xobjects.getKey(key);
+            if (!x.isStream()) continue;
+            QPDFObjectHandle w = x.getDict().getKey("/Width"), h = x.getDict().getKey("/Height");
+            if (w.isInteger() && h.isInteger())
+                sizes.insert(QString::fromStdString(key.substr(1)),
+                             QSize(int(w.getIntValue()), int(h.getIntValue())));
+        }
+    } catch (const std::exception& e) {
+        NMNSLog("pdf api exception. detail=%s", e.what());
+    }
+    return sizes;
+}
+
+bool parseOP_cm(const QString& text, QTransform* matrix) {
+    const QStringList parts = text.split(' ');
+    if (!matrix || !text.endsWith(QLatin1String("cm")) || parts.size() != 7) return false;
+    float v[6];
+    for (int i = 0; i < 6; ++i) {
+        bool ok = false;
+        v[i] = parts[i].toFloat(&ok);
+        if (!ok) return false;
+    }
+    *matrix = QTransform(v[0], v[1], v[2], v[3], v[4], v[5]);
+    return true;
+}
+
+bool parseOP_Do(const QString& text, QString* name) {
+    const QStringList parts = text.split(' ');
+    if (!name || !text.endsWith(QLatin1String("Do")) || parts.size() != 2) return false;
+    *name = parts[0];
+    return true;
+}
+
+int AcquirePageDpiByXObject(const QMap<QString, QSize>* xobjects, const QStringList* list, int* dpiX,
+                            int* dpiY) {
+    if (!xobjects || !list || !dpiX || !dpiY) return 1;
+    *dpiX = 0;
+    *dpiY = 0;
+    QTransform ctm;
+    QList<QTransform> saved;
+    for (const QString& entry : *list) {
+        QTransform m;
+        QString name;
+        if (entry == QLatin1String("q")) {
+            saved.append(ctm);
+        } else if (entry == QLatin1String("Q")) {
+            if (!saved.isEmpty()) ctm = saved.takeLast();
+        } else if (parseOP_cm(entry, &m)) {
+            ctm = m * ctm;
+        } else if (parseOP_Do(entry, &name)) {
+            const auto it = xobjects->find(name);
+            if (it == xobjects->end()) return 2;
+            const double a = ctm.m11(), b = ctm.m12(), c = ctm.m21(), d = ctm.m22();
+            double theta = 0;
+            if (a == 0)
+                theta = b >= 0 ? M_PI / 2 : -M_PI / 2;
+            else if ((a > 0 && b >= 0) || (a >= 0 && b <= 0))
+                theta = std::atan(b / a);
+            else if (a < 0 && b >= 0)
+                theta = std::atan(b / a) + M_PI;
+            else
+                theta = std::atan(b / a) - M_PI;
+            double width = 0, height = 0;
+            if ((theta >= M_PI / 4 && theta <= 3 * M_PI / 4) ||
+                (theta >= -3 * M_PI / 4 && theta <= -M_PI / 4)) {
+                width = b / std::sin(theta);
+                height = -c / std::sin(theta);
+            } else {
+                width = a / std::cos(theta);
+                height = d / std::cos(theta);
+            }
+            if (width == 0 || height == 0) continue;
+            *dpiX = std::max(*dpiX, int(it->width() * 72.0 / width + 0.5));
+            *dpiY = std::max(*dpiY, int(it->height() * 72.0 / height + 0.5));
+        }
     }
     return 0;
 }

@@ -111,6 +111,12 @@ TEST(NMFuzz, DamagedCardPdfsAreKindsNeverHarm) {
         const int kind = CheckPDF(source);
         EXPECT_TRUE(kind >= 1 && kind <= 3) << kind;
         GetPDFPageCount(source);
+        QStringList operators;
+        parsePageContents(source, 0, 0, &operators);
+        const auto sizes = pageXObjectSizes(source, 0);
+        int x = 0, y = 0;
+        const int dpi = AcquirePageDpiByXObject(&sizes, &operators, &x, &y);
+        EXPECT_TRUE(dpi == 0 || dpi == 2) << dpi;
         QVariantMap card;
         const QString id = QStringLiteral("M%1").arg(i);
         const int code = importCardImageFile(&card, id, source, folder, 0);

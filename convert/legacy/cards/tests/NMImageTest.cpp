@@ -162,4 +162,41 @@ TEST(NMImage, TurningAPage) {
     EXPECT_EQ(QDir(folder + "/Images").entryList(QDir::Files).size(), 1); // no work file left
 }
 
+// The resolution of a page's images from its content stream: the card PDFs are drawn at 150 dpi.
+TEST(NMImage, ResolutionFromThePageContents) {
+    const QString folder = drawPdfs({{"one.pdf", 1}});
+    const QString pdf = folder + "/Images/one.pdf";
+    QStringList list;
+    ASSERT_TRUE(parsePageContents(pdf, 0, 1, &list));
+    EXPECT_TRUE(list.filter(QRegularExpression(" cm$")).size() >= 1) << list.join('|').toStdString();
+    EXPECT_EQ(list.filter(QRegularExpression(" Do$")).size(), 1) << list.join('|').toStdString();
+    const auto sizes = pageXObjectSizes(pdf, 0);
+    int x = -1, y = -1;
+    ASSERT_EQ(AcquirePageDpiByXObject(&sizes, &list, &x, &y), 0);
+    EXPECT_EQ(x, 150);
+    EXPECT_EQ(y, 150);
+    EXPECT_FALSE(parsePageContents(pdf, 1, 1, &list));
+
+    // 1240 x 744 pixels drawn 297.6 x 178.56 points, upright and turned, and inside a saved state.
+    const QMap<QString, QSize> image{{"Im0", QSize(1240, 744)}};
+    struct Case {
+        QStringList list;
+        int dpi;
+    };
+    for (const Case& c : {Case{{"297.6 0 0 178.56 0 0 cm", "Im0 Do"}, 300},
+                          Case{{"0 297.6 -178.56 0 178.56 0 cm", "Im0 Do"}, 300},
+                          Case{{"q", "2 0 0 2 0 0 cm", "Q", "148.8 0 0 89.28 10 10 cm", "Im0 Do"}, 600}}) {
+        ASSERT_EQ(AcquirePageDpiByXObject(&image, &c.list, &x, &y), 0);
+        EXPECT_EQ(x, c.dpi) << c.list.join('|').toStdString();
+        EXPECT_EQ(y, c.dpi);
+    }
+    const QStringList unknown{"1 0 0 1 0 0 cm", "Other Do"};
+    EXPECT_EQ(AcquirePageDpiByXObject(&image, &unknown, &x, &y), 2);
+    EXPECT_EQ(AcquirePageDpiByXObject(nullptr, &unknown, &x, &y), 1);
+    QTransform m;
+    EXPECT_FALSE(parseOP_cm("1 0 0 1 cm", &m));
+    QString name;
+    EXPECT_FALSE(parseOP_Do("a b Do", &name));
+}
+
 } // namespace

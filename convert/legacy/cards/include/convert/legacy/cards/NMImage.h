@@ -5,7 +5,11 @@
 // a scanned PDF into a card's face and back files, and the turn of a page. Files are read with
 // qpdf and written with the suite's PDF maker; a file is never changed unless the change is whole.
 
+#include <QMap>
+#include <QSize>
 #include <QString>
+#include <QStringList>
+#include <QTransform>
 #include <QVariantMap>
 
 namespace qv::convert::cards {
@@ -42,5 +46,21 @@ int importCardImageFile(QVariantMap* card, const QString& cardID, const QString&
 // Adds 90, 180 or 270 degrees (else -50) to the turn of page `index`, or of every page for -1: 0;
 // -38 the file cannot be read; -1 the index is not below the page count; -20 it cannot be written.
 int RotatePDFPage(const QString& path, int index, int degrees);
+
+// The operators of page `pageIndex` (from 0) as texts, in stream order: mode 1 records "cm", "Do",
+// "q" and "Q" ("%f %f %f %f %f %f cm", "<name> Do", "q", "Q"), any other mode also the colour
+// operators ("%f %f %f rg", "%f g", ...). An operator whose operands cannot all be read adds
+// nothing. False for missing arguments or a page that cannot be read.
+bool parsePageContents(const QString& path, int pageIndex, int mode, QStringList* list);
+// The pixel sizes of the page's XObjects that carry an integer Width and Height, by name.
+QMap<QString, QSize> pageXObjectSizes(const QString& path, int pageIndex);
+// Reads a recorded "cm" or "Do" text back.
+bool parseOP_cm(const QString& text, QTransform* matrix);
+bool parseOP_Do(const QString& text, QString* name);
+// The resolution of the page's images from the recorded list (mode 1) and their pixel sizes: each
+// output the largest over the images drawn. 0; 1 missing arguments; 2 an image drawn that the
+// page does not have.
+int AcquirePageDpiByXObject(const QMap<QString, QSize>* xobjects, const QStringList* list, int* dpiX,
+                            int* dpiY);
 
 } // namespace qv::convert::cards
