@@ -326,6 +326,18 @@ TEST_F(CardController, FailuresOfTheCopy) {
     qv::convert::receipt::setFreeBytesOverrideForTests(std::nullopt);
     EXPECT_FALSE(QFileInfo::exists(root + "/cards_verup.cxdb"));
 
+    // A stop before the copy's first item: -2007 and nothing of the copy left.
+    {
+        auto ctl = NMDatabaseController::initDBwithPath(folder);
+        ASSERT_TRUE(ctl);
+        ctl->setStopRunning(true);
+        EXPECT_EQ(ctl->migrateDatabase(), NMCopyStopped);
+        EXPECT_EQ(ctl->operationError(), NMCopyStopped);
+        EXPECT_TRUE(ctl->workDBFullPath().isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(root + "/cards_verup.cxdb"));
+    }
+    EXPECT_FALSE(NMCheckDBFileLocked(folder + "/.NMLock.nmlk"));
+
     // Every copy name taken.
     ASSERT_TRUE(QDir().mkdir(root + "/cards_verup.cxdb"));
     for (int n = 1; n <= 9999; ++n)
