@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -368,6 +369,35 @@ int AcquirePageDpiByXObject(const QMap<QString, QSize>* xobjects, const QStringL
         }
     }
     return 0;
+}
+
+void GetRotateDegreeFromStreamData(const QByteArray& data, int* degrees) {
+    if (!degrees) return;
+    *degrees = 0;
+    if (data.size() < 20) return;
+    const qsizetype perceptual = data.indexOf("/Perceptual");
+    const qsizetype q = data.indexOf('q', perceptual >= 0 ? perceptual : 10);
+    if (q < 0) return;
+    // The first number two characters after the "q", each next one after the next space.
+    const std::string text = data.toStdString();
+    double m[6] = {0, 0, 0, 0, 0, 0};
+    size_t pos = size_t(q) + 2;
+    for (int i = 0; i < 6 && pos < text.size(); ++i) {
+        if (i > 0) {
+            const size_t space = text.find(' ', pos);
+            if (space == std::string::npos) break;
+            pos = space + 1;
+        }
+        m[i] = std::strtod(text.c_str() + pos, nullptr);
+        // Past the number just read, so that the next space is the one after it.
+        while (pos < text.size() && text[pos] != ' ')
+            ++pos;
+    }
+    const double a = m[0], b = m[1], c = m[2], d = m[3], e = m[4], f = m[5];
+    if (a != 0 && b == 0 && c == 0 && d != 0)
+        *degrees = e == 0 && f == 0 ? 0 : (e != 0 && f != 0 ? 180 : 0);
+    else if (a == 0 && b != 0 && c != 0 && d == 0)
+        *degrees = e == 0 && f != 0 ? 90 : (e != 0 && f == 0 ? 270 : 0);
 }
 
 } // namespace qv::convert::cards

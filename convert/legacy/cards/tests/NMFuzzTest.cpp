@@ -117,6 +117,9 @@ TEST(NMFuzz, DamagedCardPdfsAreKindsNeverHarm) {
         int x = 0, y = 0;
         const int dpi = AcquirePageDpiByXObject(&sizes, &operators, &x, &y);
         EXPECT_TRUE(dpi == 0 || dpi == 2) << dpi;
+        int degrees = -1;
+        GetRotateDegreeFromStreamData(corpus[i], &degrees);
+        EXPECT_TRUE(degrees == 0 || degrees == 90 || degrees == 180 || degrees == 270) << degrees;
         QVariantMap card;
         const QString id = QStringLiteral("M%1").arg(i);
         const int code = importCardImageFile(&card, id, source, folder, 0);

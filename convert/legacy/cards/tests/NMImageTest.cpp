@@ -199,4 +199,21 @@ TEST(NMImage, ResolutionFromThePageContents) {
     EXPECT_FALSE(parseOP_Do("a b Do", &name));
 }
 
+TEST(NMImage, TurnFromAContentStream) {
+    struct Case {
+        const char* stream;
+        int degrees;
+    };
+    for (const Case& c : {Case{"0123456789 q\n297.6 0 0 178.56 0 0 cm /Im0 Do Q", 0},
+                          Case{"0123456789 q\n-297.6 0 0 -178.56 297.6 178.56 cm /Im0 Do Q", 180},
+                          Case{"0123456789 q\n0 1 -1 0 0 297.6 cm /Im0 Do Q", 90},
+                          Case{"0123456789 q\n0 1 -1 0 178.56 0 cm /Im0 Do Q", 270},
+                          Case{"/CS0 cs /Perceptual ri q\n0 1 -1 0 178.56 0 cm /Im0 Do Q", 270},
+                          Case{"0123456789 q\n1 1 0 1 0 0 cm", 0}, Case{"q 0 1 -1 0 5 0", 0}}) {
+        int degrees = -1;
+        GetRotateDegreeFromStreamData(QByteArray(c.stream), &degrees);
+        EXPECT_EQ(degrees, c.degrees) << c.stream;
+    }
+}
+
 } // namespace

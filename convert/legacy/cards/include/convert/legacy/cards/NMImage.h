@@ -63,4 +63,9 @@ bool parseOP_Do(const QString& text, QString* name);
 int AcquirePageDpiByXObject(const QMap<QString, QSize>* xobjects, const QStringList* list, int* dpiX,
                             int* dpiY);
 
+// The page turn a card page's content stream draws its image with: the six numbers after the
+// first "q" (from "/Perceptual" when the stream has it, else from its 10th byte) read as a matrix;
+// 0, 90, 180 or 270 in *degrees (0 for a stream under 20 bytes or any other matrix).
+void GetRotateDegreeFromStreamData(const QByteArray& data, int* degrees);
+
 } // namespace qv::convert::cards
