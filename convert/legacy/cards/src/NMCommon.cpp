@@ -317,7 +317,7 @@ void convertDBC2SBC(const char16_t* source, char16_t* target, int targetUnits) {
 
 int convertHalfToFull(const std::optional<QString>& text, QString* out) {
     if (!text || !out) return -50;
-    // The text in pieces of 256 units, each converted as the earlier code converted one buffer; a
+    // The text in chunks of 256 units, each converted as the earlier code converted one buffer; a
     // mark is never parted from its kana.
     QString result;
     const std::u16string units = text->toStdU16String();
@@ -325,9 +325,9 @@ int convertHalfToFull(const std::optional<QString>& text, QString* out) {
     while (start < units.size()) {
         size_t end = std::min(units.size(), start + 256);
         if (end < units.size() && (units[end] == kVoicedMark || units[end] == kSemiVoicedMark)) --end;
-        std::u16string piece = units.substr(start, end - start);
-        std::u16string converted(piece.size() + 1, u'\0');
-        convertDBC2SBC(piece.c_str(), converted.data(), int(converted.size()));
+        std::u16string chunk = units.substr(start, end - start);
+        std::u16string converted(chunk.size() + 1, u'\0');
+        convertDBC2SBC(chunk.c_str(), converted.data(), int(converted.size()));
         result += QString::fromUtf16(converted.c_str());
         start = end;
     }

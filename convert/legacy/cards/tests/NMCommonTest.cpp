@@ -187,7 +187,7 @@ TEST_F(NMCommon, HalfWidthKanaToFullWidth) {
 
     QString out;
     EXPECT_EQ(convertHalfToFull(std::nullopt, &out), -50);
-    // A long text keeps every character, and no mark is parted from its kana at a piece boundary.
+    // A long text keeps every character, and no mark is parted from its kana at a chunk boundary.
     const QString longText = QString("x") + QString::fromUtf16(u"ｶﾞ").repeated(300);
     ASSERT_EQ(convertHalfToFull(longText, &out), 0);
     EXPECT_EQ(out, QString("x") + QString::fromUtf16(u"ガ").repeated(300));

@@ -126,7 +126,7 @@ protected:
         EXPECT_EQ(QProcess::execute("cp", {"-a", folder + "/.", pristine}), 0);
         return folder;
     }
-    // Runs the entry as the engine does, on its own thread, each piece of main-thread work ending
+    // Runs the entry as the engine does, on its own thread, each hand-over to the main thread ending
     // in skip or resume; `onWindow` runs on the main thread whenever it is idle meanwhile.
     Outcome run(const QString& path, std::function<void()> onWindow = {}) {
         Outcome out;
