@@ -14578,5 +14578,73 @@
         <source>IDS_SETTING_CURRENCY_ARRAY</source>
         <translation>USD/GBP/EUR/RUB/CAD/MXN/AUD/SGD/CNY/TWD/KRW/JPY/CHF/Other</translation>
     </message>
+    <message>
+        <source>IDS_MSG_ERR_0011</source>
+        <translation>There is not enough free disk space to copy the business card library. Free some space and try again.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ERR_0012</source>
+        <translation>The business card library cannot be read. It may be damaged, or a file it needs is missing or cannot be written.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ERR_0017</source>
+        <translation>The business card library is in use by another program. Close that program and try again.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ERR_0135</source>
+        <translation>The business card library could not be updated.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ERR_0136</source>
+        <translation>The folder for the copy of the business card library is missing or cannot be written.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ERR_0216</source>
+        <translation>The business card library was made by a newer version of the card software and cannot be read.</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ERR_0222</source>
+        <translation>The path of the business card library is too long. Move the library to a folder with a shorter path and try again.</translation>
+    </message>
+    <message>
+        <source>IDS_BUTTON_MSG_RETRY</source>
+        <translation>Retry</translation>
+    </message>
+    <message>
+        <source>IDS_BUTTON_MSG_READ</source>
+        <translation>Read</translation>
+    </message>
+    <message>
+        <source>IDS_BUTTON_MSG_CONTINUE</source>
+        <translation>Continue</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ConfirmCancelOperation</source>
+        <translation>Do you want to stop updating the business card library?</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_ProgressHint</source>
+        <translation>%1%</translation>
+    </message>
+    <message>
+        <source>IDS_TOOLTIP_CancelOperationButton</source>
+        <translation>Stop updating the business card library</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_InitDatabaseIsPreparing</source>
+        <translation>Preparing the business card library…</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_MigrateDatabaseIsPreparing</source>
+        <translation>Preparing to update the business card library…</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_InitDatabaseIsRunning</source>
+        <translation>Reading the business card library…</translation>
+    </message>
+    <message>
+        <source>IDS_MSG_MigrateDatabaseIsRunning</source>
+        <translation>Updating the business card library…</translation>
+    </message>
 </context>
 </TS>

@@ -213,6 +213,12 @@ void setFreeBytesOverrideForTests(std::optional<qint64> bytes) {
     g_freeOverrideSet.store(bool(bytes));
 }
 
+bool QVRcheckDiskSize(const QString& path, qint64 bytes) {
+    if (path.isEmpty() || !QFileInfo::exists(path)) return true;
+    const auto free = freeBytesOfVolume(path);
+    return !free || *free == 0 || *free < bytes;
+}
+
 bool isDiskHaveFreeSize(const QString& file, const QString& volumePath, double extraBytes, float factor) {
     qint64 size = 0;
     const QFileInfo info(file);

@@ -54,6 +54,24 @@ int versionOrder(const QString& a, const QString& b) {
     return 0;
 }
 
+// The folder below the data folder where the recovery of an interrupted upgrade keeps the files it
+// replaces. Hidden, so that neither the recovery nor the upgrade ever takes its files for their own.
+const QString kKeptFolder = QStringLiteral(".replaced");
+
+// Moves the file `name` of the data folder into the kept folder, under its own name or the first
+// free "<name>.1", "<name>.2", ...; never over anything.
+bool keepAside(const QString& data, const QString& name) {
+    const QString kept = QDir(data).filePath(kKeptFolder);
+    if (createFolder(kept) != 0) return false;
+    const QString from = QDir(data).filePath(name);
+    for (int n = 0; n < 10000; ++n) {
+        const QString to = QDir(kept).filePath(n == 0 ? name : QStringLiteral("%1.%2").arg(name).arg(n));
+        if (QFileInfo::exists(to) || QFileInfo(to).isSymLink()) continue;
+        return renameFile(from, to, 1, 0);
+    }
+    return false;
+}
+
 bool stopped() {
     return g_bStopDBMigration.load();
 }
@@ -96,13 +114,18 @@ int QVRDBManager::checkDBVersion() {
     const QString copy = data + kCopyName, backup = data + kBackupName;
     if (QFileInfo::exists(copy)) {
         if (QFileInfo::exists(m_strDBPath) && dbUpgradeFlag()) {
-            if (QFileInfo(backup).isFile()) QFile::remove(backup);
-            renameFile(copy, backup);
+            // The older backup is kept aside rather than deleted before the copy takes its name.
+            if (QFileInfo(backup).isFile() && !keepAside(data, kBackupName))
+                QVRLog("%s move file failed", "-[QVRDBManager checkDBVersion]");
+            else
+                renameFile(copy, backup);
         } else {
+            // The other files of the cut-off upgrade (a half-made database among them) are kept aside.
             const QDir folder(data);
             for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
-                if (name != kCopyName && name != kBackupName && !name.startsWith('.'))
-                    QFile::remove(folder.filePath(name));
+                if (name != kCopyName && name != kBackupName && !name.startsWith('.') &&
+                    !keepAside(data, name))
+                    QVRLog("%s move file failed", "-[QVRDBManager checkDBVersion]");
             if (!renameFile(copy, m_strDBPath)) {
                 QVRLog("%s move file failed", "-[QVRDBManager checkDBVersion]");
                 return -26;

@@ -59,7 +59,8 @@ void onMainAndWait(QObject* context, std::function<void()> work) {
         std::shared_ptr<std::binary_semaphore> done;
         ~Release() { done->release(); }
     };
-    auto release = std::make_shared<Release>(Release{done});
+    // Made in place: a temporary Release would signal as it is destroyed.
+    std::shared_ptr<Release> release(new Release{done});
     if (!qv::mainQueueAsync(context, [work = std::move(work), release]() mutable {
             work();
             release.reset();

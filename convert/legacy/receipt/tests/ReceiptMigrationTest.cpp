@@ -109,6 +109,31 @@ TEST_F(ReceiptMigration, AnInterruptedUpgradeIsRolledBackAtTheNextCheck) {
     EXPECT_EQ(manager().checkDBVersion(), -71);
     EXPECT_EQ(receipttest::digest(dbPath), original);
     EXPECT_FALSE(QFileInfo::exists(folder + "/qvrdat/receipt_copy.qvrd"));
+    // What the recovery replaced is kept aside, not deleted.
+    EXPECT_EQ(receipttest::digest(folder + "/qvrdat/.replaced/receipt.qvrd"),
+              QCryptographicHash::hash("half", QCryptographicHash::Sha256));
+}
+
+// A finished upgrade whose copy was not yet renamed: the copy becomes the backup, and the backup it
+// replaces is kept aside, under a free name when an earlier one is kept already.
+TEST_F(ReceiptMigration, AFinishedUpgradeKeepsTheBackupItReplaces) {
+    make("5.0.0");
+    const QString data = folder + "/qvrdat/";
+    for (const char* older : {"older backup 1", "older backup 2"}) {
+        QFile backup(data + "receipt.qvrd_bak");
+        ASSERT_TRUE(backup.open(QIODevice::WriteOnly));
+        backup.write(older);
+        backup.close();
+        ASSERT_TRUE(QFile::copy(dbPath, data + "receipt_copy.qvrd"));
+        setDBUpgradeFlag(true);
+        EXPECT_EQ(manager().checkDBVersion(), 0);
+        EXPECT_FALSE(QFileInfo::exists(data + "receipt_copy.qvrd"));
+        EXPECT_EQ(receipttest::digest(data + "receipt.qvrd_bak"), receipttest::digest(dbPath));
+    }
+    EXPECT_EQ(receipttest::digest(data + ".replaced/receipt.qvrd_bak"),
+              QCryptographicHash::hash("older backup 1", QCryptographicHash::Sha256));
+    EXPECT_EQ(receipttest::digest(data + ".replaced/receipt.qvrd_bak.1"),
+              QCryptographicHash::hash("older backup 2", QCryptographicHash::Sha256));
 }
 
 } // namespace

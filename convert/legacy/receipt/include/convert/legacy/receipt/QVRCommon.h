@@ -54,6 +54,9 @@ bool renameFile(const QString& from, const QString& to, int attempts = 10, int w
 // volume holding `volumePath`.
 bool isDiskHaveFreeSize(const QString& file, const QString& volumePath, double extraBytes, float factor);
 
+// True (short of space) unless the path exists and its volume has free bytes, at least `bytes`.
+bool QVRcheckDiskSize(const QString& path, qint64 bytes);
+
 // The free bytes of the volume holding the path; a test may put a smaller figure in its place.
 std::optional<qint64> freeBytesOfVolume(const QString& path);
 void setFreeBytesOverrideForTests(std::optional<qint64> bytes);
