@@ -17,7 +17,9 @@ using qv::netsim::Persona;
 
 namespace {
 
-constexpr char kSerial[] = "SIMFALCON1";
+// In the form a scanner's device identifier carries (four characters, then a letter or digit and five
+// digits): the daemon reads the connected scanner's serial number from that identifier.
+constexpr char kSerial[] = "SIMF000001";
 
 // The USB side holds no scanner; only the network connection is used.
 qv::scannersim::SimBus& emptyBus() {
