@@ -176,5 +176,23 @@ TEST(PhotoLibrary, ExportsItsFactoriesAndCorrectsThroughTheTable) {
     release();
     EXPECT_EQ(get(), nullptr);
     release(); // a second release does nothing
+
+    // The detector searches with the cascades, there being no face networks beside the library.
+    auto* getUpright = reinterpret_cast<PhotoUpright* (*)()>(dlsym(lib, "GetPhotoUpright"));
+    auto* releaseUpright = reinterpret_cast<void (*)()>(dlsym(lib, "ReleaseDetector"));
+    ASSERT_TRUE(getUpright && releaseUpright);
+    PhotoUpright* detector = getUpright();
+    ASSERT_NE(detector, nullptr);
+    EXPECT_EQ(getUpright(), detector);
+    Image blank = Image::FromMat(cv::Mat(300, 200, CV_8UC3, cv::Scalar(250, 250, 250)), false, 300);
+    ORIENTATION_WITH_FACE_DETECTION result{5};
+    std::vector<BoundingBox> faces;
+    ResultBoundingBox best{};
+    EXPECT_EQ(detector->DetectOrientation(&blank.record, &result, false, faces, &best, false), kPhotoOk);
+    EXPECT_EQ(result.orientation, -1);
+    EXPECT_TRUE(faces.empty());
+    releaseUpright();
+    EXPECT_EQ(getUpright(), nullptr);
+    releaseUpright();
     dlclose(lib);
 }

@@ -19,6 +19,8 @@ enum : int32_t {
     kPhotoFailed = int32_t(0x80004005u), // a general failure
 };
 
+struct ResultBoundingBox;
+
 // One face or face candidate. The framework reads the reject records directly.
 struct BoundingBox {
     float x1, y1, x2, y2; // corners in pixels of the image the faces were found in
@@ -29,6 +31,9 @@ struct BoundingBox {
     int32_t leftEyeReject[5];  // red-eye result code, right end x, left end x, bottom y, top y
     int32_t rightEyeReject[5]; // the same for the second eye region
     int32_t index;             // row in the batch of the stage that last kept the box
+
+    // The corners and landmarks times `factor` into `out`, the score as it is.
+    void ConvertToResultBoundingBox(ResultBoundingBox* out, float factor) const;
 };
 
 // The best face in the caller's units.
@@ -41,6 +46,19 @@ struct ResultBoundingBox {
 
 struct ORIENTATION_WITH_FACE_DETECTION {
     int32_t orientation; // 0 upright, 3 turn a quarter clockwise, 2 a half, 1 a quarter counter-clockwise, -1
+};
+
+// Face-based orientation detector: finds faces in the photograph as scanned and turned by a quarter,
+// a half and three quarters of a turn, and names the turn in which the most convincing face is upright.
+class PhotoUpright final {
+public:
+    // Writes the orientation code into `result` (-1 when undecided) and appends the faces of the
+    // winning turn (of turn 0 when none wins) to `faces`, in the working image of their turn; `best`
+    // receives the winning turn's first face in the input's pixel size. 0, 87 for an image it cannot
+    // take, or kPhotoFailed when the face search failed.
+    virtual int32_t DetectOrientation(KELVAIMG* image, ORIENTATION_WITH_FACE_DETECTION* result,
+                                      bool reduceLargePhoto, std::vector<BoundingBox>& faces,
+                                      ResultBoundingBox* best, bool printScores);
 };
 
 // Fields of the corrector's result word (4 bits each).
@@ -73,6 +91,10 @@ public:
 };
 
 extern "C" {
+// The process's orientation detector, created when the library is loaded; null once released.
+QV_PHOTO_EXPORT PhotoUpright* GetPhotoUpright(void);
+// Frees the detector; later calls do nothing.
+QV_PHOTO_EXPORT void ReleaseDetector(void);
 // The process's corrector, created when the library is loaded; null once released.
 QV_PHOTO_EXPORT CPhotoCorrection* GetCPhotoCorrection(void);
 // Destroys the corrector; later calls do nothing.
