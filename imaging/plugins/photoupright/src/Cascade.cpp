@@ -1,4 +1,5 @@
 // Faces found with OpenCV's Haar cascades, where no face networks are present.
+#include "Mtcnn.h"
 #include "Upright.h"
 
 #include <opencv2/imgproc.hpp>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <iostream>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 
 namespace photo {
@@ -94,16 +96,33 @@ std::unique_ptr<FaceDetector> MakeCascadeDetector(const std::string& folder) {
 }
 
 std::unique_ptr<FaceDetector> MakeFaceDetector(const std::string& modelDir) {
-    bool networks = true;
+    bool present = true;
     std::error_code ec;
     for (const char* file : kNetworkFiles)
-        networks = networks && std::filesystem::is_regular_file(modelDir + "/" + file, ec);
-    static std::once_flag noted;
-    std::call_once(noted, [&] {
-        std::cerr << "PhotoUpright: "
-                  << (networks ? "the face networks are not used yet" : "no face networks in " + modelDir)
-                  << "; faces are found with the cascades of " << kCascadeFolder << std::endl;
-    });
+        present = present && std::filesystem::is_regular_file(modelDir + "/" + file, ec);
+    std::string problem;
+    if (!present) {
+        problem = "no face networks in " + modelDir;
+    } else {
+        // The networks must be readable before they are trusted with the search.
+        try {
+            for (const char* file : kNetworkFiles)
+                cv::dnn::readNetFromONNX(modelDir + "/" + file);
+            return std::make_unique<MTCNNExecutor>(modelDir, kMinFaceSize, kStageThresholds[0],
+                                                   kStageThresholds[1], kStageThresholds[2], kPyramidFactor);
+        } catch (const cv::Exception& e) {
+            problem = "the face networks in " + modelDir + " cannot be read (" + e.what() + ")";
+        }
+    }
+    // Each reason is told once a process, not once a search.
+    static std::mutex lock;
+    static std::set<std::string> told;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (told.insert(problem).second)
+            std::cerr << "PhotoUpright: " << problem << "; faces are found with the cascades of "
+                      << kCascadeFolder << std::endl;
+    }
     return MakeCascadeDetector(kCascadeFolder);
 }
 

@@ -2,11 +2,15 @@
 // the first stage, suppression, regression and squaring, and the crops of the later stages.
 #pragma once
 
+#include "Upright.h"
+
 #include <qv/photoupright/PhotoUpright.h>
 
 #include <opencv2/core.hpp>
+#include <opencv2/dnn.hpp>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace photo {
@@ -52,6 +56,44 @@ struct MtcnnBoxes {
     // The crop's pixels into a tensor row: transposed (the tensor's height runs along x) and
     // normalised as (value - 127.5) * 0.0078125, channels in the matrix's order.
     static void WriteTensor(const cv::Mat& crop, float* out);
+};
+
+} // namespace photo
+
+namespace photo {
+
+// Finds faces with the three networks of the model folder ("pnet.onnx", "rnet.onnx", "onet.onnx"),
+// run through OpenCV's network module. One executor serves one thread at a time; each search opens
+// the networks anew, stage by stage.
+class MTCNNExecutor final : public FaceDetector {
+public:
+    MTCNNExecutor(const std::string& modelDir, float minFaceSize, float threshold1, float threshold2,
+                  float threshold3, float factor);
+    ~MTCNNExecutor() override;
+    // Exchanges the image's first and third channels in place for the colour orders 3 and 4, then
+    // replaces `faces` by the faces found, in descending score order.
+    int32_t DetectFace(cv::Mat image, int32_t colorOrder, std::vector<BoundingBox>& faces) override;
+    void RunStage1(const cv::Mat& image, const std::vector<float>& scales);
+    void RunStage2(const cv::Mat& image);
+    void RunStage3(const cv::Mat& image);
+
+    const std::vector<BoundingBox>& Candidates1() const { return stage1_; }
+    const std::vector<BoundingBox>& Candidates2() const { return stage2_; }
+
+private:
+    // Opens a network of the model folder; an error of the image library when it cannot be read.
+    cv::dnn::Net Open(const char* file) const;
+    // The outputs of one run over the input tensor, in the order the network lists them.
+    std::vector<cv::Mat> Run(cv::dnn::Net& net, const cv::Mat& input) const;
+    // Cuts, resizes and writes the candidates into one batch tensor of size x size crops.
+    cv::Mat Batch(std::vector<BoundingBox>& candidates, const cv::Mat& image, int size) const;
+
+    std::vector<BoundingBox> stage1_, stage2_, final_;
+    std::string modelDir_;
+    float threshold_[3] = {0.6f, 0.7f, 0.7f};
+    float minFaceSize_ = 20.0f;
+    float factor_ = 0.709f;
+    cv::dnn::Net proposal_, refinement_, output_;
 };
 
 } // namespace photo
