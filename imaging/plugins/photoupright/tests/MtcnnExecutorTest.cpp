@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 using namespace photo;
 namespace fs = std::filesystem;
@@ -82,6 +83,21 @@ TEST(MtcnnExecutor, FindsTheBrightSquareThroughTheThreeStages) {
     cv::Mat tiny(19, 200, CV_8UC3, cv::Scalar(255, 255, 255)); // no scale: no face, no error
     EXPECT_EQ(executor.DetectFace(tiny, 4, faces), 0);
     EXPECT_TRUE(faces.empty());
+}
+
+TEST(MtcnnExecutor, LaterStagesDropProbabilitiesEqualToTheirThresholds) {
+    // rnet answers 0.8 and onet 0.95: as thresholds they drop every candidate of their stage.
+    for (auto [t2, t3, found] :
+         {std::tuple{0.8f, 0.7f, false}, {0.7f, kOnetScore, false}, {0.79f, 0.94f, true}}) {
+        MTCNNExecutor executor(PHOTO_TEST_NETWORKS, kMinFaceSize, kStageThresholds[0], t2, t3,
+                               kPyramidFactor);
+        cv::Mat image = Square(60, 30, 48);
+        std::vector<BoundingBox> faces;
+        EXPECT_EQ(executor.DetectFace(image, 4, faces), 0);
+        EXPECT_FALSE(executor.Candidates1().empty());
+        EXPECT_EQ(!executor.Candidates2().empty(), t2 < 0.8f) << t2;
+        EXPECT_EQ(!faces.empty(), found) << t2 << " " << t3;
+    }
 }
 
 TEST(MtcnnExecutor, MissingOrBadNetworksAreErrorsAndTheFactoryFallsBack) {
