@@ -122,3 +122,19 @@ TEST(MtcnnExecutor, MissingOrBadNetworksAreErrorsAndTheFactoryFallsBack) {
     EXPECT_NE(dynamic_cast<MTCNNExecutor*>(networks.get()), nullptr);
     fs::remove_all(dir);
 }
+
+TEST(MtcnnExecutor, TheFourTurnsAreSearchedSideBySideOnTheNetworks) {
+    // The square is a face in every turn alike: turn 0 wins, at 0.95 too weak to name a turn.
+    phototest::Image im = phototest::Image::FromMat(Square(60, 30, 48), false);
+    ORIENTATION_WITH_FACE_DETECTION result{5};
+    std::vector<BoundingBox> faces;
+    ResultBoundingBox best{};
+    const DetectorFactory networks = [](const std::string&) {
+        return std::make_unique<MTCNNExecutor>(PHOTO_TEST_NETWORKS, kMinFaceSize, kStageThresholds[0],
+                                               kStageThresholds[1], kStageThresholds[2], kPyramidFactor);
+    };
+    EXPECT_EQ(DetectOrientationWith(networks, &im.record, &result, false, faces, &best, false), kPhotoOk);
+    EXPECT_EQ(result.orientation, -1);
+    ASSERT_FALSE(faces.empty());
+    EXPECT_EQ(best.score, kOnetScore);
+}
