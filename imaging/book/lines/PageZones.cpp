@@ -48,6 +48,8 @@ int CBBLine::SplitPageTextlines(const rect* boxes, int boxCount, const int* line
     if (boxCount <= 0 || lineCount <= 0 || boxes == nullptr || lineOf == nullptr || pageOf == nullptr)
         return kBadArgument;
     const std::vector<Extent> e = extents(boxes, boxCount, lineOf, lineCount);
+    // Widths and rows are those of the half-size working image: kept lines are at least 100 scan rows
+    // apart.
     const int P = iSmPageWidth, S = int(ptSmSpine.x);
     std::vector<int> mid(size_t(lineCount), 0);
     for (int i = 0; i < lineCount; ++i) {

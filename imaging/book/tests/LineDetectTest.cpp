@@ -300,7 +300,9 @@ TEST(LineDetect, TheRegionIsTheModelsBoxAtHalfResolution) {
     EXPECT_EQ(d.ptSmCorner[0].x, 0);
     EXPECT_EQ(d.ptSmCorner[0].y, 4);
     EXPECT_EQ(d.iPageWidth, 179);
-    // A sheet's longest accepted line is a sixth of its width.
+    EXPECT_EQ(d.iSmPageWidth, 179 / 2); // a spread's page, on the half-size image
+    // A sheet's longest accepted line is a sixth of its width in scan pixels, measured on the half-size
+    // working image: a third of the sheet there.
     auto sheet = straightPage(w, h, 20, true);
     dewarp::CBBLine s;
     s.pbyImg = g.data();
