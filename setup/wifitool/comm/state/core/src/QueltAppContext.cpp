@@ -19,6 +19,7 @@ std::atomic<int64_t> g_theNetCertificatelistTimeout_s{0};
 std::atomic<int64_t> g_theNetDisConnectTimeout_s{0};
 std::atomic<int64_t> g_theNetSerachTimeout_s{0};
 std::atomic<int64_t> g_theIPWait_s{0};
+std::atomic<int64_t> g_theWpsTimeout_s{0};
 std::atomic<int64_t> g_theTempResultCode{0};
 std::atomic<bool> g_theIsNetConnect{false};
 std::atomic<bool> g_theIsNeedGetDeviceInfo{false};
@@ -28,6 +29,7 @@ std::atomic<int64_t> g_icmp[4] = {0, 0, 0, 0};
 std::atomic<bool> g_icmpResponse{false};
 std::mutex g_hooksMutex;
 QString g_icmpAddress;
+QVariantMap g_plist;
 std::function<bool(int)> g_funcVersionTest;
 std::function<QString()> g_deviceNameSource;
 
@@ -190,6 +192,24 @@ void QueltAppContext::setTheIPWait_s(int64_t value) {
     g_theIPWait_s.store(value);
 }
 
+int64_t QueltAppContext::theWpsTimeout_s() {
+    return g_theWpsTimeout_s.load();
+}
+
+void QueltAppContext::setTheWpsTimeout_s(int64_t value) {
+    g_theWpsTimeout_s.store(value);
+}
+
+QVariantMap QueltAppContext::thePList() {
+    std::lock_guard<std::mutex> lock(g_hooksMutex);
+    return g_plist;
+}
+
+void QueltAppContext::setThePList(const QVariantMap& plist) {
+    std::lock_guard<std::mutex> lock(g_hooksMutex);
+    g_plist = plist;
+}
+
 int64_t QueltAppContext::theTempResultCode() {
     return g_theTempResultCode.load();
 }
@@ -286,6 +306,7 @@ void QueltAppContext::reset() {
     g_theNetDisConnectTimeout_s.store(0);
     g_theNetSerachTimeout_s.store(0);
     g_theIPWait_s.store(0);
+    g_theWpsTimeout_s.store(0);
     g_theTempResultCode.store(0);
     g_theIsNetConnect.store(false);
     g_theIsNeedGetDeviceInfo.store(false);
@@ -296,6 +317,7 @@ void QueltAppContext::reset() {
     g_icmpResponse = false;
     std::lock_guard<std::mutex> lock(g_hooksMutex);
     g_icmpAddress.clear();
+    g_plist.clear();
     g_funcVersionTest = nullptr;
     g_deviceNameSource = nullptr;
 }

@@ -7,6 +7,7 @@
 // functional-version test fails.
 
 #include <QString>
+#include <QVariantMap>
 
 #include <cstdint>
 #include <functional>
@@ -76,6 +77,12 @@ public:
     static void setTheNetSerachTimeout_s(int64_t value);
     static int64_t theIPWait_s();
     static void setTheIPWait_s(int64_t value);
+    // How long a WPS registration may take.
+    static int64_t theWpsTimeout_s();
+    static void setTheWpsTimeout_s(int64_t value);
+    // The whole settings file, for the keys the pages read themselves (empty until it is read).
+    static QVariantMap thePList();
+    static void setThePList(const QVariantMap& plist);
     // The device-check code the start loop showed last (0: none).
     static int64_t theTempResultCode();
     static void setTheTempResultCode(int64_t value);
