@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 class QueltComController;
@@ -121,11 +122,49 @@ public:
     using PingHelperFactory = std::function<std::unique_ptr<qv::resident::scan::PingHelper>()>;
     static void setPingHelperFactory(PingHelperFactory factory);
 
+    // --- Wi-Fi network submissions
+
+    // Registration by WPS, push button or PIN: function number 0 registers the scanner as a station,
+    // 1 registers a device at the scanner's own access point. The start is polled every 0.5 s for
+    // at most theWpsTimeout_s seconds and 2 x theWpsTimeout_s polls (9 when either runs out);
+    // theWpsCancelFlag cancels it at the scanner (5 when the cancel is not confirmed). Success
+    // re-reads the scanner.
+    Status com_WLAN_WPSPush(Target target, int32_t funcNo);
+    Status com_WLAN_WPSPin(Target target, int32_t funcNo);
+    // The access point chosen in theWLANApList with the key of theText1 (an IEEE 802.1X one when
+    // the 802.1X input sheet started it).
+    Status com_WLAN_SSID_Submit(Target target);
+    // The network typed in by hand: name, security type, cipher and key in theText1 to theText4.
+    Status com_WLAN_Manual_Submit(Target target);
+    // An IEEE 802.1X setting: the method chosen by the label in theText5, identity, password and
+    // anonymous identity in theText6 to theText8, the server-certificate check in theNSInt1 and the
+    // client certificate's index in theNSInt3.
+    Status com_WLAN_8021X_Submit(Target target, const QString& ssid, const QString& secType,
+                                 const QString& encType, const QString& secKey, bool isManual);
+    // The manual setting, then, when it went through, the DHCP check; always code 0 without a
+    // message, with the target of the last step.
+    Status com_WLAN_Submit_And_DHCP_Check(Target target);
+    // The page after a successful setting, by the scanner's DHCP state: the wait for an address
+    // (target 26 of the Wi-Fi page), the proxy check's page, or target 13.
+    Status com_DHCP_Check(Target target);
+    // The proxy page (43) when this computer or the scanner uses a proxy, else the complete page
+    // (46); the computer's proxy lands in thePCProxyInfo.
+    Status com_Proxy_Check(Target target);
+    // The address whose proxy the proxy check asks the system for: the settings file's
+    // "ProxyCheckURL", else the suite's cloud service.
+    static QString proxyCheckUrl();
+
     // The USB driver is started again by the next operation that needs it (tests).
     static void resetUsbDriverStartForTests();
 
 private:
     Status pageStatus(int64_t code, const Target& target) const;
+    Status wpsRegistration(const char* title, Target target, int32_t funcNo, bool pin);
+    // The network guard of the Wi-Fi settings: true when a setting was already sent over the
+    // network during this visit of the page; otherwise the setting counts as sent.
+    static bool networkSettingAlreadySent();
+    Status settingResult(int64_t answer, bool countsAsRegistered, std::initializer_list<int64_t> reReadAfter,
+                         const Target& target);
     void startUsbDriver();
     bool stopScanManager(const char* title, bool always);
     StatusEx1 tryWith(const char* title, const std::function<int64_t(int64_t*)>& run);

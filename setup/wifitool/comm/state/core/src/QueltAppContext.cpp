@@ -1,5 +1,7 @@
 #include "wifitool/QueltAppContext.h"
 
+#include "wifitool/QueltCustomBase.h"
+
 #include <atomic>
 #include <mutex>
 
@@ -30,6 +32,9 @@ std::atomic<bool> g_icmpResponse{false};
 std::mutex g_hooksMutex;
 QString g_icmpAddress;
 QVariantMap g_plist;
+std::shared_ptr<QueltCustomBase> g_tempCustom;
+std::atomic<bool> g_from8021XInput{false};
+std::atomic<bool> g_netFirstCom{false};
 std::function<bool(int)> g_funcVersionTest;
 std::function<QString()> g_deviceNameSource;
 
@@ -291,6 +296,32 @@ void QueltAppContext::setTheIsGetICMPresponse(bool on) {
     g_icmpResponse = on;
 }
 
+std::shared_ptr<QueltCustomBase> QueltAppContext::theTempCustomBase() {
+    std::lock_guard<std::mutex> lock(g_hooksMutex);
+    return g_tempCustom;
+}
+
+void QueltAppContext::setTheTempCustomBase(std::shared_ptr<QueltCustomBase> custom) {
+    std::lock_guard<std::mutex> lock(g_hooksMutex);
+    g_tempCustom = std::move(custom);
+}
+
+bool QueltAppContext::theIsFrom8021XInput() {
+    return g_from8021XInput.load();
+}
+
+void QueltAppContext::setTheIsFrom8021XInput(bool on) {
+    g_from8021XInput.store(on);
+}
+
+bool QueltAppContext::theIsNetFirstCom() {
+    return g_netFirstCom.load();
+}
+
+void QueltAppContext::setTheIsNetFirstCom(bool on) {
+    g_netFirstCom.store(on);
+}
+
 void QueltAppContext::reset() {
     g_logLevel.store(0);
     g_protoType.store(false);
@@ -315,9 +346,12 @@ void QueltAppContext::reset() {
     for (auto& v : g_icmp)
         v = 0;
     g_icmpResponse = false;
+    g_from8021XInput = false;
+    g_netFirstCom = false;
     std::lock_guard<std::mutex> lock(g_hooksMutex);
     g_icmpAddress.clear();
     g_plist.clear();
+    g_tempCustom.reset();
     g_funcVersionTest = nullptr;
     g_deviceNameSource = nullptr;
 }

@@ -11,6 +11,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+
+class QueltCustomBase;
 
 class QueltAppContext {
 public:
@@ -110,6 +113,18 @@ public:
     static void setIcmpRounds(int64_t count1, int64_t interval1, int64_t count2, int64_t interval2);
     static bool theIsGetICMPresponse();
     static void setTheIsGetICMPresponse(bool on);
+
+    // --- what the pages hand to the operation that runs
+
+    // The own object of the page whose operation runs (none until a page sets one).
+    static std::shared_ptr<QueltCustomBase> theTempCustomBase();
+    static void setTheTempCustomBase(std::shared_ptr<QueltCustomBase> custom);
+    // The IEEE 802.1X input sheet started the access-point setting; the setting clears it.
+    static bool theIsFrom8021XInput();
+    static void setTheIsFrom8021XInput(bool on);
+    // A Wi-Fi setting was sent during this visit of a page; the pages clear it when they open.
+    static bool theIsNetFirstCom();
+    static void setTheIsNetFirstCom(bool on);
 
     // Restores the start-up state (tests).
     static void reset();
