@@ -2,7 +2,39 @@
 
 #include "wifitool/QueltAppContext.h"
 #include "wifitool/QueltGlobal.h"
+#include "wifitool/QueltSub.h"
 #include "wifitool/QueltUSBLists.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace {
+
+uint32_t number(const QString& text, bool* ok) {
+    uint32_t v = 0;
+    *ok = QueltWindowUty::ConvertToInt(&v, text);
+    return v;
+}
+
+// The network length (leading ones) and host length (zeros after them) of a mask.
+void lengths(uint32_t mask, int* net, int* host) {
+    *net = 0;
+    while (*net < 32 && (mask & (0x80000000u >> *net)))
+        ++*net;
+    *host = 0;
+    while (*net + *host < 32 && !(mask & (0x80000000u >> (*net + *host))))
+        ++*host;
+}
+
+bool hostName(const QString& text) {
+    if (text.isEmpty() || text.startsWith(u'.') || text.startsWith(u'-')) return false;
+    if (text.trimmed().isEmpty()) return true;
+    const qsizetype dot = text.lastIndexOf(u'.');
+    if (dot >= 0 && dot + 1 < text.size() && text[dot + 1].isDigit()) return false;
+    return true;
+}
+
+} // namespace
 
 QString QueltWindowUty::transSec(const QString& sec, const QString& enc) {
     if (!QueltFuncVersion::isSupportFuncVersionReal(3)) return sec;
@@ -29,4 +61,106 @@ QString QueltWindowUty::transEnc(const QString& sec, const QString& enc) {
         if (sec == *wpa) return enc == QueltUSBEncTypeAES ? QueltUSBEncTypeAES : QueltUSBEncTypeAUTO;
     if (sec == QueltUSBSeqTypeWPA3_E_192Bit && enc == QueltUSBEncTypeAES) return QueltUSBEncTypeGCMP;
     return enc;
+}
+
+bool QueltWindowUty::ConvertToInt(uint32_t* result, const QString& ipv4) {
+    *result = 0;
+    qsizetype i = 0;
+    while (i < ipv4.size() && ipv4[i].isSpace())
+        ++i;
+    if (i == ipv4.size()) return true;
+    uint64_t sum = 0;
+    for (int k = 0; i <= ipv4.size(); ++k) {
+        const qsizetype dot = ipv4.indexOf(u'.', i);
+        const QStringView part = QStringView(ipv4).mid(i, (dot < 0 ? ipv4.size() : dot) - i);
+        if (part.isEmpty()) {
+            *result = uint32_t(sum);
+            return false;
+        }
+        const int shift = 24 - 8 * k;
+        const uint64_t value = uint32_t(QueltSub::intValue(part));
+        if (shift >= 0)
+            sum += value << shift;
+        else if (shift > -32)
+            sum += value >> -shift;
+        if (dot < 0) break;
+        i = dot + 1;
+    }
+    *result = uint32_t(sum);
+    return true;
+}
+
+bool QueltWindowUty::checkRange_IPv4Address(const QString& address) {
+    bool ok = false;
+    const uint32_t v = number(address, &ok);
+    if (!ok) return false;
+    return (v >= 0x01000001u && v <= 0x7EFFFFFEu) || (v >= 0x80000001u && v <= 0xBFFFFFFEu) ||
+           (v >= 0xC0000001u && v <= 0xDFFFFFFEu);
+}
+
+bool QueltWindowUty::checkRange_SubnetMask(const QString& mask) {
+    bool ok = false;
+    const uint32_t v = number(mask, &ok);
+    if (!ok) return false;
+    int net = 0, host = 0;
+    lengths(v, &net, &host);
+    return net >= 1 && host >= 2 && net + host == 32;
+}
+
+bool QueltWindowUty::checkHostPart_SubnetMask(const QString& mask, const QString& address) {
+    bool ok1 = false, ok2 = false;
+    const uint32_t m = number(mask, &ok1);
+    const uint32_t a = number(address, &ok2);
+    if (!ok1 || !ok2) return false;
+    const uint32_t host = a & ~m;
+    return host != 0 && host != ~m;
+}
+
+int QueltWindowUty::checkIpAndGateway(const QString& address, const QString& mask, const QString& gateway) {
+    bool ok = false;
+    const uint32_t a = number(address, &ok);
+    if (!ok) return 1;
+    const uint32_t gw = number(gateway, &ok);
+    if (!ok) return 3;
+    const uint32_t m = number(mask, &ok);
+    if (!ok) return 2;
+    if ((a & m) == 0 || (gw & m) != (a & m) || gw == a) return 1;
+    return 0;
+}
+
+int QueltWindowUty::checkIPv4SettingWithIpAddress(const QString& address, const QString& mask,
+                                                  const QString& gateway) {
+    if (!QueltSub::check_IP_address(address) || !checkRange_IPv4Address(address)) return 1;
+    if (!QueltSub::check_IP_address(mask) || !checkRange_SubnetMask(mask)) return 2;
+    if (!checkHostPart_SubnetMask(mask, address)) return 1;
+    if (!QueltSub::check_IP_address(gateway)) return 3;
+    if (QueltSub::removeZeroSuppress(gateway) == QLatin1String("0.0.0.0")) return 0;
+    if (!checkRange_IPv4Address(gateway) || !checkHostPart_SubnetMask(mask, gateway)) return 3;
+    return checkIpAndGateway(address, mask, gateway);
+}
+
+int QueltWindowUty::checkDNSSetting(const QString& primary, const QString& secondary) {
+    if (!QueltSub::check_IP_address(primary) || !checkRange_IPv4Address(primary)) return 1;
+    if (secondary.isEmpty()) return 0;
+    static const QRegularExpression zeros(QStringLiteral("^[.0]+$"));
+    if (zeros.match(secondary).hasMatch()) return 2;
+    if (!QueltSub::check_IP_address(secondary)) return 1;
+    const QString p = QueltSub::removeZeroSuppress(primary), s = QueltSub::removeZeroSuppress(secondary);
+    return checkRange_IPv4Address(s) && s != p ? 0 : 1;
+}
+
+bool QueltWindowUty::checkIsDigit(const QString& text) {
+    static const QRegularExpression whole(QStringLiteral("^\\s*[+-]?[0-9]+\\s*$"));
+    return whole.match(text).hasMatch();
+}
+
+int QueltWindowUty::checkProxySettingWithHostNameOrIpAddr(const QString& host) {
+    if (QueltSub::check_IP_address(host)) {
+        const QStringList parts = host.split(u'.');
+        bool digits = parts.size() == 4;
+        for (const QString& p : parts)
+            digits = digits && checkIsDigit(p);
+        if (digits && checkRange_IPv4Address(host)) return 0;
+    }
+    return hostName(host) ? 1 : 2;
 }

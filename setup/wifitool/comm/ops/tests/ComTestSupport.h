@@ -8,6 +8,7 @@
 
 #include "wifitool/QueltCom.h"
 #include "wifitool/QueltComController.h"
+#include "wifitool/QueltCustomBase.h"
 #include "wifitool/QueltScannerIF.h"
 #include "wifitool/QueltTarget.h"
 
@@ -68,6 +69,12 @@ public:
         return it == wlanTargets.end() ? nullptr : it->second;
     }
     bool isCustomOfPage(const QueltCustomBase*, QueltPageId page) override { return customPage == int(page); }
+    // The pages' own objects, by page.
+    std::map<QueltPageId, std::shared_ptr<QueltCustomBase>> customs;
+    std::shared_ptr<QueltCustomBase> customOfPage(QueltPageId page) override {
+        const auto it = customs.find(page);
+        return it == customs.end() ? nullptr : it->second;
+    }
 };
 
 class ComFixture : public UsbFixture {
@@ -87,8 +94,17 @@ protected:
         m_app.clock = m_clock;
         ASSERT_TRUE(begin());
     }
-    WifiSettingsPersona& plug(const char* name) {
-        m_panel = plugPanel(name);
+    // A touch-panel scanner of that name with its Wi-Fi settings persona, plugged; its device id
+    // gives the serial number (the prefix and the number's letter code).
+    WifiSettingsPersona& plug(const char* name, uint32_t serial = 0, const char* serialPrefix = "") {
+        qv::scannersim::SimConfig config = panelScanner(name);
+        config.deviceSerial = serial;
+        config.serialPrefix = serialPrefix;
+        auto scanner = std::make_shared<qv::scannersim::SimScanner>(config, m_clock.get());
+        m_panel = std::make_shared<qv::scannersim::TouchPanelSim>();
+        scanner->setExtension(m_panel);
+        m_scanners.push_back(scanner);
+        m_bus->plug(scanner);
         m_persona = std::make_unique<WifiSettingsPersona>(name);
         m_persona->install(*m_panel);
         const QString wizard = QString::fromLatin1(name);

@@ -154,11 +154,41 @@ public:
     // "ProxyCheckURL", else the suite's cloud service.
     static QString proxyCheckUrl();
 
+    // --- address, proxy, mobile connection, diagnosis and restore
+
+    // The IP address page: a fixed address (theText1 "0") with its mask and gateway, checked, and on
+    // the Bracken and Hawthorn families the DNS servers given by hand (theText5 "1", theText6 and
+    // theText7); else DHCP with the entries as typed. A DHCP scanner still without an address is
+    // read again after theIPWait_s.
+    Status com_IpAddr_Submit(Target target);
+    Status com_Get_Proxy_Setting(Target target);
+    // The proxy page: theText1 "1" uses the host theText2 on port theText3, with the user
+    // theText5 and password theText6 when theText4 is "1"; otherwise no proxy (port 8080).
+    Status com_Proxy_Submit(Target target);
+    // The name mobile devices see (theText1), the password twice (theText2, theText3; none on the
+    // Bracken and Hawthorn families), shown unless theText4 is "0", the port theText5 (" ": the
+    // scanner's own).
+    Status com_Mobile_Submit(Target target);
+    // The Wi-Fi diagnosis: the status's code is the diagnosis result (kept in theDiagResultCode),
+    // with the message of the call's or the re-read's failure.
+    Status com_Diag_Submit(Target target);
+    // The scanner's Wi-Fi settings back to their defaults, read again; a Robin that is an Auklet
+    // gets its Auklet names back (110 when that fails).
+    Status com_Restore_Submit(Target target);
+
+    // The Auklet model: a serial number whose first three characters lie from "D2A" to "ZZZ".
+    static bool isQuvindraAuklet(const QString& serialNo);
+    // A name that begins with the Robin's model name with the Auklet's in its place; any other name
+    // as it is.
+    static QString changeToAUKLETAfRestore(const QString& name);
+
     // The USB driver is started again by the next operation that needs it (tests).
     static void resetUsbDriverStartForTests();
 
 private:
     Status pageStatus(int64_t code, const Target& target) const;
+    // The scanner's station or access-point information read back after a setting.
+    static int64_t readBack(bool withStartupMode);
     Status wpsRegistration(const char* title, Target target, int32_t funcNo, bool pin);
     // The network guard of the Wi-Fi settings: true when a setting was already sent over the
     // network during this visit of the page; otherwise the setting counts as sent.

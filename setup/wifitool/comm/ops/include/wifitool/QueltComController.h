@@ -16,7 +16,7 @@ class QueltStatus;
 class QueltTarget;
 
 // The pages an operation asks about.
-enum class QueltPageId { WLAN, Prepare, CheckAutoSetting, Proxy, Complete };
+enum class QueltPageId { WLAN, Prepare, CheckAutoSetting, Proxy, Complete, IpAddr };
 
 class QueltComController {
 public:
@@ -54,4 +54,6 @@ public:
     }
     // Whether the page's own object is this one.
     virtual bool isCustomOfPage(const QueltCustomBase*, QueltPageId) { return false; }
+    // The page's own object, none while the page is not built.
+    virtual std::shared_ptr<QueltCustomBase> customOfPage(QueltPageId) { return nullptr; }
 };

@@ -35,6 +35,7 @@ QVariantMap g_plist;
 std::shared_ptr<QueltCustomBase> g_tempCustom;
 std::atomic<bool> g_from8021XInput{false};
 std::atomic<bool> g_netFirstCom{false};
+std::atomic<int64_t> g_protoWifiPcMode{0};
 std::function<bool(int)> g_funcVersionTest;
 std::function<QString()> g_deviceNameSource;
 
@@ -322,6 +323,14 @@ void QueltAppContext::setTheIsNetFirstCom(bool on) {
     g_netFirstCom.store(on);
 }
 
+int64_t QueltAppContext::theProto_WifiPcMode() {
+    return g_protoWifiPcMode.load();
+}
+
+void QueltAppContext::setTheProto_WifiPcMode(int64_t value) {
+    g_protoWifiPcMode.store(value);
+}
+
 void QueltAppContext::reset() {
     g_logLevel.store(0);
     g_protoType.store(false);
@@ -348,6 +357,7 @@ void QueltAppContext::reset() {
     g_icmpResponse = false;
     g_from8021XInput = false;
     g_netFirstCom = false;
+    g_protoWifiPcMode = 0;
     std::lock_guard<std::mutex> lock(g_hooksMutex);
     g_icmpAddress.clear();
     g_plist.clear();

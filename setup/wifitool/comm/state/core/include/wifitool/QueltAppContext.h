@@ -126,6 +126,10 @@ public:
     static bool theIsNetFirstCom();
     static void setTheIsNetFirstCom(bool on);
 
+    // Prototype mode: the registration mode a replaced host id left (2), set back to 1 by a restore.
+    static int64_t theProto_WifiPcMode();
+    static void setTheProto_WifiPcMode(int64_t value);
+
     // Restores the start-up state (tests).
     static void reset();
 };
