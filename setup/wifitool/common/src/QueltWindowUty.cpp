@@ -164,3 +164,45 @@ int QueltWindowUty::checkProxySettingWithHostNameOrIpAddr(const QString& host) {
     }
     return hostName(host) ? 1 : 2;
 }
+
+int QueltWindowUty::checkIp_IpAddress(const QString& address, const QString& mask, const QString& second) {
+    bool ok = false;
+    const uint32_t a = number(address, &ok);
+    if (!ok) return 1;
+    const uint32_t b = number(second, &ok);
+    if (!ok) return 3;
+    const uint32_t m = number(mask, &ok);
+    if (!ok) return 2;
+    return (a & m) != 0 && (a & m) == (b & m) ? 0 : 1;
+}
+
+int QueltWindowUty::checkIPv4SettingWithIpAddressLowerRange(const QString& lower, const QString& upper,
+                                                            const QString& address, const QString& mask) {
+    for (const QString* bound : {&lower, &upper}) {
+        if (!QueltSub::check_IP_address(*bound) || !checkRange_IPv4Address(*bound) ||
+            !checkHostPart_SubnetMask(mask, *bound) || checkIp_IpAddress(address, mask, *bound) != 0)
+            return 1;
+    }
+    bool ok1 = false, ok2 = false;
+    const uint32_t lo = number(lower, &ok1), hi = number(upper, &ok2);
+    return ok1 && ok2 && hi >= lo ? 0 : 1;
+}
+
+int QueltWindowUty::checkReaseLength(const QString& term) {
+    if (term.isEmpty()) return 1;
+    const int32_t v = QueltSub::intValue(term);
+    return v >= 1 && v <= 240 ? 0 : 1;
+}
+
+QString QueltWindowUty::checkPinCode(const QString& pin) {
+    const auto digits = [](QStringView t) {
+        for (QChar c : t)
+            if (c < u'0' || c > u'9') return false;
+        return true;
+    };
+    if ((pin.size() == 4 || pin.size() == 8) && digits(pin)) return pin;
+    if (pin.size() == 9 && digits(QStringView(pin).left(4)) && digits(QStringView(pin).mid(5)) &&
+        !(pin[4] >= u'0' && pin[4] <= u'9'))
+        return pin.left(4) + pin.mid(5);
+    return QString();
+}

@@ -77,4 +77,42 @@ TEST(AddressChecks, DnsServersAndProxyHosts) {
         EXPECT_EQ(QueltWindowUty::checkProxySettingWithHostNameOrIpAddr(c.host), c.answer) << c.host;
 }
 
+TEST(AddressChecks, PinsLeaseTermsAndLeasedRanges) {
+    struct Pin {
+        const char* typed;
+        const char* sent; // null: refused
+    } const pins[] = {{"1234", "1234"},          {"12345670", "12345670"},
+                      {"1234-5670", "12345670"}, {"1234 5670", "12345670"},
+                      {"123456789", nullptr},    {"12345", nullptr},
+                      {"12a45678", nullptr},     {"", nullptr}};
+    for (const Pin& p : pins) {
+        const QString sent = QueltWindowUty::checkPinCode(QString::fromLatin1(p.typed));
+        if (p.sent)
+            EXPECT_EQ(sent, QString::fromLatin1(p.sent)) << p.typed;
+        else
+            EXPECT_TRUE(sent.isNull()) << p.typed;
+    }
+    for (const char* term : {"1", "240"})
+        EXPECT_EQ(QueltWindowUty::checkReaseLength(term), 0) << term;
+    for (const char* term : {"", "0", "241", "-1"})
+        EXPECT_EQ(QueltWindowUty::checkReaseLength(term), 1) << term;
+
+    const QString ap = QStringLiteral("192.168.100.1"), mask = QStringLiteral("255.255.255.0");
+    EXPECT_EQ(
+        QueltWindowUty::checkIPv4SettingWithIpAddressLowerRange("192.168.100.10", "192.168.100.20", ap, mask),
+        0);
+    EXPECT_EQ(
+        QueltWindowUty::checkIPv4SettingWithIpAddressLowerRange("192.168.100.10", "192.168.100.10", ap, mask),
+        0);
+    EXPECT_EQ(
+        QueltWindowUty::checkIPv4SettingWithIpAddressLowerRange("192.168.100.20", "192.168.100.10", ap, mask),
+        1);
+    EXPECT_EQ(QueltWindowUty::checkIPv4SettingWithIpAddressLowerRange("192.168.100.10", "192.168.100.255", ap,
+                                                                      mask),
+              1);
+    EXPECT_EQ(
+        QueltWindowUty::checkIPv4SettingWithIpAddressLowerRange("192.168.101.10", "192.168.101.20", ap, mask),
+        1);
+}
+
 } // namespace

@@ -44,6 +44,18 @@ public:
     static int checkDNSSetting(const QString& primary, const QString& secondary);
     // A proxy host: 0 a usable address, 1 a host name, 2 neither.
     static int checkProxySettingWithHostNameOrIpAddr(const QString& host);
+    // Whether the second address lies in the first's network under the mask: 0 yes, 1 no (or an
+    // address that cannot be read), 2 the mask cannot be read.
+    static int checkIp_IpAddress(const QString& address, const QString& mask, const QString& second);
+    // The leased range of the scanner's own access point: 0 when both bounds are usable host
+    // addresses of the access point's network and the upper is not below the lower, else 1.
+    static int checkIPv4SettingWithIpAddressLowerRange(const QString& lower, const QString& upper,
+                                                       const QString& address, const QString& mask);
+    // A lease term: 0 for 1 to 240, else 1 (an empty text included).
+    static int checkReaseLength(const QString& term);
+    // A WPS PIN: four or eight digits as they are, nine characters of four digits, one other
+    // character and four digits as the eight digits; null for anything else.
+    static QString checkPinCode(const QString& pin);
     // Whether the whole text is one integer.
     static bool checkIsDigit(const QString& text);
 };

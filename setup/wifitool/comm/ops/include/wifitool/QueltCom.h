@@ -182,6 +182,45 @@ public:
     // as it is.
     static QString changeToAUKLETAfRestore(const QString& name);
 
+    // --- this computer's registration, certificates and the scanner's own access point
+
+    // Registers this computer (thePCHostID and thePCHostID_Add) for direct connection; 255 when
+    // either is missing, nothing sent.
+    Status com_ReplaceHostID(Target target);
+    Status com_GetHostID(Target target);
+    // Both certificate lists; a time-out (1) is followed by a re-read whose code replaces it, with
+    // the time-out's message kept.
+    Status com_GetCertList(Target target);
+    Status com_GetCertListAfterGetDevice(Target target);
+    Status com_GetCertListAfterGetDevice_OnlyCLCertList(Target target);
+    Status com_GetCertListAfterGetDevice_OnlyCACertList(Target target);
+    Status com_GetCertListAfterGetDevice_common(Target target, uint32_t kind, bool isBoth);
+    Status com_GetCertAndProfileAfterGetDevice(Target target);
+    Status com_GetProfileInfo(Target target);
+    Status com_GetCertDetail(Target target);
+    // Whether one more certificate of theCertKind fits in the lists last read: code 1 with its
+    // message when it does not.
+    Status com_CanRegistereCertFile(Target target);
+    // Checks theCertFilePath (name, type, presence, size), then uploads and registers it with
+    // theCertPassword.
+    Status com_RegisterCertFile(Target target);
+    Status com_DeleteCertFile(Target target);
+    Status com_Get_SoftAP_Setting(Target target);
+    // The access point's name (theText1), security type (theText3), key (theText4), cipher
+    // (theText5), stealth and key-display flags and channel (theNSInt1 to theNSInt3).
+    Status com_WLAN_Manual_SoftAP_Submit(Target target);
+    // The access point's address, mask, lease term and leased range (theText1 to theText5) and its
+    // DHCP server (theNSInt1).
+    Status com_IpAddr_SoftAP_Submit(Target target);
+    Status com_WLAN_WPSPush_Submit(Target target);
+    Status com_WLAN_WPSPin_Submit(Target target);
+    // A device registers at the scanner's access point; the PIN of theText1 is checked and sent
+    // from theText2.
+    Status com_WLAN_AP_WPSPush_Submit(Target target);
+    Status com_WLAN_AP_WPSPin_Submit(Target target);
+    static QString com_GetDeviceName();
+    static QString com_Get_UsbDeviceName();
+
     // The USB driver is started again by the next operation that needs it (tests).
     static void resetUsbDriverStartForTests();
 

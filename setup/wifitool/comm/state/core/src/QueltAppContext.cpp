@@ -2,6 +2,8 @@
 
 #include "wifitool/QueltCustomBase.h"
 
+#include <QRegularExpression>
+
 #include <atomic>
 #include <mutex>
 
@@ -36,6 +38,7 @@ std::shared_ptr<QueltCustomBase> g_tempCustom;
 std::atomic<bool> g_from8021XInput{false};
 std::atomic<bool> g_netFirstCom{false};
 std::atomic<int64_t> g_protoWifiPcMode{0};
+QString g_certFilePath, g_certPassword, g_pcHostId, g_pcHostIdAdd;
 std::function<bool(int)> g_funcVersionTest;
 std::function<QString()> g_deviceNameSource;
 
@@ -323,6 +326,44 @@ void QueltAppContext::setTheIsNetFirstCom(bool on) {
     g_netFirstCom.store(on);
 }
 
+QString QueltAppContext::theCertFilePath() {
+    std::lock_guard<std::mutex> lock(g_hooksMutex);
+    return g_certFilePath;
+}
+
+void QueltAppContext::setTheCertFilePath(const QString& path) {
+    std::lock_guard<std::mutex> lock(g_hooksMutex);
+    g_certFilePath = path;
+}
+
+QString QueltAppContext::theCertPassword() {
+    std::lock_guard<std::mutex> lock(g_hooksMutex);
+    return g_certPassword;
+}
+
+void QueltAppContext::setTheCertPassword(const QString& password) {
+    std::lock_guard<std::mutex> lock(g_hooksMutex);
+    g_certPassword = password;
+}
+
+QString QueltAppContext::thePCHostID() {
+    std::lock_guard<std::mutex> lock(g_hooksMutex);
+    return g_pcHostId;
+}
+
+QString QueltAppContext::thePCHostID_Add() {
+    std::lock_guard<std::mutex> lock(g_hooksMutex);
+    return g_pcHostIdAdd;
+}
+
+void QueltAppContext::setThePCHostID(const QString& hostId, const QString& additional) {
+    // Each part is kept only as 16 hexadecimal digits.
+    static const QRegularExpression form(QStringLiteral("^[0-9A-Fa-f]{16}$"));
+    std::lock_guard<std::mutex> lock(g_hooksMutex);
+    g_pcHostId = form.match(hostId).hasMatch() ? hostId : QString();
+    g_pcHostIdAdd = form.match(additional).hasMatch() ? additional : QString();
+}
+
 int64_t QueltAppContext::theProto_WifiPcMode() {
     return g_protoWifiPcMode.load();
 }
@@ -362,6 +403,10 @@ void QueltAppContext::reset() {
     g_icmpAddress.clear();
     g_plist.clear();
     g_tempCustom.reset();
+    g_certFilePath.clear();
+    g_certPassword.clear();
+    g_pcHostId = QString();
+    g_pcHostIdAdd = QString();
     g_funcVersionTest = nullptr;
     g_deviceNameSource = nullptr;
 }

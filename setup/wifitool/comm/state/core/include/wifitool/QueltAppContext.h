@@ -126,6 +126,17 @@ public:
     static bool theIsNetFirstCom();
     static void setTheIsNetFirstCom(bool on);
 
+    // The certificate file the certificate pages chose, and its password (kept in memory only).
+    static QString theCertFilePath();
+    static void setTheCertFilePath(const QString& path);
+    static QString theCertPassword();
+    static void setTheCertPassword(const QString& password);
+    // This computer's host identifier and its additional part, 16 hexadecimal digits each (null
+    // when the wizard's settings hold none; a part of another form is not kept).
+    static QString thePCHostID();
+    static QString thePCHostID_Add();
+    static void setThePCHostID(const QString& hostId, const QString& additional);
+
     // Prototype mode: the registration mode a replaced host id left (2), set back to 1 by a restore.
     static int64_t theProto_WifiPcMode();
     static void setTheProto_WifiPcMode(int64_t value);
