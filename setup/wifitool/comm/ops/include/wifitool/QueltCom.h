@@ -7,6 +7,7 @@
 #include "wifitool/QueltStatus.h"
 
 #include <QString>
+#include <QVariantList>
 
 #include <cstdint>
 #include <functional>
@@ -220,6 +221,62 @@ public:
     Status com_WLAN_AP_WPSPin_Submit(Target target);
     static QString com_GetDeviceName();
     static QString com_Get_UsbDeviceName();
+
+    // --- stored profiles, Wi-Fi modes, roaming, encryption mode and authentication codes
+
+    // Reads the mode, the information and the profiles and builds theProfileInfoList.
+    Status com_InitProfileInfo(Target target);
+    Status com_Profile_Setting(Target target);
+    // Moves the profile of the network the scanner is on to the front; nothing is sent when it is
+    // there already.
+    Status com_Profile_Setting_Change(Target target);
+    Status com_Profile_Reflect_Base(Target target);
+    Status com_Profile_OnlyReflect(Target target);
+    // Applies the profiles and waits for the scanner to join, reading it every 2 s for as many
+    // reads as its profile count asks for (theConnectCancelFlag ends the wait).
+    Status com_Profile_Reflect(Target target);
+    Status com_Profile_Polling_AfterReflect(Target target);
+    Status com_Profile_ForceExit(Target target);
+    // Diagnoses the profile numbered theNSInt1; the diagnosis code lands in theDiagResultCode.
+    Status com_Profile_Check(Target target);
+    Status com_IpAddr_Check(Target target);
+    Status com_Get_WifiMode(Target target);
+    Status com_Get_DRC_Info(Target target);
+    Status com_Startup_WifiMode(Target target);
+    Status com_Startup_WifiMode_Setting(Target target);
+    Status com_Check_ifNeedDo_scn_Possession(Target target);
+    Status com_Another_GetInfo_Submit(Target target);
+    Status com_Change_WifiMode_Submit(Target target);
+    Status com_Check_FuncVersion_Submit(Target target);
+    Status com_Possession_Configfile_ex(Target target);
+    int64_t com_Init_Possession(const QString& ip, const QString& password, const QString& hostId,
+                                double interval, int32_t count);
+    int64_t com_StartSearchScanner(int32_t sendMode, const QString& ip, double interval, int32_t count,
+                                   bool clearDeviceList);
+    int64_t com_GetSearchScanner(QVariantList* found);
+    int64_t com_CancelSearchScanner();
+    // The language code of this computer's first preferred language, as the help pages name them.
+    static QString com_Get_CurrentOSLanguage();
+    // The same for a given language tag ("gsw-CH" is "de", "zh-Hant-TW" "zh-Hant"; one without a
+    // match is itself).
+    static QString languageCodeFor(const QString& preferred);
+    Status com_Get_Roaming_And_ConFrequency_Setting(Target target);
+    Status com_Roaming_And_ConFrequency_Submit(Target target);
+    Status com_ConFrequencyAutoSetting(Target target);
+    Status com_Startup_EncryptMode(Target target);
+    Status com_Change_EncryptMode_Submit(Target target);
+    // The stored code of a RED-mode scanner: 0 passed (or not RED), 1 none stored or refused, 2 no
+    // serial number.
+    int64_t com_Try_Check_Auth_Code();
+    // 0 passed, 999 nothing stored to check; a refused code is removed from the list.
+    int64_t com_Check_Auth_Code_ROBIN();
+    int64_t com_Get_Auth_Code_Cancel();
+    // Asks the scanner for a new code and waits up to 60 s for it (9 when it does not come), then
+    // checks it; stopInitPossessionStatus stops the wait.
+    int64_t com_Get_Auth_Code();
+    int64_t createDeviceAfterGetAuthCode();
+    // Whether the scanner's revision is not below `minimum` (YES when it cannot be read).
+    bool checkIsRedFullFirmVersion(const QString& minimum);
 
     // The USB driver is started again by the next operation that needs it (tests).
     static void resetUsbDriverStartForTests();

@@ -12,11 +12,12 @@
 
 class QueltCustomBase;
 class QueltPage;
+class QueltUSBProfileList;
 class QueltStatus;
 class QueltTarget;
 
 // The pages an operation asks about.
-enum class QueltPageId { WLAN, Prepare, CheckAutoSetting, Proxy, Complete, IpAddr };
+enum class QueltPageId { WLAN, Prepare, CheckAutoSetting, Proxy, Complete, IpAddr, Roaming };
 
 class QueltComController {
 public:
@@ -56,4 +57,8 @@ public:
     virtual bool isCustomOfPage(const QueltCustomBase*, QueltPageId) { return false; }
     // The page's own object, none while the page is not built.
     virtual std::shared_ptr<QueltCustomBase> customOfPage(QueltPageId) { return nullptr; }
+    // The profile list a page prepared for writing (none: nothing to write).
+    virtual std::shared_ptr<QueltUSBProfileList> theTempUSBProfList4Com() { return nullptr; }
+    // Whether the profile list page's list was changed since it was read.
+    virtual bool profileListIsChanged() { return false; }
 };
