@@ -45,7 +45,7 @@ class Host final : public QueltWatchChangeScana::Host {
 public:
     const QueltPage* mainTab = nullptr;
     bool wizard = false, individual = false, actionOpenAnswer = true;
-    QWidget window;
+    std::unique_ptr<QWidget> window;
     std::vector<int64_t> openedByNo;
     std::vector<std::shared_ptr<QueltTarget>> openedTargets;
     int sheetsEnded = 0, resets = 0, softApOpens = 0, tabUpdates = 0, closes = 0;
@@ -53,7 +53,7 @@ public:
     bool isMainTabPage(const QueltPage* page) override { return page == mainTab; }
     bool isWizardFrame(const QueltPage*) override { return wizard; }
     bool isIndividualFrame(const QueltPage*) override { return individual; }
-    QWidget* frameWindow(const QueltPage*) override { return &window; }
+    QWidget* frameWindow(const QueltPage*) override { return window.get(); }
     void endAttachedSheet(const QueltPage*) override { ++sheetsEnded; }
     void actionOpenWithTarget(const QueltPage*, std::shared_ptr<QueltTarget> t) override {
         openedTargets.push_back(std::move(t));
@@ -73,6 +73,7 @@ class WatchChangeScana : public ::testing::Test {
 protected:
     void SetUp() override {
         ensureApplication();
+        m_host.window = std::make_unique<QWidget>();
         QueltAppContext::reset();
         QueltGlobal::shared().resetForTests();
         QueltFuncVersion::install();
@@ -84,6 +85,7 @@ protected:
         m_host.mainTab = pageAt(0);
     }
     void TearDown() override {
+        m_host.window.reset();
         qv::appkit::AlertPresenter::setCurrent(nullptr);
         QueltGlobal::shared().resetForTests();
         QueltAppContext::reset();
@@ -190,7 +192,7 @@ TEST_F(WatchChangeScana, AnotherScannerStopsTheFlowWithTheAlert) {
     EXPECT_FALSE(alert.hasHelp());
     ASSERT_EQ(m_alerts->shown().size(), 1);
     EXPECT_TRUE(m_alerts->shown().first().sheet);
-    EXPECT_EQ(m_alerts->shown().first().parent, &m_host.window);
+    EXPECT_EQ(m_alerts->shown().first().parent, m_host.window.get());
     // Its end: the tabs are filled again and the frame of its own closes.
     EXPECT_EQ(m_host.tabUpdates, 0) << "not before the alert ended";
     QCoreApplication::processEvents();
@@ -226,7 +228,7 @@ TEST_F(WatchChangeScana, AMessageShowsItsTextsAndAnswersThePlatformsCodes) {
         qv::appkit::AlertPresenter::setCurrent(
             std::make_unique<qv::appkit::RecordingAlertPresenter>(QString(), button));
         int got = 99;
-        QueltMessageWindow::showSheet(&m_host.window, *m, [&got](int c) { got = c; });
+        QueltMessageWindow::showSheet(m_host.window.get(), *m, [&got](int c) { got = c; });
         QCoreApplication::processEvents();
         EXPECT_EQ(got, code) << "button " << button;
     }
