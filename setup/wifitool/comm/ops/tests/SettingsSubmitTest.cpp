@@ -88,6 +88,20 @@ TEST_F(SettingsSubmitTest, TheAddressIsCheckedThenSentWithTheDnsModeOfTheModel) 
     EXPECT_TRUE(sent[2].contains("Dhcp=1 IpAddr= NetMask= Gateway= ret=0"));
 }
 
+TEST_F(SettingsSubmitTest, DhcpOnATamarackScannerSendsDnsModeTwoWithoutServers) {
+    plugAt("Quvindra Harrier", "02.01");
+    on(QueltPageId::IpAddr);
+    texts({"1"});
+    const auto st = run([&] { return m_com.com_IpAddr_Submit(nullptr); });
+    EXPECT_EQ(st->theResultCode(), 0) << messageOf(st).toStdString();
+    EXPECT_EQ(logLines().filter("SetDNSInfo").size(), 1);
+    const std::vector<uint8_t>& posted = m_panel->lastAppMessage();
+    const std::string text(posted.begin(), posted.end());
+    ASSERT_NE(text.find("\"dns\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"ipv4_mode\":2"), std::string::npos) << text;
+    EXPECT_EQ(text.find("ipv4_primary_host"), std::string::npos) << text;
+}
+
 TEST_F(SettingsSubmitTest, ADhcpScannerWithoutAnAddressIsReadAgainAfterTheWait) {
     WifiSettingsPersona& p = plugAt("Quvindra Robin", "01.03");
     on(QueltPageId::IpAddr);
