@@ -11,8 +11,10 @@
 #include <QThread>
 
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <tuple>
 
 namespace qv::testing {
 
@@ -85,6 +87,14 @@ public:
         m_objects = std::move(objects);
     }
 
+    // Methods answered besides the object manager and the properties: by path, interface and
+    // member, the reply's arguments from the call's (called on the serving thread, unlocked).
+    using Method = std::function<QVariantList(const QVariantList&)>;
+    void setMethods(std::map<std::tuple<QString, QString, QString>, Method> methods) {
+        std::lock_guard lock(m_mutex);
+        m_methods = std::move(methods);
+    }
+
     QString introspect(const QString&) const override { return {}; }
 
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
@@ -99,6 +109,15 @@ public:
                 all.insert(QDBusObjectPath(p), interfaces);
             lock.unlock();
             connection.send(message.createReply(QVariant::fromValue(all)));
+            return true;
+        }
+        const auto method = m_methods.find({path, message.interface(), member});
+        if (method != m_methods.end()) {
+            const Method run = method->second;
+            lock.unlock();
+            QDBusMessage reply = message.createReply();
+            reply.setArguments(run(message.arguments()));
+            connection.send(reply);
             return true;
         }
         const auto object = m_objects.find(path);
@@ -137,6 +156,7 @@ private:
     bool m_ready = false;
     bool m_valid = false;
     std::map<QString, InterfaceMap> m_objects;
+    std::map<std::tuple<QString, QString, QString>, Method> m_methods;
 };
 
 // ---- BlueZ
@@ -217,6 +237,16 @@ std::map<QString, InterfaceMap> networkObjects(bool wifi, bool radioOn, const QB
 
 } // namespace
 
+namespace {
+
+constexpr char kNmSettings[] = "/org/freedesktop/NetworkManager/Settings";
+
+QString accessPointPath(int i) {
+    return QStringLiteral("/org/freedesktop/NetworkManager/AccessPoint/%1").arg(i + 1);
+}
+
+} // namespace
+
 FakeNetworkManager::FakeNetworkManager()
     : m_service(std::make_unique<FakeObjectService>(QStringLiteral("org.freedesktop.NetworkManager"),
                                                     QStringLiteral("/org/freedesktop"))) {
@@ -231,10 +261,70 @@ bool FakeNetworkManager::isValid() const {
 
 void FakeNetworkManager::setNoWifi() {
     m_service->setObjects(networkObjects(false, true, {}));
+    m_service->setMethods({});
 }
 
 void FakeNetworkManager::setWifi(bool radioOn, const QByteArray& ssid) {
     m_service->setObjects(networkObjects(true, radioOn, ssid));
+    m_service->setMethods({});
+}
+
+void FakeNetworkManager::setWifi(const Network& joined, const QList<Network>& others) {
+    std::map<QString, InterfaceMap> objects = networkObjects(true, true, joined.ssid);
+    QList<Network> seen;
+    if (!joined.ssid.isEmpty()) seen << joined;
+    seen << others;
+    QList<QDBusObjectPath> aps;
+    for (int i = 0; i < seen.size(); ++i) {
+        const Network& n = seen[i];
+        aps << QDBusObjectPath(accessPointPath(i));
+        objects[accessPointPath(i)] = {{QStringLiteral("org.freedesktop.NetworkManager.AccessPoint"),
+                                        {{QStringLiteral("Ssid"), n.ssid},
+                                         {QStringLiteral("Flags"), n.flags},
+                                         {QStringLiteral("WpaFlags"), n.wpaFlags},
+                                         {QStringLiteral("RsnFlags"), n.rsnFlags},
+                                         {QStringLiteral("HwAddress"), n.bssid},
+                                         {QStringLiteral("Strength"), QVariant::fromValue(uchar(80))}}}};
+    }
+    QVariantMap& wireless = objects[QString::fromLatin1(kNmDevice)]
+                                   [QStringLiteral("org.freedesktop.NetworkManager.Device.Wireless")];
+    wireless[QStringLiteral("AccessPoints")] = QVariant::fromValue(aps);
+    wireless[QStringLiteral("ActiveAccessPoint")] = QVariant::fromValue(
+        QDBusObjectPath(joined.ssid.isEmpty() ? QStringLiteral("/") : accessPointPath(0)));
+    m_service->setObjects(std::move(objects));
+
+    // The saved connections: their settings and secrets, answered as NetworkManager's settings
+    // service does (kept out of the managed objects, which the tool's reads never need).
+    std::map<std::tuple<QString, QString, QString>, FakeObjectService::Method> methods;
+    QList<QDBusObjectPath> connections;
+    for (int i = 0; i < seen.size(); ++i) {
+        const Network n = seen[i];
+        if (!n.passphrase) continue;
+        const QString path = QStringLiteral("%1/%2").arg(QString::fromLatin1(kNmSettings)).arg(i + 1);
+        connections << QDBusObjectPath(path);
+        const QString iface = QStringLiteral("org.freedesktop.NetworkManager.Settings.Connection");
+        methods[{path, iface, QStringLiteral("GetSettings")}] = [n](const QVariantList&) {
+            InterfaceMap settings{{QStringLiteral("802-11-wireless"), {{QStringLiteral("ssid"), n.ssid}}}};
+            return QVariantList{QVariant::fromValue(settings)};
+        };
+        methods[{path, iface, QStringLiteral("GetSecrets")}] = [this, n](const QVariantList&) {
+            ++m_secretRequests;
+            InterfaceMap secrets;
+            if (!n.passphrase->isEmpty())
+                secrets[QStringLiteral("802-11-wireless-security")] = {
+                    {QStringLiteral("psk"), *n.passphrase}};
+            return QVariantList{QVariant::fromValue(secrets)};
+        };
+    }
+    methods[{QString::fromLatin1(kNmSettings), QStringLiteral("org.freedesktop.NetworkManager.Settings"),
+             QStringLiteral("ListConnections")}] = [connections](const QVariantList&) {
+        return QVariantList{QVariant::fromValue(connections)};
+    };
+    m_service->setMethods(std::move(methods));
+}
+
+int FakeNetworkManager::secretRequests() const {
+    return m_secretRequests;
 }
 
 } // namespace qv::testing
