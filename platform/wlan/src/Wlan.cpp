@@ -9,6 +9,9 @@
 #include <QDBusObjectPath>
 #include <QDBusReply>
 
+#include <chrono>
+#include <thread>
+
 #undef signals
 #include <NetworkManager.h>
 
@@ -65,6 +68,17 @@ Security securityOf(NMAccessPoint* ap) {
 }
 
 constexpr char kNmService[] = "org.freedesktop.NetworkManager";
+
+// The D-Bus path of the first Wi-Fi device; empty without one.
+QString wifiDevicePath() {
+    QString path;
+    if (NMClient* client = newClient()) {
+        if (NMDeviceWifi* wifi = firstWifiDevice(client))
+            path = QString::fromLatin1(nm_object_get_path(NM_OBJECT(wifi)));
+        g_object_unref(client);
+    }
+    return path;
+}
 
 } // namespace
 
@@ -183,6 +197,59 @@ std::optional<QString> passphraseOf(const QByteArray& ssid, QString* error) {
         return fail(QStringLiteral("NetworkManager keeps no passphrase for this network."));
     }
     return fail(QStringLiteral("NetworkManager has no saved connection for this network."));
+}
+
+} // namespace qv::wlan
+
+namespace qv::wlan {
+
+bool joinNetwork(const QByteArray& ssid, const QString& passphrase, int waitMs, QString* error) {
+    qDBusRegisterMetaType<SettingsMap>();
+    const auto fail = [error](const QString& why) {
+        if (error) *error = why;
+        return false;
+    };
+    const QString device = wifiDevicePath();
+    if (device.isEmpty()) return fail(QStringLiteral("There is no Wi-Fi device."));
+    SettingsMap settings;
+    settings[QStringLiteral("connection")] = {{QStringLiteral("type"), QStringLiteral("802-11-wireless")},
+                                              {QStringLiteral("id"), QString::fromUtf8(ssid)}};
+    settings[QStringLiteral("802-11-wireless")] = {
+        {QStringLiteral("ssid"), ssid}, {QStringLiteral("mode"), QStringLiteral("infrastructure")}};
+    if (!passphrase.isEmpty())
+        settings[QStringLiteral("802-11-wireless-security")] = {
+            {QStringLiteral("key-mgmt"), QStringLiteral("wpa-psk")}, {QStringLiteral("psk"), passphrase}};
+    QDBusInterface nm(QString::fromLatin1(kNmService), QStringLiteral("/org/freedesktop/NetworkManager"),
+                      QStringLiteral("org.freedesktop.NetworkManager"), QDBusConnection::systemBus());
+    const QDBusMessage reply =
+        nm.call(QStringLiteral("AddAndActivateConnection"), QVariant::fromValue(settings),
+                QVariant::fromValue(QDBusObjectPath(device)),
+                QVariant::fromValue(QDBusObjectPath(QStringLiteral("/"))));
+    if (reply.type() == QDBusMessage::ErrorMessage) return fail(reply.errorMessage());
+    // The activation goes on in NetworkManager: the device is asked until it is on the network.
+    for (int waited = 0;; waited += 100) {
+        if (joinedNetwork().ssid == ssid) return true;
+        if (waited >= waitMs)
+            return fail(QStringLiteral("The Wi-Fi device did not join the network in time."));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+bool leaveNetwork(QString* error) {
+    const QString device = wifiDevicePath();
+    if (device.isEmpty()) {
+        if (error) *error = QStringLiteral("There is no Wi-Fi device.");
+        return false;
+    }
+    QDBusInterface wifi(QString::fromLatin1(kNmService), device,
+                        QStringLiteral("org.freedesktop.NetworkManager.Device"),
+                        QDBusConnection::systemBus());
+    const QDBusMessage reply = wifi.call(QStringLiteral("Disconnect"));
+    if (reply.type() == QDBusMessage::ErrorMessage) {
+        if (error) *error = reply.errorMessage();
+        return false;
+    }
+    return true;
 }
 
 } // namespace qv::wlan

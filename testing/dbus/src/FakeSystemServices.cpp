@@ -88,8 +88,8 @@ public:
     }
 
     // Methods answered besides the object manager and the properties: by path, interface and
-    // member, the reply's arguments from the call's (called on the serving thread, unlocked).
-    using Method = std::function<QVariantList(const QVariantList&)>;
+    // member, the reply (or error) to the call (called on the serving thread, unlocked).
+    using Method = std::function<QDBusMessage(const QDBusMessage&)>;
     void setMethods(std::map<std::tuple<QString, QString, QString>, Method> methods) {
         std::lock_guard lock(m_mutex);
         m_methods = std::move(methods);
@@ -115,9 +115,7 @@ public:
         if (method != m_methods.end()) {
             const Method run = method->second;
             lock.unlock();
-            QDBusMessage reply = message.createReply();
-            reply.setArguments(run(message.arguments()));
-            connection.send(reply);
+            connection.send(run(message));
             return true;
         }
         const auto object = m_objects.find(path);
@@ -270,10 +268,26 @@ void FakeNetworkManager::setWifi(bool radioOn, const QByteArray& ssid) {
 }
 
 void FakeNetworkManager::setWifi(const Network& joined, const QList<Network>& others) {
-    std::map<QString, InterfaceMap> objects = networkObjects(true, true, joined.ssid);
+    {
+        std::lock_guard lock(m_mutex);
+        m_networks.clear();
+        if (!joined.ssid.isEmpty()) m_networks << joined;
+        m_networks << others;
+        m_joined = joined.ssid.isEmpty() ? -1 : 0;
+    }
+    publish();
+}
+
+void FakeNetworkManager::publish() {
     QList<Network> seen;
-    if (!joined.ssid.isEmpty()) seen << joined;
-    seen << others;
+    int joinedIndex = -1;
+    {
+        std::lock_guard lock(m_mutex);
+        seen = m_networks;
+        joinedIndex = m_joined;
+    }
+    const QByteArray joinedSsid = joinedIndex >= 0 ? seen[joinedIndex].ssid : QByteArray();
+    std::map<QString, InterfaceMap> objects = networkObjects(true, true, joinedSsid);
     QList<QDBusObjectPath> aps;
     for (int i = 0; i < seen.size(); ++i) {
         const Network& n = seen[i];
@@ -290,37 +304,104 @@ void FakeNetworkManager::setWifi(const Network& joined, const QList<Network>& ot
                                    [QStringLiteral("org.freedesktop.NetworkManager.Device.Wireless")];
     wireless[QStringLiteral("AccessPoints")] = QVariant::fromValue(aps);
     wireless[QStringLiteral("ActiveAccessPoint")] = QVariant::fromValue(
-        QDBusObjectPath(joined.ssid.isEmpty() ? QStringLiteral("/") : accessPointPath(0)));
+        QDBusObjectPath(joinedIndex < 0 ? QStringLiteral("/") : accessPointPath(joinedIndex)));
     m_service->setObjects(std::move(objects));
 
     // The saved connections: their settings and secrets, answered as NetworkManager's settings
-    // service does (kept out of the managed objects, which the tool's reads never need).
+    // service does (kept out of the managed objects, which the tool's reads never need); joining
+    // and leaving a network.
     std::map<std::tuple<QString, QString, QString>, FakeObjectService::Method> methods;
     QList<QDBusObjectPath> connections;
+    const QString connectionInterface = QStringLiteral("org.freedesktop.NetworkManager.Settings.Connection");
     for (int i = 0; i < seen.size(); ++i) {
         const Network n = seen[i];
         if (!n.passphrase) continue;
         const QString path = QStringLiteral("%1/%2").arg(QString::fromLatin1(kNmSettings)).arg(i + 1);
         connections << QDBusObjectPath(path);
-        const QString iface = QStringLiteral("org.freedesktop.NetworkManager.Settings.Connection");
-        methods[{path, iface, QStringLiteral("GetSettings")}] = [n](const QVariantList&) {
+        methods[{path, connectionInterface, QStringLiteral("GetSettings")}] = [n](const QDBusMessage& call) {
             InterfaceMap settings{{QStringLiteral("802-11-wireless"), {{QStringLiteral("ssid"), n.ssid}}}};
-            return QVariantList{QVariant::fromValue(settings)};
+            return call.createReply(QVariant::fromValue(settings));
         };
-        methods[{path, iface, QStringLiteral("GetSecrets")}] = [this, n](const QVariantList&) {
+        methods[{path, connectionInterface, QStringLiteral("GetSecrets")}] = [this,
+                                                                              n](const QDBusMessage& call) {
             ++m_secretRequests;
             InterfaceMap secrets;
             if (!n.passphrase->isEmpty())
                 secrets[QStringLiteral("802-11-wireless-security")] = {
                     {QStringLiteral("psk"), *n.passphrase}};
-            return QVariantList{QVariant::fromValue(secrets)};
+            return call.createReply(QVariant::fromValue(secrets));
         };
     }
     methods[{QString::fromLatin1(kNmSettings), QStringLiteral("org.freedesktop.NetworkManager.Settings"),
-             QStringLiteral("ListConnections")}] = [connections](const QVariantList&) {
-        return QVariantList{QVariant::fromValue(connections)};
+             QStringLiteral("ListConnections")}] = [connections](const QDBusMessage& call) {
+        return call.createReply(QVariant::fromValue(connections));
+    };
+    methods[{QString::fromLatin1(kNmPath), QStringLiteral("org.freedesktop.NetworkManager"),
+             QStringLiteral("AddAndActivateConnection")}] = [this](const QDBusMessage& call) {
+        const InterfaceMap settings = qdbus_cast<InterfaceMap>(call.arguments().value(0));
+        const QByteArray ssid =
+            settings.value(QStringLiteral("802-11-wireless")).value(QStringLiteral("ssid")).toByteArray();
+        const QString psk = settings.value(QStringLiteral("802-11-wireless-security"))
+                                .value(QStringLiteral("psk"))
+                                .toString();
+        bool joined = false;
+        {
+            std::lock_guard lock(m_mutex);
+            m_joins << ssid;
+            for (int i = 0; i < m_networks.size(); ++i) {
+                const Network& n = m_networks[i];
+                if (n.ssid != ssid || n.accepts.value_or(QString()) != psk) continue;
+                m_joined = i;
+                joined = true;
+                break;
+            }
+        }
+        if (!joined)
+            return call.createErrorReply(QStringLiteral("org.freedesktop.NetworkManager.Device.Error"),
+                                         QStringLiteral("The network refused the connection."));
+        publish();
+        return call.createReply(QVariantList{QVariant::fromValue(QDBusObjectPath(QStringLiteral(
+                                                 "/org/freedesktop/NetworkManager/Settings/99"))),
+                                             QVariant::fromValue(QDBusObjectPath(QStringLiteral(
+                                                 "/org/freedesktop/NetworkManager/ActiveConnection/1")))});
+    };
+    methods[{QString::fromLatin1(kNmDevice), QStringLiteral("org.freedesktop.NetworkManager.Device"),
+             QStringLiteral("Disconnect")}] = [this](const QDBusMessage& call) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_joined = -1;
+            ++m_leaves;
+        }
+        publish();
+        return call.createReply();
     };
     m_service->setMethods(std::move(methods));
+}
+
+QList<QByteArray> FakeNetworkManager::joinAttempts() const {
+    std::lock_guard lock(m_mutex);
+    return m_joins;
+}
+
+int FakeNetworkManager::leaves() const {
+    std::lock_guard lock(m_mutex);
+    return m_leaves;
+}
+
+QByteArray FakeNetworkManager::joinedSsid() const {
+    std::lock_guard lock(m_mutex);
+    return m_joined >= 0 ? m_networks[m_joined].ssid : QByteArray();
+}
+
+void FakeNetworkManager::setVisible(const QList<Network>& networks, const QByteArray& joined) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_networks = networks;
+        m_joined = -1;
+        for (int i = 0; i < networks.size(); ++i)
+            if (!joined.isEmpty() && networks[i].ssid == joined) m_joined = i;
+    }
+    publish();
 }
 
 int FakeNetworkManager::secretRequests() const {

@@ -49,5 +49,11 @@ QV_WLAN_EXPORT std::optional<QList<QByteArray>> visibleNetworks(QString* error =
 // The passphrase (or WEP key) NetworkManager keeps for the network of that name, asked of its saved
 // connections; none, with the reason, when it has none or does not hand it out. Never logged.
 QV_WLAN_EXPORT std::optional<QString> passphraseOf(const QByteArray& ssid, QString* error = nullptr);
+// Joins the network of that name with its passphrase (none for an open network) and waits, up to
+// `waitMs`, until the Wi-Fi device is on it. The passphrase goes to NetworkManager only.
+QV_WLAN_EXPORT bool joinNetwork(const QByteArray& ssid, const QString& passphrase, int waitMs = 20000,
+                                QString* error = nullptr);
+// Makes the Wi-Fi device leave the network it is on.
+QV_WLAN_EXPORT bool leaveNetwork(QString* error = nullptr);
 
 } // namespace qv::wlan

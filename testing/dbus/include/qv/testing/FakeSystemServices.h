@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace qv::testing {
@@ -58,16 +59,32 @@ public:
         uint flags = 0, wpaFlags = 0, rsnFlags = 0; // NM_802_11_AP_FLAGS_*, NM_802_11_AP_SEC_*
         QString bssid = QStringLiteral("02:00:00:00:0a:01");
         std::optional<QString> passphrase;
+        // The passphrase the access point takes (none: an open network).
+        std::optional<QString> accepts;
     };
     // One Wi-Fi device with its radio on, joined to `joined` (none when its name is empty), seeing
     // it and the `others`; the saved connections answer their settings and secrets.
     void setWifi(const Network& joined, const QList<Network>& others = {});
-    // How many times a connection's secrets were asked for.
+    // The networks in sight, joined to the one of that name (none: to nothing); a join with the
+    // passphrase a network takes moves the device onto it, and a disconnect leaves it.
+    void setVisible(const QList<Network>& networks, const QByteArray& joined = {});
+    // How many times a connection's secrets were asked for; the names joins were asked for, in
+    // order; how many times the device was made to leave; the network it is on.
     int secretRequests() const;
+    QList<QByteArray> joinAttempts() const;
+    int leaves() const;
+    QByteArray joinedSsid() const;
 
 private:
+    void publish();
+
     std::unique_ptr<FakeObjectService> m_service;
     std::atomic<int> m_secretRequests{0};
+    mutable std::mutex m_mutex;
+    QList<Network> m_networks;
+    int m_joined = -1;
+    QList<QByteArray> m_joins;
+    int m_leaves = 0;
 };
 
 } // namespace qv::testing

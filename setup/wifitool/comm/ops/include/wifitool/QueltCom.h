@@ -278,6 +278,31 @@ public:
     // Whether the scanner's revision is not below `minimum` (YES when it cannot be read).
     bool checkIsRedFullFirmVersion(const QString& minimum);
 
+    // --- the Plover's direct set-up without a cable
+
+    // This computer's network into thePCWifiSetting: 0, or 1 no Wi-Fi device, 2 Wi-Fi off, 3 not
+    // joined, 4 a security the scanner cannot take, 9 another failure.
+    int32_t com_WLAN_Associated_Check();
+    // A scanner's own set-up network name: "Plover#-" ten letters or digits "_TS_" ten more.
+    static bool isPloverSetupSSid(const QString& ssid);
+    // The passphrase of such a network, derived from its name (null when it cannot be).
+    static QString getPswFromSSID(const QString& ssid);
+    // The first step: joins the scanner's set-up network, finds the scanner at its set-up address
+    // (or by broadcast) and takes it. Any failure after the join leaves the network.
+    bool com_Init_Possession_PLOVERDRC();
+    // The second step: hands this computer's network and its passphrase to the scanner, rejoins
+    // that network, finds the scanner there and takes it again.
+    bool com_Send_ApInfo_PLOVERDRC(const QString& password);
+
+    // Settings of the set-up, with their defaults: the scanner's address on its set-up network
+    // ("PloverSetupAddress", 192.168.0.1), the fixed set-up network's passphrase
+    // ("PloverSetupPassphrase"), and the passes of the join (120), of the search at the address (11),
+    // of the broadcast search (61) and of the rejoin (999) ("PloverJoinPasses",
+    // "PloverAddressSearchPasses", "PloverBroadcastSearchPasses", "PloverRejoinPasses").
+    static QString ploverSetupAddress();
+    static QString ploverSetupPassphrase();
+    static int64_t ploverPasses(const char* key);
+
     // The USB driver is started again by the next operation that needs it (tests).
     static void resetUsbDriverStartForTests();
 

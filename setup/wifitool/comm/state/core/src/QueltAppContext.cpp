@@ -38,7 +38,7 @@ std::shared_ptr<QueltCustomBase> g_tempCustom;
 std::atomic<bool> g_from8021XInput{false};
 std::atomic<bool> g_netFirstCom{false};
 std::atomic<int64_t> g_protoWifiPcMode{0};
-QString g_certFilePath, g_certPassword, g_pcHostId, g_pcHostIdAdd;
+QString g_certFilePath, g_certPassword, g_pcHostId, g_pcHostIdAdd, g_ploverSsid;
 std::function<bool(int)> g_funcVersionTest;
 std::function<QString()> g_deviceNameSource;
 
@@ -364,6 +364,16 @@ void QueltAppContext::setThePCHostID(const QString& hostId, const QString& addit
     g_pcHostIdAdd = form.match(additional).hasMatch() ? additional : QString();
 }
 
+QString QueltAppContext::gStrPloverSSID() {
+    std::lock_guard<std::mutex> lock(g_hooksMutex);
+    return g_ploverSsid;
+}
+
+void QueltAppContext::setGStrPloverSSID(const QString& ssid) {
+    std::lock_guard<std::mutex> lock(g_hooksMutex);
+    g_ploverSsid = ssid;
+}
+
 int64_t QueltAppContext::theProto_WifiPcMode() {
     return g_protoWifiPcMode.load();
 }
@@ -407,6 +417,7 @@ void QueltAppContext::reset() {
     g_certPassword.clear();
     g_pcHostId = QString();
     g_pcHostIdAdd = QString();
+    g_ploverSsid = QString();
     g_funcVersionTest = nullptr;
     g_deviceNameSource = nullptr;
 }

@@ -137,6 +137,11 @@ public:
     static QString thePCHostID_Add();
     static void setThePCHostID(const QString& hostId, const QString& additional);
 
+    // The name of the Plover's set-up network this computer joined last (null: none), so that it
+    // can leave it again.
+    static QString gStrPloverSSID();
+    static void setGStrPloverSSID(const QString& ssid);
+
     // Prototype mode: the registration mode a replaced host id left (2), set back to 1 by a restore.
     static int64_t theProto_WifiPcMode();
     static void setTheProto_WifiPcMode(int64_t value);
