@@ -1,10 +1,12 @@
 #include "wifitool/QueltApp.h"
 
+#include "wifitool/CurrentWLAN.h"
 #include "wifitool/QueltAppContext.h"
 #include "wifitool/QueltLog.h"
 
 #include <qv/Paths.h>
 #include <qv/plist/QtPlist.h>
+#include <qv/wlan/Wlan.h>
 
 #include <QFileInfo>
 
@@ -58,4 +60,21 @@ bool QueltApp::readToolSettings(const QString& path) {
     QueltAppContext::setTheLogLevel(integer(plist, "LogLevel"));
     QueltAppContext::setTheIsProtoType(integer(plist, "ProtoType") != 0);
     return ok;
+}
+
+void QueltApp::disassociatePloverSetUp() {
+    CurrentWLAN current;
+    if (!current.getCurrentWLANInfoForPloverSetUp()) {
+        QueltLog::writeInformationLog(QStringLiteral("QueltApp"),
+                                      QStringLiteral(" %1 getCurrentWLANInfo Pos=%2")
+                                          .arg(QStringLiteral("disassociatePloverSetUp"))
+                                          .arg(current.theErrorPos()));
+        return;
+    }
+    const QString setup = QueltAppContext::gStrPloverSSID();
+    if (setup.isEmpty() || setup != current.theSsidStr()) return;
+    QString error;
+    if (!qv::wlan::leaveNetwork(&error))
+        QueltLog::writeErrorLog(QStringLiteral("disassociatePloverSetUp"),
+                                QStringLiteral("The set-up network could not be left: %1").arg(error));
 }

@@ -2,7 +2,9 @@
 
 // The computer's Wi-Fi, as NetworkManager reports it on the system bus: whether there is a Wi-Fi
 // interface, whether its radio is on, the network it has joined with its security and BSSID, the
-// networks it sees, and the passphrase NetworkManager keeps for a network.
+// networks it sees, and the passphrase NetworkManager keeps for a network; joining and leaving a
+// network. The passphrase, join and leave calls go over the system bus and need the application
+// object.
 
 #include <QByteArray>
 #include <QList>

@@ -24,6 +24,10 @@ public:
     // missing or no dictionary is logged and read as empty; false then.
     static bool readToolSettings(const QString& path = QString());
 
+    // Makes this computer leave the Plover's set-up network when it is still on it (the tool ends,
+    // or the user gave up the set-up); any other network is left alone.
+    static void disassociatePloverSetUp();
+
     // --- right-to-left and text helpers
 
     // Whether the program runs in Arabic: its first preferred localisation begins with "ar".
