@@ -14066,6 +14066,38 @@
         <translation>An unexpected error occurred (error %1). Try again; if the error persists, restart the scanner and this computer.</translation>
     </message>
     <message>
+        <source>00011-026</source>
+        <translation>EAP-MD5</translation>
+    </message>
+    <message>
+        <source>00011-027</source>
+        <translation>PEAP (MSCHAPv2)</translation>
+    </message>
+    <message>
+        <source>00011-028</source>
+        <translation>EAP-TLS</translation>
+    </message>
+    <message>
+        <source>00011-029</source>
+        <translation>EAP-TTLS (PAP)</translation>
+    </message>
+    <message>
+        <source>00011-030</source>
+        <translation>EAP-TTLS (CHAP)</translation>
+    </message>
+    <message>
+        <source>00011-031</source>
+        <translation>EAP-TTLS (MSCHAPv2)</translation>
+    </message>
+    <message>
+        <source>00011-032</source>
+        <translation>LEAP</translation>
+    </message>
+    <message>
+        <source>00011-033</source>
+        <translation>EAP-FAST</translation>
+    </message>
+    <message>
         <source>qcloud_err_66050</source>
         <translation>The cloud service accepted the request but has not finished it yet. Try again in a moment.</translation>
     </message>

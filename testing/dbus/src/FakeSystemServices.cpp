@@ -11,8 +11,10 @@
 #include <QThread>
 
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <tuple>
 
 namespace qv::testing {
 
@@ -85,6 +87,14 @@ public:
         m_objects = std::move(objects);
     }
 
+    // Methods answered besides the object manager and the properties: by path, interface and
+    // member, the reply (or error) to the call (called on the serving thread, unlocked).
+    using Method = std::function<QDBusMessage(const QDBusMessage&)>;
+    void setMethods(std::map<std::tuple<QString, QString, QString>, Method> methods) {
+        std::lock_guard lock(m_mutex);
+        m_methods = std::move(methods);
+    }
+
     QString introspect(const QString&) const override { return {}; }
 
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
@@ -99,6 +109,13 @@ public:
                 all.insert(QDBusObjectPath(p), interfaces);
             lock.unlock();
             connection.send(message.createReply(QVariant::fromValue(all)));
+            return true;
+        }
+        const auto method = m_methods.find({path, message.interface(), member});
+        if (method != m_methods.end()) {
+            const Method run = method->second;
+            lock.unlock();
+            connection.send(run(message));
             return true;
         }
         const auto object = m_objects.find(path);
@@ -137,6 +154,7 @@ private:
     bool m_ready = false;
     bool m_valid = false;
     std::map<QString, InterfaceMap> m_objects;
+    std::map<std::tuple<QString, QString, QString>, Method> m_methods;
 };
 
 // ---- BlueZ
@@ -217,6 +235,16 @@ std::map<QString, InterfaceMap> networkObjects(bool wifi, bool radioOn, const QB
 
 } // namespace
 
+namespace {
+
+constexpr char kNmSettings[] = "/org/freedesktop/NetworkManager/Settings";
+
+QString accessPointPath(int i) {
+    return QStringLiteral("/org/freedesktop/NetworkManager/AccessPoint/%1").arg(i + 1);
+}
+
+} // namespace
+
 FakeNetworkManager::FakeNetworkManager()
     : m_service(std::make_unique<FakeObjectService>(QStringLiteral("org.freedesktop.NetworkManager"),
                                                     QStringLiteral("/org/freedesktop"))) {
@@ -231,10 +259,153 @@ bool FakeNetworkManager::isValid() const {
 
 void FakeNetworkManager::setNoWifi() {
     m_service->setObjects(networkObjects(false, true, {}));
+    m_service->setMethods({});
 }
 
 void FakeNetworkManager::setWifi(bool radioOn, const QByteArray& ssid) {
     m_service->setObjects(networkObjects(true, radioOn, ssid));
+    m_service->setMethods({});
+}
+
+void FakeNetworkManager::setWifi(const Network& joined, const QList<Network>& others) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_networks.clear();
+        if (!joined.ssid.isEmpty()) m_networks << joined;
+        m_networks << others;
+        m_joined = joined.ssid.isEmpty() ? -1 : 0;
+    }
+    publish();
+}
+
+void FakeNetworkManager::publish() {
+    QList<Network> seen;
+    int joinedIndex = -1;
+    {
+        std::lock_guard lock(m_mutex);
+        seen = m_networks;
+        joinedIndex = m_joined;
+    }
+    const QByteArray joinedSsid = joinedIndex >= 0 ? seen[joinedIndex].ssid : QByteArray();
+    std::map<QString, InterfaceMap> objects = networkObjects(true, true, joinedSsid);
+    QList<QDBusObjectPath> aps;
+    for (int i = 0; i < seen.size(); ++i) {
+        const Network& n = seen[i];
+        aps << QDBusObjectPath(accessPointPath(i));
+        objects[accessPointPath(i)] = {{QStringLiteral("org.freedesktop.NetworkManager.AccessPoint"),
+                                        {{QStringLiteral("Ssid"), n.ssid},
+                                         {QStringLiteral("Flags"), n.flags},
+                                         {QStringLiteral("WpaFlags"), n.wpaFlags},
+                                         {QStringLiteral("RsnFlags"), n.rsnFlags},
+                                         {QStringLiteral("HwAddress"), n.bssid},
+                                         {QStringLiteral("Strength"), QVariant::fromValue(uchar(80))}}}};
+    }
+    QVariantMap& wireless = objects[QString::fromLatin1(kNmDevice)]
+                                   [QStringLiteral("org.freedesktop.NetworkManager.Device.Wireless")];
+    wireless[QStringLiteral("AccessPoints")] = QVariant::fromValue(aps);
+    wireless[QStringLiteral("ActiveAccessPoint")] = QVariant::fromValue(
+        QDBusObjectPath(joinedIndex < 0 ? QStringLiteral("/") : accessPointPath(joinedIndex)));
+    m_service->setObjects(std::move(objects));
+
+    // The saved connections: their settings and secrets, answered as NetworkManager's settings
+    // service does (kept out of the managed objects, which the tool's reads never need); joining
+    // and leaving a network.
+    std::map<std::tuple<QString, QString, QString>, FakeObjectService::Method> methods;
+    QList<QDBusObjectPath> connections;
+    const QString connectionInterface = QStringLiteral("org.freedesktop.NetworkManager.Settings.Connection");
+    for (int i = 0; i < seen.size(); ++i) {
+        const Network n = seen[i];
+        if (!n.passphrase) continue;
+        const QString path = QStringLiteral("%1/%2").arg(QString::fromLatin1(kNmSettings)).arg(i + 1);
+        connections << QDBusObjectPath(path);
+        methods[{path, connectionInterface, QStringLiteral("GetSettings")}] = [n](const QDBusMessage& call) {
+            InterfaceMap settings{{QStringLiteral("802-11-wireless"), {{QStringLiteral("ssid"), n.ssid}}}};
+            return call.createReply(QVariant::fromValue(settings));
+        };
+        methods[{path, connectionInterface, QStringLiteral("GetSecrets")}] = [this,
+                                                                              n](const QDBusMessage& call) {
+            ++m_secretRequests;
+            InterfaceMap secrets;
+            if (!n.passphrase->isEmpty())
+                secrets[QStringLiteral("802-11-wireless-security")] = {
+                    {QStringLiteral("psk"), *n.passphrase}};
+            return call.createReply(QVariant::fromValue(secrets));
+        };
+    }
+    methods[{QString::fromLatin1(kNmSettings), QStringLiteral("org.freedesktop.NetworkManager.Settings"),
+             QStringLiteral("ListConnections")}] = [connections](const QDBusMessage& call) {
+        return call.createReply(QVariant::fromValue(connections));
+    };
+    methods[{QString::fromLatin1(kNmPath), QStringLiteral("org.freedesktop.NetworkManager"),
+             QStringLiteral("AddAndActivateConnection")}] = [this](const QDBusMessage& call) {
+        const InterfaceMap settings = qdbus_cast<InterfaceMap>(call.arguments().value(0));
+        const QByteArray ssid =
+            settings.value(QStringLiteral("802-11-wireless")).value(QStringLiteral("ssid")).toByteArray();
+        const QString psk = settings.value(QStringLiteral("802-11-wireless-security"))
+                                .value(QStringLiteral("psk"))
+                                .toString();
+        bool joined = false;
+        {
+            std::lock_guard lock(m_mutex);
+            m_joins << ssid;
+            for (int i = 0; i < m_networks.size(); ++i) {
+                const Network& n = m_networks[i];
+                if (n.ssid != ssid || n.accepts.value_or(QString()) != psk) continue;
+                m_joined = i;
+                joined = true;
+                break;
+            }
+        }
+        if (!joined)
+            return call.createErrorReply(QStringLiteral("org.freedesktop.NetworkManager.Device.Error"),
+                                         QStringLiteral("The network refused the connection."));
+        publish();
+        return call.createReply(QVariantList{QVariant::fromValue(QDBusObjectPath(QStringLiteral(
+                                                 "/org/freedesktop/NetworkManager/Settings/99"))),
+                                             QVariant::fromValue(QDBusObjectPath(QStringLiteral(
+                                                 "/org/freedesktop/NetworkManager/ActiveConnection/1")))});
+    };
+    methods[{QString::fromLatin1(kNmDevice), QStringLiteral("org.freedesktop.NetworkManager.Device"),
+             QStringLiteral("Disconnect")}] = [this](const QDBusMessage& call) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_joined = -1;
+            ++m_leaves;
+        }
+        publish();
+        return call.createReply();
+    };
+    m_service->setMethods(std::move(methods));
+}
+
+QList<QByteArray> FakeNetworkManager::joinAttempts() const {
+    std::lock_guard lock(m_mutex);
+    return m_joins;
+}
+
+int FakeNetworkManager::leaves() const {
+    std::lock_guard lock(m_mutex);
+    return m_leaves;
+}
+
+QByteArray FakeNetworkManager::joinedSsid() const {
+    std::lock_guard lock(m_mutex);
+    return m_joined >= 0 ? m_networks[m_joined].ssid : QByteArray();
+}
+
+void FakeNetworkManager::setVisible(const QList<Network>& networks, const QByteArray& joined) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_networks = networks;
+        m_joined = -1;
+        for (int i = 0; i < networks.size(); ++i)
+            if (!joined.isEmpty() && networks[i].ssid == joined) m_joined = i;
+    }
+    publish();
+}
+
+int FakeNetworkManager::secretRequests() const {
+    return m_secretRequests;
 }
 
 } // namespace qv::testing

@@ -2,7 +2,8 @@
 
 // The Wi-Fi set-up tool's application controller (gApp), with the questions the pages and the
 // communication layer ask it: the right-to-left helpers for Arabic (the locale's digits out, ASCII
-// digits in, mirrored control positions) and two small text checks.
+// digits in, mirrored control positions), two small text checks, and the reading of the tool's
+// settings file.
 
 #include <QRect>
 #include <QString>
@@ -13,6 +14,20 @@ class QWidget;
 
 class QueltApp {
 public:
+    // --- the tool's settings file
+
+    // Where the installed settings file QueltQvWifiTool.plist lies (the tool's resources).
+    static QString toolSettingsPath();
+    // Reads the settings file (the installed one for an empty path) into QueltAppContext: the
+    // time-outs, the ping rounds, the log level and prototype mode as whole numbers (a missing key,
+    // or one that is no number, gives 0) and the whole dictionary for the pages. A file that is
+    // missing or no dictionary is logged and read as empty; false then.
+    static bool readToolSettings(const QString& path = QString());
+
+    // Makes this computer leave the Plover's set-up network when it is still on it (the tool ends,
+    // or the user gave up the set-up); any other network is left alone.
+    static void disassociatePloverSetUp();
+
     // --- right-to-left and text helpers
 
     // Whether the program runs in Arabic: its first preferred localisation begins with "ar".

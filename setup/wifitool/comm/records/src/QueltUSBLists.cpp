@@ -31,6 +31,15 @@ const QString QueltUSBEncTypeTKIP = QStringLiteral("TKIP");
 const QString QueltUSBEncTypeAES = QStringLiteral("AES");
 const QString QueltUSBEncTypeAUTO = QStringLiteral("AUTO");
 const QString QueltUSBEncTypeGCMP = QStringLiteral("GCMP");
+const QString Quelt8021X_Kind_TLS = QStringLiteral("TLS");
+const QString Quelt8021X_Kind_TTLS = QStringLiteral("TTLS");
+const QString Quelt8021X_Kind_PEAP = QStringLiteral("PEAP");
+const QString Quelt8021X_Kind_LEAP = QStringLiteral("LEAP");
+const QString Quelt8021X_Kind_FAST = QStringLiteral("FAST");
+const QString Quelt8021X_Kind_MD5 = QStringLiteral("MD5");
+const QString Quelt8021X_Phase2_MSCHAPV2 = QStringLiteral("MSCHAPV2");
+const QString Quelt8021X_Phase2_PAP = QStringLiteral("PAP");
+const QString Quelt8021X_Phase2_CHAP = QStringLiteral("CHAP");
 
 namespace {
 

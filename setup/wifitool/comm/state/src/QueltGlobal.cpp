@@ -74,6 +74,7 @@ void QueltGlobal::resetForTests() {
     theUSBDnsInfo.clear();
     theUSBProxyInfo.clear();
     thePCProxyInfo.clear();
+    theWLANApList.clear();
     theUSBRoamingInfo.clear();
     theUSBConFrequencyInfo.clear();
     theUSBAuthInfo.clear();
@@ -106,6 +107,13 @@ bool QueltFuncVersion::isUnSupportFuncVersion(int index, const QString& name) {
     else if (v >= QLatin1String("02.01") && QueltAppContext::isSupportForRaven(name))
         v = QStringLiteral("01.03");
     return v > QLatin1String(kVersions[index]);
+}
+
+bool QueltFuncVersion::isSupportFuncVersionReal(int index) {
+    if (index < 0 || index > 7) return false;
+    QString v = readVersion();
+    if (v.isNull()) v = QStringLiteral("01.01");
+    return v >= QLatin1String(kVersions[index]);
 }
 
 void QueltFuncVersion::install() {

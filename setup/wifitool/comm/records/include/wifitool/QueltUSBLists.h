@@ -18,6 +18,10 @@ extern const QString QueltUSBSeqTypeOpen, QueltUSBSeqTypeShared, QueltUSBSeqType
     QueltUSBSeqTypeWPA3_E, QueltUSBSeqTypeWPA3_E_192Bit, QueltUSBSeqTypeWPA3MIX_E;
 extern const QString QueltUSBEncTypeNone, QueltUSBEncTypeWEP, QueltUSBEncTypeTKIP, QueltUSBEncTypeAES,
     QueltUSBEncTypeAUTO, QueltUSBEncTypeGCMP;
+// IEEE 802.1X methods and inner methods as the scanner takes them.
+extern const QString Quelt8021X_Kind_TLS, Quelt8021X_Kind_TTLS, Quelt8021X_Kind_PEAP, Quelt8021X_Kind_LEAP,
+    Quelt8021X_Kind_FAST, Quelt8021X_Kind_MD5, Quelt8021X_Phase2_MSCHAPV2, Quelt8021X_Phase2_PAP,
+    Quelt8021X_Phase2_CHAP;
 
 namespace wifitool {
 inline constexpr size_t kApListSize = 1928;         // tag_sys_aplist_st

@@ -1,5 +1,9 @@
 #include "wifitool/QueltAppContext.h"
 
+#include "wifitool/QueltCustomBase.h"
+
+#include <QRegularExpression>
+
 #include <atomic>
 #include <mutex>
 
@@ -19,6 +23,7 @@ std::atomic<int64_t> g_theNetCertificatelistTimeout_s{0};
 std::atomic<int64_t> g_theNetDisConnectTimeout_s{0};
 std::atomic<int64_t> g_theNetSerachTimeout_s{0};
 std::atomic<int64_t> g_theIPWait_s{0};
+std::atomic<int64_t> g_theWpsTimeout_s{0};
 std::atomic<int64_t> g_theTempResultCode{0};
 std::atomic<bool> g_theIsNetConnect{false};
 std::atomic<bool> g_theIsNeedGetDeviceInfo{false};
@@ -28,6 +33,12 @@ std::atomic<int64_t> g_icmp[4] = {0, 0, 0, 0};
 std::atomic<bool> g_icmpResponse{false};
 std::mutex g_hooksMutex;
 QString g_icmpAddress;
+QVariantMap g_plist;
+std::shared_ptr<QueltCustomBase> g_tempCustom;
+std::atomic<bool> g_from8021XInput{false};
+std::atomic<bool> g_netFirstCom{false};
+std::atomic<int64_t> g_protoWifiPcMode{0};
+QString g_certFilePath, g_certPassword, g_pcHostId, g_pcHostIdAdd, g_ploverSsid;
 std::function<bool(int)> g_funcVersionTest;
 std::function<QString()> g_deviceNameSource;
 
@@ -190,6 +201,24 @@ void QueltAppContext::setTheIPWait_s(int64_t value) {
     g_theIPWait_s.store(value);
 }
 
+int64_t QueltAppContext::theWpsTimeout_s() {
+    return g_theWpsTimeout_s.load();
+}
+
+void QueltAppContext::setTheWpsTimeout_s(int64_t value) {
+    g_theWpsTimeout_s.store(value);
+}
+
+QVariantMap QueltAppContext::thePList() {
+    std::lock_guard<std::mutex> lock(g_hooksMutex);
+    return g_plist;
+}
+
+void QueltAppContext::setThePList(const QVariantMap& plist) {
+    std::lock_guard<std::mutex> lock(g_hooksMutex);
+    g_plist = plist;
+}
+
 int64_t QueltAppContext::theTempResultCode() {
     return g_theTempResultCode.load();
 }
@@ -271,6 +300,88 @@ void QueltAppContext::setTheIsGetICMPresponse(bool on) {
     g_icmpResponse = on;
 }
 
+std::shared_ptr<QueltCustomBase> QueltAppContext::theTempCustomBase() {
+    std::lock_guard<std::mutex> lock(g_hooksMutex);
+    return g_tempCustom;
+}
+
+void QueltAppContext::setTheTempCustomBase(std::shared_ptr<QueltCustomBase> custom) {
+    std::lock_guard<std::mutex> lock(g_hooksMutex);
+    g_tempCustom = std::move(custom);
+}
+
+bool QueltAppContext::theIsFrom8021XInput() {
+    return g_from8021XInput.load();
+}
+
+void QueltAppContext::setTheIsFrom8021XInput(bool on) {
+    g_from8021XInput.store(on);
+}
+
+bool QueltAppContext::theIsNetFirstCom() {
+    return g_netFirstCom.load();
+}
+
+void QueltAppContext::setTheIsNetFirstCom(bool on) {
+    g_netFirstCom.store(on);
+}
+
+QString QueltAppContext::theCertFilePath() {
+    std::lock_guard<std::mutex> lock(g_hooksMutex);
+    return g_certFilePath;
+}
+
+void QueltAppContext::setTheCertFilePath(const QString& path) {
+    std::lock_guard<std::mutex> lock(g_hooksMutex);
+    g_certFilePath = path;
+}
+
+QString QueltAppContext::theCertPassword() {
+    std::lock_guard<std::mutex> lock(g_hooksMutex);
+    return g_certPassword;
+}
+
+void QueltAppContext::setTheCertPassword(const QString& password) {
+    std::lock_guard<std::mutex> lock(g_hooksMutex);
+    g_certPassword = password;
+}
+
+QString QueltAppContext::thePCHostID() {
+    std::lock_guard<std::mutex> lock(g_hooksMutex);
+    return g_pcHostId;
+}
+
+QString QueltAppContext::thePCHostID_Add() {
+    std::lock_guard<std::mutex> lock(g_hooksMutex);
+    return g_pcHostIdAdd;
+}
+
+void QueltAppContext::setThePCHostID(const QString& hostId, const QString& additional) {
+    // Each part is kept only as 16 hexadecimal digits.
+    static const QRegularExpression form(QStringLiteral("^[0-9A-Fa-f]{16}$"));
+    std::lock_guard<std::mutex> lock(g_hooksMutex);
+    g_pcHostId = form.match(hostId).hasMatch() ? hostId : QString();
+    g_pcHostIdAdd = form.match(additional).hasMatch() ? additional : QString();
+}
+
+QString QueltAppContext::gStrPloverSSID() {
+    std::lock_guard<std::mutex> lock(g_hooksMutex);
+    return g_ploverSsid;
+}
+
+void QueltAppContext::setGStrPloverSSID(const QString& ssid) {
+    std::lock_guard<std::mutex> lock(g_hooksMutex);
+    g_ploverSsid = ssid;
+}
+
+int64_t QueltAppContext::theProto_WifiPcMode() {
+    return g_protoWifiPcMode.load();
+}
+
+void QueltAppContext::setTheProto_WifiPcMode(int64_t value) {
+    g_protoWifiPcMode.store(value);
+}
+
 void QueltAppContext::reset() {
     g_logLevel.store(0);
     g_protoType.store(false);
@@ -286,6 +397,7 @@ void QueltAppContext::reset() {
     g_theNetDisConnectTimeout_s.store(0);
     g_theNetSerachTimeout_s.store(0);
     g_theIPWait_s.store(0);
+    g_theWpsTimeout_s.store(0);
     g_theTempResultCode.store(0);
     g_theIsNetConnect.store(false);
     g_theIsNeedGetDeviceInfo.store(false);
@@ -294,8 +406,18 @@ void QueltAppContext::reset() {
     for (auto& v : g_icmp)
         v = 0;
     g_icmpResponse = false;
+    g_from8021XInput = false;
+    g_netFirstCom = false;
+    g_protoWifiPcMode = 0;
     std::lock_guard<std::mutex> lock(g_hooksMutex);
     g_icmpAddress.clear();
+    g_plist.clear();
+    g_tempCustom.reset();
+    g_certFilePath.clear();
+    g_certPassword.clear();
+    g_pcHostId = QString();
+    g_pcHostIdAdd = QString();
+    g_ploverSsid = QString();
     g_funcVersionTest = nullptr;
     g_deviceNameSource = nullptr;
 }

@@ -10,6 +10,7 @@
 #include "wifitool/QueltUSBApRecords.h"
 #include "wifitool/QueltUSBLists.h"
 #include "wifitool/QueltUSBScannerInfo.h"
+#include "wifitool/QueltWLANApInfoList.h"
 #include "wifitool/ScannerIFCommon.h"
 
 #include <QString>
@@ -95,6 +96,8 @@ public:
     Record<QString> theScannerSerialNoForSearch;
     // The scanner change watch's device name: the USB scanner's name at its last possession.
     Record<QString> theOrgDeviceName;
+    // The access-point table of the Wi-Fi page, built after the prepare step.
+    Record<QueltWLANApInfoList> theWLANApList;
 
     // Created with the object and kept for the whole run.
     QueltWLANSettingInfo theWlanSetting;
@@ -119,6 +122,9 @@ class QueltFuncVersion {
 public:
     static bool isSupportFuncVersion(int index, const QString& deviceName);
     static bool isUnSupportFuncVersion(int index, const QString& deviceName);
+    // The functional version as the scanner reports it, without the exceptions of its models
+    // ("01.01" when none was read).
+    static bool isSupportFuncVersionReal(int index);
     // Makes QueltAppContext's test read the global state with the wizard's scanner name.
     static void install();
 };

@@ -7,9 +7,13 @@
 // functional-version test fails.
 
 #include <QString>
+#include <QVariantMap>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+
+class QueltCustomBase;
 
 class QueltAppContext {
 public:
@@ -76,6 +80,12 @@ public:
     static void setTheNetSerachTimeout_s(int64_t value);
     static int64_t theIPWait_s();
     static void setTheIPWait_s(int64_t value);
+    // How long a WPS registration may take.
+    static int64_t theWpsTimeout_s();
+    static void setTheWpsTimeout_s(int64_t value);
+    // The whole settings file, for the keys the pages read themselves (empty until it is read).
+    static QVariantMap thePList();
+    static void setThePList(const QVariantMap& plist);
     // The device-check code the start loop showed last (0: none).
     static int64_t theTempResultCode();
     static void setTheTempResultCode(int64_t value);
@@ -103,6 +113,38 @@ public:
     static void setIcmpRounds(int64_t count1, int64_t interval1, int64_t count2, int64_t interval2);
     static bool theIsGetICMPresponse();
     static void setTheIsGetICMPresponse(bool on);
+
+    // --- what the pages hand to the operation that runs
+
+    // The own object of the page whose operation runs (none until a page sets one).
+    static std::shared_ptr<QueltCustomBase> theTempCustomBase();
+    static void setTheTempCustomBase(std::shared_ptr<QueltCustomBase> custom);
+    // The IEEE 802.1X input sheet started the access-point setting; the setting clears it.
+    static bool theIsFrom8021XInput();
+    static void setTheIsFrom8021XInput(bool on);
+    // A Wi-Fi setting was sent during this visit of a page; the pages clear it when they open.
+    static bool theIsNetFirstCom();
+    static void setTheIsNetFirstCom(bool on);
+
+    // The certificate file the certificate pages chose, and its password (kept in memory only).
+    static QString theCertFilePath();
+    static void setTheCertFilePath(const QString& path);
+    static QString theCertPassword();
+    static void setTheCertPassword(const QString& password);
+    // This computer's host identifier and its additional part, 16 hexadecimal digits each (null
+    // when the wizard's settings hold none; a part of another form is not kept).
+    static QString thePCHostID();
+    static QString thePCHostID_Add();
+    static void setThePCHostID(const QString& hostId, const QString& additional);
+
+    // The name of the Plover's set-up network this computer joined last (null: none), so that it
+    // can leave it again.
+    static QString gStrPloverSSID();
+    static void setGStrPloverSSID(const QString& ssid);
+
+    // Prototype mode: the registration mode a replaced host id left (2), set back to 1 by a restore.
+    static int64_t theProto_WifiPcMode();
+    static void setTheProto_WifiPcMode(int64_t value);
 
     // Restores the start-up state (tests).
     static void reset();
