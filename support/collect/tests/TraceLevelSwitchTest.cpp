@@ -1,5 +1,7 @@
 // The log-level switch run as a program with a machine data folder of the test's own: the codes it
 // prints and exits with, and the settings file it leaves, read with plistutil.
+#include "qv/testing/ProgramBounds.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -9,10 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-int slowdown() {
-    return std::max(1, qEnvironmentVariableIntValue("QV_CHECKER_SLOWDOWN"));
-}
 
 class TraceLevelSwitch : public ::testing::Test {
 protected:
@@ -27,7 +25,7 @@ protected:
         env.insert("XDG_DATA_DIRS", scratch_.path() + "/machine");
         p.setProcessEnvironment(env);
         p.start(QV_TRACE_LEVEL_SWITCH, arguments);
-        const int bound = 30000 * slowdown();
+        const int bound = qv::testing::programBoundMs(30000);
         EXPECT_TRUE(p.waitForFinished(bound)) << "the switch did not end within " << bound << " ms";
         const int code = p.exitCode() > 127 ? p.exitCode() - 256 : p.exitCode();
         return {QString::fromUtf8(p.readAllStandardOutput()), code};
@@ -36,7 +34,7 @@ protected:
     QString xml() {
         QProcess p;
         p.start("plistutil", {"-i", file_, "-f", "xml", "-o", "-"});
-        EXPECT_TRUE(p.waitForFinished(30000 * slowdown())) << "plistutil did not end";
+        EXPECT_TRUE(p.waitForFinished(qv::testing::programBoundMs(30000))) << "plistutil did not end";
         return QString::fromUtf8(p.readAllStandardOutput()).simplified().remove(' ');
     }
     void seed(const QByteArray& xmlText) {

@@ -2,6 +2,7 @@
 // store lock test against a real other process, and half-width Japanese.
 #include "convert/legacy/cards/NMCommon.h"
 #include "convert/legacy/receipt/QVRCommon.h"
+#include "qv/testing/ProgramBounds.h"
 
 #include "qv/testing/TestEnv.h"
 
@@ -15,11 +16,6 @@
 using namespace qv::convert::cards;
 
 namespace {
-
-int slowdown() {
-    const int f = qEnvironmentVariableIntValue("QV_CHECKER_SLOWDOWN");
-    return f > 1 ? f : 1;
-}
 
 QString tempDir() {
     return QString::fromStdString(qv::testing::makeTempDir("nmcommon"));
@@ -157,11 +153,13 @@ TEST_F(NMCommon, ALockHeldByAnotherProcess) {
     EXPECT_FALSE(NMCheckDBFileLocked(lock)); // the test lock was released
     QProcess holder;
     holder.start("flock", {"-x", lock, "-c", "echo held; exec cat"});
-    ASSERT_TRUE(holder.waitForStarted(30000 * slowdown()));
-    ASSERT_TRUE(holder.waitForReadyRead(30000 * slowdown())) << "flock did not report holding the lock";
+    ASSERT_TRUE(holder.waitForStarted(qv::testing::programBoundMs(30000)));
+    ASSERT_TRUE(holder.waitForReadyRead(qv::testing::programBoundMs(30000)))
+        << "flock did not report holding the lock";
     EXPECT_TRUE(NMCheckDBFileLocked(lock));
     holder.closeWriteChannel();
-    ASSERT_TRUE(holder.waitForFinished(30000 * slowdown())) << "flock did not end when its input closed";
+    ASSERT_TRUE(holder.waitForFinished(qv::testing::programBoundMs(30000)))
+        << "flock did not end when its input closed";
     EXPECT_FALSE(NMCheckDBFileLocked(lock));
 }
 

@@ -8,6 +8,7 @@
 #include "convert/legacy/cards/NMMessage.h"
 #include "convert/legacy/cards/NMNetDBLockController.h"
 #include "convert/legacy/receipt/QVRCommon.h"
+#include "qv/testing/ProgramBounds.h"
 
 #include "QVDispatch/SerialQueue.h"
 #include "qv/appkit/AppKit.h"
@@ -40,11 +41,6 @@ QApplication& app() {
     static char* argv[] = {name, nullptr};
     static QApplication* instance = new QApplication(argc, argv);
     return *instance;
-}
-
-int slowdown() {
-    const int f = qEnvironmentVariableIntValue("QV_CHECKER_SLOWDOWN");
-    return f > 1 ? f : 1;
 }
 
 QString sqlite(const QString& db, const QString& sql) {
@@ -106,7 +102,7 @@ protected:
         qv::convert::receipt::setFreeBytesOverrideForTests(std::nullopt);
         if (holder.state() != QProcess::NotRunning) {
             holder.closeWriteChannel();
-            holder.waitForFinished(30000 * slowdown());
+            holder.waitForFinished(qv::testing::programBoundMs(30000));
         }
     }
     // Makes a store and a copy of it to compare with.
@@ -150,7 +146,7 @@ protected:
         QTimer bound;
         bound.setSingleShot(true);
         QObject::connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
-        bound.start(120000 * slowdown());
+        bound.start(qv::testing::programBoundMs(120000));
         if (!finished) loop.exec();
         idle.stop();
         EXPECT_TRUE(finished) << "the entry did not end within the bound";
@@ -307,8 +303,9 @@ TEST_F(CardController, AStoreLockedByAnotherProcess) {
     const QString lock = folder + "/.NMLock.nmlk";
     QFile(lock).open(QIODevice::WriteOnly);
     holder.start("flock", {"-x", lock, "-c", "echo held; exec cat"});
-    ASSERT_TRUE(holder.waitForStarted(30000 * slowdown()));
-    ASSERT_TRUE(holder.waitForReadyRead(30000 * slowdown())) << "flock did not report holding the lock";
+    ASSERT_TRUE(holder.waitForStarted(qv::testing::programBoundMs(30000)));
+    ASSERT_TRUE(holder.waitForReadyRead(qv::testing::programBoundMs(30000)))
+        << "flock did not report holding the lock";
     const Outcome out = run(folder);
     EXPECT_FALSE(out.result);
     EXPECT_EQ(alertKeys(), QStringList{"IDS_MSG_ERR_0017"});

@@ -3,6 +3,7 @@
 // card. Skipped without Xvfb.
 #include "convert/legacy/cards/NMDatabaseController.h"
 #include "convert/legacy/cards/NMMessage.h"
+#include "qv/testing/ProgramBounds.h"
 
 #include "QVDispatch/SerialQueue.h"
 #include "qv/appkit/AppKit.h"
@@ -27,11 +28,6 @@
 using namespace qv::convert::cards;
 
 namespace {
-
-int slowdown() {
-    const int f = qEnvironmentVariableIntValue("QV_CHECKER_SLOWDOWN");
-    return f > 1 ? f : 1;
-}
 
 TEST(CardProgressOnScreen, ACancelStopsTheUpgradeBeforeTheNextCard) {
     if (!qv::testing::VirtualDisplay::shared().ok())
@@ -84,7 +80,7 @@ TEST(CardProgressOnScreen, ACancelStopsTheUpgradeBeforeTheNextCard) {
     QTimer bound;
     bound.setSingleShot(true);
     QObject::connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
-    bound.start(120000 * slowdown());
+    bound.start(qv::testing::programBoundMs(120000));
     if (!finished) loop.exec();
     EXPECT_TRUE(finished) << "the upgrade did not end within the bound";
     if (!finished) answered.release(2);

@@ -4,6 +4,7 @@
 #include "convert/legacy/receipt/QVRCommon.h"
 #include "convert/legacy/receipt/QVRDBManager.h"
 #include "convert/legacy/receipt/QVRDatabaseController.h"
+#include "qv/testing/ProgramBounds.h"
 
 #include "QVDispatch/SerialQueue.h"
 #include "qv/appkit/AppKit.h"
@@ -34,11 +35,6 @@ QApplication& app() {
     static char* argv[] = {name, nullptr};
     static QApplication* instance = new QApplication(argc, argv);
     return *instance;
-}
-
-int slowdown() {
-    const int f = qEnvironmentVariableIntValue("QV_CHECKER_SLOWDOWN");
-    return f > 1 ? f : 1;
 }
 
 QString sqlite(const QString& db, const QString& sql) {
@@ -120,7 +116,7 @@ protected:
         QTimer bound;
         bound.setSingleShot(true);
         QObject::connect(&bound, &QTimer::timeout, &loop, [&] { loop.quit(); });
-        bound.start(120000 * slowdown());
+        bound.start(qv::testing::programBoundMs(120000));
         loop.exec();
         EXPECT_TRUE(finished) << "the entry did not return within the bound";
         if (!finished) answered.release(8);
