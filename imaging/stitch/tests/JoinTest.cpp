@@ -3,6 +3,7 @@
 // do not continue each other are refused with the caller's buffer untouched.
 #include <qv/sheetjoin/Sheetjoin.h>
 
+#include "StraightHalves.h"
 #include "qv/pagegen/SheetHalves.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,6 @@
 
 using qv::pagegen::HalvesCase;
 using qv::pagegen::SheetHalves;
-using qv::pagegen::SheetHalvesLayout;
 
 namespace {
 
@@ -26,20 +26,6 @@ uint32_t status(uint64_t code) {
 }
 uint32_t detail(uint64_t code) {
     return static_cast<uint32_t>((code >> 24) & 0xFF);
-}
-
-SheetHalves Halves(HalvesCase order, int dpi, uint32_t seed, bool unrelated = false) {
-    SheetHalvesLayout l;
-    l.dpi = dpi;
-    l.order = order;
-    l.seed = seed;
-    l.unrelated = unrelated;
-    // The halves as a scanner that straightens and crops its pages hands them over.
-    l.maxSkewDeg = 0;
-    std::string error;
-    std::optional<SheetHalves> h = qv::pagegen::renderSheetHalves(l, &error);
-    EXPECT_TRUE(h) << error;
-    return h ? *h : SheetHalves{};
 }
 
 struct Joined {

@@ -2,6 +2,7 @@
 // on the left and which is turned.
 #include <qv/sheetjoin/Sheetjoin.h>
 
+#include "StraightHalves.h"
 #include "qv/pagegen/SheetHalves.h"
 
 #include <gtest/gtest.h>
@@ -14,23 +15,8 @@
 
 using qv::pagegen::HalvesCase;
 using qv::pagegen::SheetHalves;
-using qv::pagegen::SheetHalvesLayout;
 
 namespace {
-
-SheetHalves Halves(HalvesCase order, int dpi, uint32_t seed, bool unrelated = false) {
-    SheetHalvesLayout l;
-    l.dpi = dpi;
-    l.order = order;
-    l.seed = seed;
-    l.unrelated = unrelated;
-    // The halves as a scanner that straightens and crops its pages hands them over.
-    l.maxSkewDeg = 0;
-    std::string error;
-    std::optional<SheetHalves> h = qv::pagegen::renderSheetHalves(l, &error);
-    EXPECT_TRUE(h) << error;
-    return h ? *h : SheetHalves{};
-}
 
 class PairSearch : public testing::Test {
 protected:

@@ -78,6 +78,17 @@ void showMessage(int number, std::function<void()> skip) {
     });
 }
 
+// Runs `sql` on the open database; a failure is logged and answered as locked by another program.
+void execOnOpenDB(sqlite3* db, const QString& sql, int* code) {
+    char* message = nullptr;
+    sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message);
+    if (message) {
+        NMNSLog("sqlite3_exec error! SQL:[%s] error:[%s]", sql.toUtf8().constData(), message);
+        sqlite3_free(message);
+        if (code) *code = NMLockedByOther;
+    }
+}
+
 } // namespace
 
 // ---- Construction and accessors -------------------------------------------------------------
@@ -223,13 +234,7 @@ void NMDatabaseController::executeUpdate(const QString& sql, int* code) {
         if (code) *code = opened;
         return;
     }
-    char* message = nullptr;
-    sqlite3_exec(_sqlite3DB, sql.toUtf8().constData(), nullptr, nullptr, &message);
-    if (message) {
-        NMNSLog("sqlite3_exec error! SQL:[%s] error:[%s]", sql.toUtf8().constData(), message);
-        sqlite3_free(message);
-        if (code) *code = NMLockedByOther;
-    }
+    execOnOpenDB(_sqlite3DB, sql, code);
 }
 
 void NMDatabaseController::executeUpdateWithDBPath(const QString& file, const QString& sql, int* code) {
@@ -242,13 +247,7 @@ void NMDatabaseController::executeUpdateWithDBPath(const QString& file, const QS
         if (code) *code = opened;
         return;
     }
-    char* message = nullptr;
-    sqlite3_exec(_sqlite3DB, sql.toUtf8().constData(), nullptr, nullptr, &message);
-    if (message) {
-        NMNSLog("sqlite3_exec error! SQL:[%s] error:[%s]", sql.toUtf8().constData(), message);
-        sqlite3_free(message);
-        if (code) *code = NMLockedByOther;
-    }
+    execOnOpenDB(_sqlite3DB, sql, code);
 }
 
 // ---- Layout -----------------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include <optional>
 #include <semaphore>
 #include <thread>
 
@@ -40,8 +41,8 @@ QString buttonTitle(const char* key) {
     return NMgetLocalString(QString::fromLatin1(key)).value_or(QString::fromLatin1(key));
 }
 
-// The default button's title of each variant, by code.
-QString defaultTitle(int code, Variant variant) {
+// The title of a button that is the same in every variant and place; nothing for the others.
+std::optional<QString> fixedTitle(int code) {
     switch (code) {
     case NMButtonOK:
         return buttonTitle("IDS_BUTTON_MSG_OK");
@@ -51,6 +52,15 @@ QString defaultTitle(int code, Variant variant) {
         return buttonTitle("IDS_BUTTON_MSG_YES");
     case NMButtonNo:
         return buttonTitle("IDS_BUTTON_MSG_NO");
+    default:
+        return std::nullopt;
+    }
+}
+
+// The default button's title of each variant, by code.
+QString defaultTitle(int code, Variant variant) {
+    if (const auto fixed = fixedTitle(code)) return *fixed;
+    switch (code) {
     case NMButtonRetry:
         return buttonTitle(variant == Variant::AlertSheet ? "IDS_BUTTON_MSG_OK" : "IDS_BUTTON_MSG_RETRY");
     case NMButtonRead:
@@ -63,15 +73,8 @@ QString defaultTitle(int code, Variant variant) {
 }
 
 QString alternateTitle(int code, Variant variant) {
+    if (const auto fixed = fixedTitle(code)) return *fixed;
     switch (code) {
-    case NMButtonOK:
-        return buttonTitle("IDS_BUTTON_MSG_OK");
-    case NMButtonCancel:
-        return buttonTitle("IDS_BUTTON_MSG_CANCEL");
-    case NMButtonYes:
-        return buttonTitle("IDS_BUTTON_MSG_YES");
-    case NMButtonNo:
-        return buttonTitle("IDS_BUTTON_MSG_NO");
     case NMButtonRetry:
         return buttonTitle(variant == Variant::AlertSheet ? "IDS_BUTTON_MSG_CANCEL" : "IDS_BUTTON_MSG_RETRY");
     default:

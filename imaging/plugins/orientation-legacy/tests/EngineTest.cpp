@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,6 +49,17 @@ protected:
     static inline int32_t (*fini_)() = nullptr;
 };
 
+// A generated text page of 1200 by 1600 pixels at 200 dpi, 10 pt text.
+std::optional<qv::pagegen::Page> TextPage(uint32_t seed) {
+    qv::pagegen::PageLayout layout;
+    layout.dpi = 200;
+    layout.widthPx = 1200;
+    layout.heightPx = 1600;
+    layout.fontPt = 10;
+    layout.seed = seed;
+    return qv::pagegen::render(layout);
+}
+
 ZarnImageInfo Grey(std::vector<uint8_t>& pixels, int w, int h) {
     ZarnImageInfo info{};
     info.infoSize = sizeof info;
@@ -82,13 +94,7 @@ namespace {
 // they get alone.
 TEST_F(Engine, TwoDetectionsAtOnce) {
     ASSERT_EQ(init_(), 0);
-    qv::pagegen::PageLayout layout;
-    layout.dpi = 200;
-    layout.widthPx = 1200;
-    layout.heightPx = 1600;
-    layout.fontPt = 10;
-    layout.seed = 5;
-    const auto text = qv::pagegen::render(layout);
+    const auto text = TextPage(5);
     ASSERT_TRUE(text);
     const int sizes[2][2] = {{400, 300}, {text->width, text->height}};
     std::vector<uint8_t> pages[2] = {std::vector<uint8_t>(size_t(400) * 300, 255), text->grey};
@@ -183,13 +189,7 @@ namespace {
 // Rows longer than the page is wide give the answer of the same page without padding.
 TEST_F(Engine, PaddedRowsGiveTheSameAnswer) {
     ASSERT_EQ(init_(), 0);
-    qv::pagegen::PageLayout layout;
-    layout.dpi = 200;
-    layout.widthPx = 1200;
-    layout.heightPx = 1600;
-    layout.fontPt = 10;
-    layout.seed = 21;
-    const auto page = qv::pagegen::render(layout);
+    const auto page = TextPage(21);
     ASSERT_TRUE(page);
     const qv::pagegen::Page turned = Turned(*page, 1);
     const int rowBytes = turned.width + 37;
