@@ -61,20 +61,6 @@ Stat Summary(std::vector<double> v) {
     return qv::bench::percentilesOf(std::move(v));
 }
 
-qv::pagegen::Page Turned(const qv::pagegen::Page& page, int quarters) {
-    qv::pagegen::Page p = page;
-    for (int q = 0; q < quarters; ++q) {
-        std::vector<uint8_t> out(p.grey.size());
-        const int w = p.width, h = p.height;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                out[size_t(x) * size_t(h) + size_t(h - 1 - y)] = p.grey[size_t(y) * size_t(w) + size_t(x)];
-        p.grey.swap(out);
-        std::swap(p.width, p.height);
-    }
-    return p;
-}
-
 struct Kind {
     const char* name;
     qv::pagegen::Script script;
@@ -265,7 +251,7 @@ int PageBench(const std::string& libDir, int pageCount, int reps) {
             return 1;
         }
         for (int q = 0; q < 4; ++q)
-            pages.push_back({n % kKindCount, q, Turned(*page, q)});
+            pages.push_back({n % kKindCount, q, qv::pagegen::turnedPixels(*page, q)});
     }
 
     std::vector<double> oursWall, oursCpu, theirsWall, theirsCpu, earlierWall, earlierCpu;

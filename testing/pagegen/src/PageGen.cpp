@@ -548,4 +548,18 @@ Page onBacking(const Page& page, int marginPx, int backingGrey, uint32_t seed) {
     return out;
 }
 
+Page turnedPixels(const Page& page, int quarters) {
+    Page p = page;
+    for (int q = 0; q < ((quarters % 4) + 4) % 4; ++q) {
+        std::vector<uint8_t> out(p.grey.size());
+        const int w = p.width, h = p.height;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                out[size_t(x) * size_t(h) + size_t(h - 1 - y)] = p.grey[size_t(y) * size_t(w) + size_t(x)];
+        p.grey.swap(out);
+        std::swap(p.width, p.height);
+    }
+    return p;
+}
+
 } // namespace qv::pagegen

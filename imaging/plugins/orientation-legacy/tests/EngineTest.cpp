@@ -127,21 +127,6 @@ TEST_F(Engine, TwoDetectionsAtOnce) {
 
 namespace {
 
-// The page turned clockwise by `quarters` quarter turns.
-qv::pagegen::Page Turned(const qv::pagegen::Page& page, int quarters) {
-    qv::pagegen::Page p = page;
-    for (int q = 0; q < quarters; ++q) {
-        std::vector<uint8_t> out(p.grey.size());
-        const int w = p.width, h = p.height;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                out[size_t(x) * size_t(h) + size_t(h - 1 - y)] = p.grey[size_t(y) * size_t(w) + size_t(x)];
-        p.grey.swap(out);
-        std::swap(p.width, p.height);
-    }
-    return p;
-}
-
 // A generated page in its four turns: the detection says how far to turn it back.
 TEST_F(Engine, AGeneratedPageIsTurnedBackUpright) {
     ASSERT_EQ(init_(), 0);
@@ -171,7 +156,7 @@ TEST_F(Engine, AGeneratedPageIsTurnedBackUpright) {
                 v = uint8_t(255 - v);
         for (int quarters = 0; quarters < 4; ++quarters) {
             SCOPED_TRACE(testing::Message() << kind.what << ", turned " << quarters);
-            qv::pagegen::Page turned = Turned(*page, quarters);
+            qv::pagegen::Page turned = qv::pagegen::turnedPixels(*page, quarters);
             ZarnImageInfo info = Grey(turned.grey, turned.width, turned.height);
             info.resolution = kind.dpi;
             int32_t direction = 7, script = 7;
@@ -191,7 +176,7 @@ TEST_F(Engine, PaddedRowsGiveTheSameAnswer) {
     ASSERT_EQ(init_(), 0);
     const auto page = TextPage(21);
     ASSERT_TRUE(page);
-    const qv::pagegen::Page turned = Turned(*page, 1);
+    const qv::pagegen::Page turned = qv::pagegen::turnedPixels(*page, 1);
     const int rowBytes = turned.width + 37;
     std::vector<uint8_t> padded(size_t(rowBytes) * size_t(turned.height), 0);
     for (int y = 0; y < turned.height; ++y)
@@ -236,7 +221,7 @@ TEST_F(Engine, QualityOnGeneratedPages) {
                 ASSERT_TRUE(page);
                 int kindRight = 0;
                 for (int quarters = 0; quarters < 4; ++quarters) {
-                    qv::pagegen::Page turned = Turned(*page, quarters);
+                    qv::pagegen::Page turned = qv::pagegen::turnedPixels(*page, quarters);
                     ZarnImageInfo info = Grey(turned.grey, turned.width, turned.height);
                     info.resolution = dpi;
                     int32_t direction = 7, script = 7;

@@ -16,21 +16,6 @@
 
 namespace {
 
-// The page turned `quarters` quarter turns clockwise.
-qv::pagegen::Page Turned(const qv::pagegen::Page& page, int quarters) {
-    qv::pagegen::Page p = page;
-    for (int q = 0; q < quarters; ++q) {
-        std::vector<uint8_t> out(p.grey.size());
-        const int w = p.width, h = p.height;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                out[size_t(x) * size_t(h) + size_t(h - 1 - y)] = p.grey[size_t(y) * size_t(w) + size_t(x)];
-        p.grey.swap(out);
-        std::swap(p.width, p.height);
-    }
-    return p;
-}
-
 class Models : public testing::Test {
 protected:
     void SetUp() override {
@@ -87,7 +72,7 @@ TEST_F(Models, RenderedPagesOfEveryScriptInFourTurnsGiveTheirDirectionAndScript)
         const auto page = qv::pagegen::render(layout, &error);
         ASSERT_TRUE(page) << error;
         for (int quarters = 0; quarters < 4; ++quarters) {
-            qv::pagegen::Page turned = Turned(*page, quarters);
+            qv::pagegen::Page turned = qv::pagegen::turnedPixels(*page, quarters);
             KELVAIMG image{turned.grey.data(),
                            8,
                            0,

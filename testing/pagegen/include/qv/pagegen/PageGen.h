@@ -88,6 +88,10 @@ struct Page {
 
 std::string defaultFont(Script script);
 
+// The page's pixels turned clockwise by `quarters` quarter turns (width and height exchanged for an odd
+// count); its line truth stays that of the page as rendered.
+Page turnedPixels(const Page& page, int quarters);
+
 // The phrases of running Japanese text in the catalogues (*.mo) of `catalogueFolder`, in the order of
 // the files' names: each run of at least six Japanese characters, kana among them, once. Our own
 // sentences when the folder holds none.
