@@ -5,6 +5,7 @@
 
 #include <QvSvcImgFrmwk/QvSvcImgFrmwk.h>
 #include <qv/Paths.h>
+#include <qv/layout/Engine.h>
 #include <qv/plist/Plist.h>
 
 #include <dlfcn.h>
@@ -321,6 +322,9 @@ uint32_t QvSvcImgFrmwkInit(QVSVC_IMAGE_GLOBAL_PARAMS* params, int32_t stitchingR
     if (global.pABBYY == nullptr) global.pABBYY = kEmpty;
     if (global.pANALYSIS == nullptr) global.pANALYSIS = kEmpty;
 
+    // The direction engines enlarge grey areas of low-resolution pages with the framework's own
+    // two-times scaling.
+    qv::layout::engine::setGreyDoubler(&qvfw::Kelva_gray_scale);
     g_pIPPDylib = LoadIPPLib();
     s.gammaOwned = 0;
     if (qvfw::LoadGammaLUTsForEScan() != 0) return Fail(kQvSvcErrMemFull, "LoadGammaLUTsForEScan Memfull");
