@@ -1602,14 +1602,15 @@ void Page::photoSteps() {
     // The faces of one side, and the turn that sets them upright: with the automatic rotation setting
     // it becomes the side's direction, otherwise the photo orientation the correction is given.
     auto detect = [&](Side& s, const char* begin, const char* end, const char* failed) {
+        WriteIMGLogToFile("%s\n", begin);
         PhotoUpright* detector = PhotoDetector();
         if (detector == nullptr) {
+            WriteIMGLogToFile("%s\n", end);
             QVFW_LOG(kFn, uint32_t(-1), failed);
             return false;
         }
         KELVAIMG view{};
         QVIMG2KELVAIMG(s.image, s.desc, &view);
-        WriteIMGLogToFile("%s\n", begin);
         ORIENTATION_WITH_FACE_DETECTION r{-1};
         ResultBoundingBox best{};
         s.faces.clear();

@@ -132,6 +132,7 @@ TEST_F(PhotoSteps, WithoutThePhotoLibraryNothingIsSearchedOrCorrected) {
     run();
     EXPECT_TRUE(console.contains("ExecuteDetection_F() Failed."));
     const std::string text = log();
+    EXPECT_NE(text.find("ExecuteDetection_F end"), std::string::npos) << text;
     EXPECT_EQ(text.find("ExecuteDetection_B begin"), std::string::npos);
     EXPECT_NE(text.find("ExecuteCorrection is failed. Correction Result: -0001, "), std::string::npos)
         << text;
