@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -72,7 +73,8 @@ protected:
         qvfw::state().photoEntries[0] = reinterpret_cast<void*>(&GetPhotoUpright);
         qvfw::state().photoEntries[2] = reinterpret_cast<void*>(&GetCPhotoCorrection);
     }
-    void run() {
+    // Runs a sheet of two prints; the front's pixels into *front when asked.
+    void run(std::vector<uint8_t>* front = nullptr) {
         QVIMG* f = Print();
         QVIMG* b = Print();
         QvImgInfoEx* face = nullptr;
@@ -80,7 +82,9 @@ protected:
         ASSERT_EQ(QvSvcDoOnePageImageProcess(f, qvfwtest::DescFor(f, 300), b, qvfwtest::DescFor(b, 300),
                                              &face, &back, kQvPageFront, nullptr, &params_),
                   0u);
-        ASSERT_TRUE(face != nullptr && back != nullptr);
+        ASSERT_TRUE(face != nullptr && back != nullptr && face->pImage != nullptr);
+        if (front != nullptr)
+            front->assign(face->pImage->pData, face->pImage->pData + size_t(face->pImage->nSize));
         for (QvImgInfoEx* side : {face, back}) {
             ASSERT_NE(side->pImgProcRes, nullptr);
             // No date is read: the library has no date analyser.
@@ -109,7 +113,8 @@ TEST_F(PhotoSteps, EachSideIsSearchedForFacesAndTheColourPhotoIsCorrected) {
         params_.stCfgPhoto.ucColorMode = c.colourMode;
         std::remove(logPath().c_str());
         qvfwtest::ConsoleCapture console;
-        run();
+        std::vector<uint8_t> corrected, plain;
+        run(&corrected);
         const std::string text = log();
         size_t at = 0;
         for (const char* line : {"ExecuteDetection_F begin", "ExecuteDetection_F end",
@@ -124,6 +129,11 @@ TEST_F(PhotoSteps, EachSideIsSearchedForFacesAndTheColourPhotoIsCorrected) {
         // red eye has nothing to reject.
         EXPECT_EQ(text.find("ExecuteCorrection is failed"), std::string::npos) << text;
         EXPECT_EQ(text.find("RedEyeReject_"), std::string::npos) << text;
+        // The same sheet without the corrector: only a colour photo comes out otherwise.
+        void* corrector = std::exchange(qvfw::state().photoEntries[2], nullptr);
+        run(&plain);
+        qvfw::state().photoEntries[2] = corrector;
+        EXPECT_EQ(corrected != plain, c.corrected);
     }
 }
 
