@@ -307,13 +307,10 @@ private:
     // Red eye, fading and automatic brightness of a photo, in place; a failure is only logged.
     void correctPhoto(CommonSide& s) {
         std::string notes;
-        int32_t result = -1;
-        if (CPhotoCorrection* corrector = PhotoCorrector()) {
-            KELVAIMG view{};
-            QVIMG2KELVAIMG(s.image, s.desc, &view);
-            result = corrector->CorrectPhoto(&view, a_.automatic != 0, a_.fading != 0, a_.redEye != 0,
-                                             s.photoOrientation, false, &notes, s.faces);
-        }
+        KELVAIMG view{};
+        QVIMG2KELVAIMG(s.image, s.desc, &view);
+        const int32_t result = PhotoCorrect(&view, a_.automatic != 0, a_.fading != 0, a_.redEye != 0,
+                                            s.photoOrientation, &notes, s.faces);
         if (result != 0)
             WriteIMGLogToFile("ExecuteCorrection is failed. Correction Result: %05d, %s\n", result,
                               notes.c_str());

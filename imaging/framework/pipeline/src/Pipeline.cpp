@@ -1603,23 +1603,20 @@ void Page::photoSteps() {
     // it becomes the side's direction, otherwise the photo orientation the correction is given.
     auto detect = [&](Side& s, const char* begin, const char* end, const char* failed) {
         WriteIMGLogToFile("%s\n", begin);
-        PhotoUpright* detector = PhotoDetector();
-        if (detector == nullptr) {
-            WriteIMGLogToFile("%s\n", end);
+        KELVAIMG view{};
+        QVIMG2KELVAIMG(s.image, s.desc, &view);
+        int32_t orientation = -1, code = 0;
+        s.faces.clear();
+        const bool searched = PhotoDetectOrientation(&view, &orientation, s.faces, &code);
+        WriteIMGLogToFile("%s\n", end);
+        if (!searched) {
             QVFW_LOG(kFn, uint32_t(-1), failed);
             return false;
         }
-        KELVAIMG view{};
-        QVIMG2KELVAIMG(s.image, s.desc, &view);
-        ORIENTATION_WITH_FACE_DETECTION r{-1};
-        ResultBoundingBox best{};
-        s.faces.clear();
-        const int32_t code = detector->DetectOrientation(&view, &r, false, s.faces, &best, false);
-        WriteIMGLogToFile("%s\n", end);
         if (code != kPhotoOk) QVFW_LOG(kFn, uint32_t(code), "The face search of the photo failed.");
-        if (r.orientation >= -1 && r.orientation <= 3) {
+        if (orientation >= -1 && orientation <= 3) {
             // The detector's quarter turns counted the other way round.
-            const int32_t turn = r.orientation == 1 ? 3 : r.orientation == 3 ? 1 : r.orientation;
+            const int32_t turn = orientation == 1 ? 3 : orientation == 3 ? 1 : orientation;
             (automatic ? s.direction : s.photo) = turn;
         }
         return true;
