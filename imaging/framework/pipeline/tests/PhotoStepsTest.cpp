@@ -62,6 +62,7 @@ protected:
         qvfw::globalParams().nLogMode = kQvLogModeText;
     }
     void TearDown() override {
+        ::unsetenv(QVSVC_SIDES_AT_ONCE_VARIABLE);
         // The entries are this test's own: the framework's reset must not release the library's objects.
         for (void*& entry : qvfw::state().photoEntries)
             entry = nullptr;
@@ -105,12 +106,14 @@ protected:
 TEST_F(PhotoSteps, EachSideIsSearchedForFacesAndTheColourPhotoIsCorrected) {
     struct Case {
         uint8_t colourMode;
+        bool atOnce;    // the two sides made ready a thread each, as a program may ask
         bool corrected; // the correction works on colour photos only
     };
     bindLibrary();
-    for (const Case& c : {Case{1, true}, Case{3, false}}) {
-        SCOPED_TRACE(int(c.colourMode));
+    for (const Case& c : {Case{1, false, true}, Case{1, true, true}, Case{3, false, false}}) {
+        SCOPED_TRACE(testing::Message() << int(c.colourMode) << (c.atOnce ? " at once" : ""));
         params_.stCfgPhoto.ucColorMode = c.colourMode;
+        if (c.atOnce) ::setenv(QVSVC_SIDES_AT_ONCE_VARIABLE, "2", 1);
         std::remove(logPath().c_str());
         qvfwtest::ConsoleCapture console;
         std::vector<uint8_t> corrected, plain;
@@ -133,6 +136,7 @@ TEST_F(PhotoSteps, EachSideIsSearchedForFacesAndTheColourPhotoIsCorrected) {
         void* corrector = std::exchange(qvfw::state().photoEntries[2], nullptr);
         run(&plain);
         qvfw::state().photoEntries[2] = corrector;
+        ::unsetenv(QVSVC_SIDES_AT_ONCE_VARIABLE);
         EXPECT_EQ(corrected != plain, c.corrected);
     }
 }
