@@ -7,11 +7,13 @@
 
 #include "Crop.h"
 #include "ImageLibs.h"
+#include "PhotoLibrary.h"
 
 #include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <utility>
 
 namespace qvfw {
@@ -302,14 +304,36 @@ private:
         return 0;
     }
 
+    // Red eye, fading and automatic brightness of a photo, in place; a failure is only logged.
+    void correctPhoto(CommonSide& s) {
+        std::string notes;
+        KELVAIMG view{};
+        QVIMG2KELVAIMG(s.image, s.desc, &view);
+        const int32_t result = PhotoCorrect(&view, a_.automatic != 0, a_.fading != 0, a_.redEye != 0,
+                                            s.photoOrientation, &notes, s.faces);
+        if (result != 0)
+            WriteIMGLogToFile("ExecuteCorrection is failed. Correction Result: %05d, %s\n", result,
+                              notes.c_str());
+        if (s.faces == nullptr) return;
+        for (const BoundingBox& face : *s.faces) {
+            const int32_t* l = face.leftEyeReject;
+            const int32_t* r = face.rightEyeReject;
+            if (l[0] != 0)
+                WriteIMGLogToFile("RedEyeReject_LeftEye Result = %d, %d, %d, %d, %d\n", l[0], l[1], l[2],
+                                  l[3], l[4]);
+            if (r[0] != 0)
+                WriteIMGLogToFile("RedEyeReject_RightEye Result = %d, %d, %d, %d, %d\n", r[0], r[1], r[2],
+                                  r[3], r[4]);
+        }
+    }
+
     int32_t colourPath(SideWork& w, int32_t depth) {
         CommonSide& s = w.side;
         const QVSVC_IMAGE_GLOBAL_PARAMS& g = globalParams();
         if (a_.sRGB != 0)
             if (int32_t err = ExtnXferQvImgConvertTosRGB(s.image, s.desc))
                 return fail(err, "ExtnXferQvImgConvertTosRGB failed");
-        if (a_.kind == 3 && s.image->nDepth >= 24)
-            WriteIMGLogToFile("ExecuteCorrection is failed. Correction Result: %05d, %s\n", -1, "");
+        if (a_.kind == 3 && depth == 32) correctPhoto(s);
         const uint8_t unite = a_.params->stCfgCommon.bUniteImage;
         if (a_.kind != 3 && a_.emphasis == 0 && unite != 0 && s.image->nDepth >= 24 &&
             g.pCSNmlGammaLUT != nullptr)

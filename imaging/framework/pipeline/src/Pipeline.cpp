@@ -8,6 +8,7 @@
 #include "CropLib.h"
 #include "ImageLibs.h"
 #include "Neighbours.h"
+#include "PhotoLibrary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -167,9 +168,10 @@ struct Side {
     float skew = 0;
     int32_t resolution = 0;
     int32_t photo = 0;
-    int32_t judged = -1;    // the language of the script the orientation engine saw
-    LangAllSettings lang{}; // the languages this side is read in, from its own script
-    int32_t readIn = 0;     // the first language the final recognition read the side in (0: not read)
+    std::vector<BoundingBox> faces; // found by the photo orientation, read by red-eye correction
+    int32_t judged = -1;            // the language of the script the orientation engine saw
+    LangAllSettings lang{};         // the languages this side is read in, from its own script
+    int32_t readIn = 0;             // the first language the final recognition read the side in (0: not read)
     // The languages of the other script the suite reads (Japanese for a Latin side, English for a CJK
     // one), tried when the side's own reading finds next to no text: the orientation engine's script
     // is a guess on a page of one word or one line.
@@ -1582,18 +1584,50 @@ void Page::photoSteps() {
         if (wrpSetLanguage(1, &jp, 0) != 0)
             QVFW_LOG(kFn, 0, "Initialization failure before date recognition. (wrpSetLanguage()JP Failed.");
         WriteIMGLogToFile("wrpSetLanguage_JP end\n");
-        // Without the photo library's date analyser the dates stay as they are; v-ozav pages have none.
-        if (sw_.escan != 0)
-            for (QcImgProcRes* r : {face_.res, back_.res})
-                r->nYear = r->nMonth = r->nDay = -1;
+        // No date is read yet: the photo library has no date analyser, and v-ozav pages have none.
+        if (sw_.escan == 0 && !PhotoDateAnalyserPresent()) {
+            static std::once_flag told;
+            std::call_once(told, [] {
+                QVFW_LOG(
+                    kFn, 0,
+                    "The photo library has no date analyser, so the dates printed on photos are not read.");
+            });
+        }
+        for (QcImgProcRes* r : {face_.res, back_.res})
+            r->nYear = r->nMonth = r->nDay = -1;
     }
+    face_.photo = back_.photo = 0;
     const bool automatic = config_.bMukihosei == 1 && config_.u8MukihoseiMode == 0;
     if (!automatic && config_.bRedEyeCorrection == 0) return;
-    if (!face_.res->bBlank) {
-        WriteIMGLogToFile("ExecuteDetection_F begin\n");
-        WriteIMGLogToFile("ExecuteDetection_F end\n");
-        QVFW_LOG(kFn, uint32_t(-1), "ExecuteDetection_F() Failed.");
+    // The faces of one side, and the turn that sets them upright: with the automatic rotation setting
+    // it becomes the side's direction, otherwise the photo orientation the correction is given.
+    auto detect = [&](Side& s, const char* begin, const char* end, const char* failed) {
+        WriteIMGLogToFile("%s\n", begin);
+        KELVAIMG view{};
+        QVIMG2KELVAIMG(s.image, s.desc, &view);
+        int32_t orientation = -1, code = 0;
+        s.faces.clear();
+        const bool searched = PhotoDetectOrientation(&view, &orientation, s.faces, &code);
+        WriteIMGLogToFile("%s\n", end);
+        if (!searched) {
+            QVFW_LOG(kFn, uint32_t(-1), failed);
+            return false;
+        }
+        if (code != kPhotoOk) QVFW_LOG(kFn, uint32_t(code), "The face search of the photo failed.");
+        if (orientation >= -1 && orientation <= 3) {
+            // The detector's quarter turns counted the other way round.
+            const int32_t turn = orientation == 1 ? 3 : orientation == 3 ? 1 : orientation;
+            (automatic ? s.direction : s.photo) = turn;
+        }
+        return true;
+    };
+    if (!face_.res->bBlank && face_.present()) {
+        if (!detect(face_, "ExecuteDetection_F begin", "ExecuteDetection_F end",
+                    "ExecuteDetection_F() Failed."))
+            return;
     }
+    if (hasBack() && !back_.res->bBlank)
+        detect(back_, "ExecuteDetection_B begin", "ExecuteDetection_B end", "ExecuteDetection_B() Failed.");
 }
 
 uint32_t Page::finish() {
@@ -1809,7 +1843,8 @@ uint32_t Page::handOver(QvImgInfoEx** faceOut, QvImgInfoEx** backOut) {
                         s.best,
                         &s.crop,
                         s.finalDirection,
-                        s.photo};
+                        s.photo,
+                        &s.faces};
     };
     move(face_, a.face);
     move(back_, a.back);

@@ -11,6 +11,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
+
+struct BoundingBox; // a face of the photo library
 
 namespace qvfw {
 
@@ -191,6 +194,7 @@ struct CommonSide {
     QvCropRec* crop;
     int32_t fixedRotation;
     int32_t photoOrientation;
+    std::vector<BoundingBox>* faces; // the side's faces for red-eye correction (kept by the caller)
 };
 struct CommonArgs {
     CommonSide face, back;

@@ -50,8 +50,11 @@ struct ORIENTATION_WITH_FACE_DETECTION {
 
 // Face-based orientation detector: finds faces in the photograph as scanned and turned by a quarter,
 // a half and three quarters of a turn, and names the turn in which the most convincing face is upright.
-class PhotoUpright final {
+// Not final: the calls of a final class are bound by name, and the library exports only its factories,
+// so the framework must reach the operation through the table.
+class PhotoUpright {
 public:
+    virtual ~PhotoUpright() = default;
     // Writes the orientation code into `result` (-1 when undecided) and appends the faces of the
     // winning turn (of turn 0 when none wins) to `faces`, in the working image of their turn; `best`
     // receives the winning turn's first face in the input's pixel size. 0, 87 for an image it cannot
