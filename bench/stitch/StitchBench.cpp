@@ -322,11 +322,18 @@ std::string CheckAccuracy() {
         else
             ++failedPeer;
     }
+    // Not measured: no joined page, or none of its points found.
     const int n = int(Scenes().size());
-    char text[200];
-    std::snprintf(text, sizeof text,
-                  "worst join error ours %.2f px (%d of %d not joined), OpenCV %.2f px (%d of %d not joined)",
-                  worstOurs, failedOurs, n, worstPeer, failedPeer, n);
+    auto worst = [&](double value, int failed) {
+        char text[80];
+        if (failed == n)
+            std::snprintf(text, sizeof text, "none measured (%d of %d)", failed, n);
+        else
+            std::snprintf(text, sizeof text, "%.2f px (%d of %d not measured)", value, failed, n);
+        return std::string(text);
+    };
+    const std::string text =
+        "worst join error ours " + worst(worstOurs, failedOurs) + ", OpenCV " + worst(worstPeer, failedPeer);
     std::printf("\n");
     return text;
 }
