@@ -247,18 +247,24 @@ std::optional<JoinFigures> JoinError(cv::Mat joined, const SheetHalves& h,
         if (InkOf(p.left) > 0.04 && InkOf(p.right) > 0.04) probes.push_back(std::move(p));
     }
     if (probes.empty()) return std::nullopt;
-    // The page's position of the sheet's origin, from the inkiest left patch searched in the whole page,
-    // upright and turned: the peer may have kept either half's frame.
+    // The page's position of the sheet's origin, from a square 24 mm wide, 20 mm left of the seam on the
+    // row of the inkiest left point, searched in the whole page upright and turned: the peer may have
+    // kept either half's frame. (The text repeats its words, so a small square can match elsewhere.)
     const Probe& anchor = *std::max_element(probes.begin(), probes.end(), [](const Probe& a, const Probe& b) {
         return InkOf(a.left) < InkOf(b.left);
     });
-    Found upright = Locate(page, anchor.left);
+    cv::Point2d restAnchor;
+    const cv::Mat wide =
+        Patch(paper[size_t(leftFile)], h.halves[size_t(leftFile)].rotation == 180,
+              InPaper(h, stripMm, leftFile, seam - 20 * mm, anchor.v), int(12 * mm), &restAnchor);
+    if (wide.empty()) return std::nullopt;
+    Found upright = Locate(page, wide);
     cv::Mat turnedPage;
     cv::rotate(page, turnedPage, cv::ROTATE_180);
-    const Found turned = Locate(turnedPage, anchor.left);
+    const Found turned = Locate(turnedPage, wide);
     if (turned.score > upright.score) page = turnedPage, upright = turned;
     if (upright.score < 0.8) return std::nullopt;
-    const cv::Point2d offset = upright.centre + anchor.restLeft - cv::Point2d(uL, anchor.v);
+    const cv::Point2d offset = upright.centre + restAnchor - cv::Point2d(seam - 20 * mm, anchor.v);
     JoinFigures figures;
     figures.probes = int(probes.size());
     const int reach = int(5 * mm);
