@@ -115,14 +115,14 @@ struct Placement {
     }
 };
 
-HalfImage place(const LargeSheet& sheet, int side, const Placement& at, uint32_t seed) {
+// `x0` is the sheet's column of the half's first column.
+HalfImage place(const LargeSheet& sheet, int x0, const Placement& at, uint32_t seed) {
     HalfImage img;
     img.width = at.fileWidth;
     img.height = at.fileHeight;
     img.rgb.resize(size_t(img.width) * img.height * 3);
     std::mt19937 rng(seed);
     std::uniform_int_distribution<int> noise(-3, 3);
-    const int x0 = side * at.halfWidth;
     for (int y = 0; y < img.height; ++y)
         for (int x = 0; x < img.width; ++x) {
             uint8_t* out = &img.rgb[(size_t(y) * img.width + x) * 3];
@@ -163,6 +163,8 @@ std::optional<SheetHalves> renderSheetHalves(const SheetHalvesLayout& layout, st
         return fail("the shift, skew or scale limit is out of range");
     if (layout.backingMm < layout.maxShiftMm + 5)
         return fail("the backing must be at least 5 mm wider than the largest shift");
+    if (layout.sharedStripMm < 0 || layout.sharedStripMm > 100)
+        return fail("the shared strip must be between 0 and 100 mm wide");
     const double mm = layout.dpi / 25.4;
     const double wMm = layout.paper == SheetPaper::A3 ? 420 : 364,
                  hMm = layout.paper == SheetPaper::A3 ? 297 : 257;
@@ -171,6 +173,8 @@ std::optional<SheetHalves> renderSheetHalves(const SheetHalvesLayout& layout, st
     out.paper = layout.paper;
     out.sheetPx = {2 * int(std::lround(wMm * mm / 2)), int(std::lround(hMm * mm))};
     const int halfWidth = out.sheetPx[0] / 2, height = out.sheetPx[1];
+    // How far each half runs past the middle, and the width of each cut.
+    const int past = int(std::lround(layout.sharedStripMm * mm / 2)), cutWidth = halfWidth + past;
 
     std::optional<LargeSheet> sheet =
         renderSheet(out.sheetPx[0], height, layout.dpi, layout.fontPt, layout.seed, error);
@@ -194,6 +198,7 @@ std::optional<SheetHalves> renderSheetHalves(const SheetHalvesLayout& layout, st
     };
     const int backing = int(std::lround(layout.backingMm * mm));
     std::array<Placement, 2> at;
+    std::array<double, 2> seamU{};
     for (int f = 0; f < 2; ++f) {
         HalfTruth& t = out.halves[size_t(f)];
         t.side = sides[size_t(f)];
@@ -202,9 +207,9 @@ std::optional<SheetHalves> renderSheetHalves(const SheetHalvesLayout& layout, st
         t.scale = t.side == 1 ? 1 + uniform(layout.maxScale) : 1.0;
         t.shiftMm = {uniform(layout.maxShiftMm), uniform(layout.maxShiftMm)};
         Placement& p = at[size_t(f)];
-        p.halfWidth = halfWidth;
+        p.halfWidth = cutWidth;
         p.height = height;
-        p.fileWidth = halfWidth + 2 * backing;
+        p.fileWidth = cutWidth + 2 * backing;
         p.fileHeight = height + 2 * backing;
         p.cosA = std::cos(t.skewDeg * kPi / 180);
         p.sinA = std::sin(t.skewDeg * kPi / 180);
@@ -212,12 +217,13 @@ std::optional<SheetHalves> renderSheetHalves(const SheetHalvesLayout& layout, st
         p.dx = t.shiftMm[0] * mm;
         p.dy = t.shiftMm[1] * mm;
         p.turned = turned[size_t(f)];
-        t.paper = {p.forward(0, 0), p.forward(halfWidth, 0), p.forward(halfWidth, height),
+        t.paper = {p.forward(0, 0), p.forward(cutWidth, 0), p.forward(cutWidth, height),
                    p.forward(0, height)};
-        const double seamU = t.side == 0 ? halfWidth : 0;
-        t.seam = {p.forward(seamU, 0), p.forward(seamU, height)};
+        seamU[size_t(f)] = t.side == 0 ? halfWidth : past;
+        t.seam = {p.forward(seamU[size_t(f)], 0), p.forward(seamU[size_t(f)], height)};
         const LargeSheet& from = f == 1 && other ? *other : *sheet;
-        out.files[size_t(f)] = place(from, t.side, p, layout.seed * 31u + uint32_t(f));
+        out.files[size_t(f)] =
+            place(from, t.side == 0 ? 0 : out.sheetPx[0] - cutWidth, p, layout.seed * 31u + uint32_t(f));
     }
     if (!layout.unrelated) {
         const int left = sides[0] == 0 ? 0 : 1, right = 1 - left;
@@ -225,8 +231,7 @@ std::optional<SheetHalves> renderSheetHalves(const SheetHalvesLayout& layout, st
                                       out.halves[size_t(right)].rotation};
         for (CrossingTruth line : sheet->crossing) {
             for (int f = 0; f < 2; ++f)
-                line.at[size_t(f)] =
-                    at[size_t(f)].forward(out.halves[size_t(f)].side == 0 ? halfWidth : 0, line.sheetY);
+                line.at[size_t(f)] = at[size_t(f)].forward(seamU[size_t(f)], line.sheetY);
             out.crossing.push_back(line);
         }
     }

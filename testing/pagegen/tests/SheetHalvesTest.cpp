@@ -118,12 +118,41 @@ TEST(SheetHalves, UnrelatedHalvesHaveNoPair) {
     EXPECT_NE(h->truthJson().find("\"pair\": null"), std::string::npos);
 }
 
+// With a shared strip both halves show the same columns around the middle, and the seam of the truth
+// stays the sheet's middle inside that strip.
+TEST(SheetHalves, ASharedStripIsTheSamePixelsInBothHalves) {
+    SheetHalvesLayout l = layoutOf(HalvesCase::LeftFirst, 200);
+    l.maxShiftMm = l.maxSkewDeg = l.maxScale = 0;
+    l.sharedStripMm = 15;
+    const auto h = renderSheetHalves(l);
+    ASSERT_TRUE(h);
+    const int strip = int(std::lround(15 * 200 / 25.4 / 2)) * 2, backing = int(std::lround(10 * 200 / 25.4));
+    const HalfImage &left = h->files[0], &right = h->files[1];
+    ASSERT_EQ(left.width, h->sheetPx[0] / 2 + strip / 2 + 2 * backing);
+    long differ = 0, ink = 0;
+    for (int y = backing; y < left.height - backing; ++y)
+        for (int x = 0; x < strip; ++x) {
+            const int a = green(left, left.width - backing - strip + x + 0.5, y + 0.5),
+                      b = green(right, backing + x + 0.5, y + 0.5);
+            differ += std::abs(a - b) > 1;
+            ink += a < 128;
+        }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(ink, 0); // the strip is not blank paper
+    EXPECT_NEAR(h->halves[0].seam[0][0], left.width - backing - strip / 2, 1e-6);
+    EXPECT_NEAR(h->halves[1].seam[0][0], backing + strip / 2, 1e-6);
+    ASSERT_FALSE(h->crossing.empty());
+    EXPECT_NEAR(h->crossing[0].at[1][0], backing + strip / 2, 1e-6);
+}
+
 TEST(SheetHalves, RefusesLayoutsOutOfRange) {
     SheetHalvesLayout tooCoarse;
     tooCoarse.dpi = 50;
     SheetHalvesLayout narrowBacking;
     narrowBacking.backingMm = 6;
-    for (const SheetHalvesLayout& l : {tooCoarse, narrowBacking}) {
+    SheetHalvesLayout negativeStrip;
+    negativeStrip.sharedStripMm = -1;
+    for (const SheetHalvesLayout& l : {tooCoarse, narrowBacking, negativeStrip}) {
         std::string error;
         EXPECT_FALSE(renderSheetHalves(l, &error));
         EXPECT_FALSE(error.empty());

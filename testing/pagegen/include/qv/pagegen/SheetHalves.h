@@ -39,6 +39,10 @@ struct SheetHalvesLayout {
     double maxSkewDeg = 1;
     double maxScale = 0.003;
     double backingMm = 10; // backing around the unshifted paper on each side
+    // Width of a strip around the middle that both halves show (each runs half of it past the middle),
+    // as stitchers that match features between the halves need; 0 cuts exactly at the middle. The seam
+    // in the truth stays the sheet's middle.
+    double sharedStripMm = 0;
     // The second file is a half of another sheet (other text, rules, blocks and type size): no pair.
     bool unrelated = false;
     double fontPt = 11.0;
