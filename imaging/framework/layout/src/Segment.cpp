@@ -4,6 +4,7 @@
 #include "qv/layout/Segment.h"
 
 #include "EngineLog.h"
+#include "UnionFind.h"
 #include "qv/layout/LayoutParams.h"
 
 #include <algorithm>
@@ -40,29 +41,7 @@ struct Box {
     std::vector<uint16_t> colProj, rowProj; // x1..x2 and y1..y2
 };
 
-struct UnionFind {
-    std::vector<int> parent;
-    explicit UnionFind(size_t n) : parent(n) { std::iota(parent.begin(), parent.end(), 0); }
-    int find(int a) {
-        while (parent[size_t(a)] != a)
-            a = parent[size_t(a)] = parent[size_t(parent[size_t(a)])];
-        return a;
-    }
-    void join(int a, int b) {
-        a = find(a), b = find(b);
-        if (a != b) (a < b ? parent[size_t(b)] : parent[size_t(a)]) = std::min(a, b);
-    }
-    std::vector<int> groups() {
-        std::vector<int> number(parent.size(), -1), out(parent.size());
-        int n = 0;
-        for (size_t i = 0; i < parent.size(); ++i) {
-            const int r = find(int(i));
-            if (number[size_t(r)] < 0) number[size_t(r)] = n++;
-            out[i] = number[size_t(r)];
-        }
-        return out;
-    }
-};
+using qv::layout::UnionFind;
 
 bool inside(const Box& in, const Box& out) {
     return in.x1 >= out.x1 && in.x2 <= out.x2 && in.y1 >= out.y1 && in.y2 <= out.y2;

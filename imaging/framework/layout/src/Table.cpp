@@ -3,6 +3,7 @@
 #include "qv/layout/Table.h"
 
 #include "EngineLog.h"
+#include "UnionFind.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -33,35 +34,7 @@ struct Point {
     int links() const { return (up != nullptr) + (down != nullptr) + (left != nullptr) + (right != nullptr); }
 };
 
-struct UnionFind {
-    std::vector<int> parent;
-    explicit UnionFind(size_t n) : parent(n) { std::iota(parent.begin(), parent.end(), 0); }
-    int find(int a) {
-        while (parent[size_t(a)] != a)
-            a = parent[size_t(a)] = parent[size_t(parent[size_t(a)])];
-        return a;
-    }
-    void join(int a, int b) {
-        a = find(a), b = find(b);
-        if (a == b) return;
-        if (a < b)
-            parent[size_t(b)] = a; // the larger root under the smaller
-        else
-            parent[size_t(a)] = b;
-    }
-    // Group numbers 0, 1, ... in the order of the members.
-    std::vector<int> groups(int* count) {
-        std::vector<int> number(parent.size(), -1), out(parent.size());
-        int n = 0;
-        for (size_t i = 0; i < parent.size(); ++i) {
-            const int r = find(int(i));
-            if (number[size_t(r)] < 0) number[size_t(r)] = n++;
-            out[i] = number[size_t(r)];
-        }
-        *count = n;
-        return out;
-    }
-};
+using qv::layout::UnionFind;
 
 bool black(const ABITMAP& b, int x, int y) {
     return b.data[size_t(y) * size_t(b.rowbytes) + size_t(x >> 3)] & (0x80 >> (x & 7));
