@@ -463,17 +463,28 @@ int32_t get_chdir_prm2(KTJ_INF* d, const KTJBITMAP* b, KTJBOX* boxes, int32_t n,
     return best;
 }
 
-int32_t test_chdir(KTJ_INF* d, const ABITMAP* bitmap, int32_t r, const LBL_DATA* labels, int32_t mode) {
-    std::vector<KTJBOX> boxes;
-    boxes.reserve(size_t(labels->count) + 3);
+namespace {
+
+// The labelled components no larger than half an inch each way at `r` dpi, as boxes merged up to that
+// size; their count after the merge.
+int characterBoxes(const LBL_DATA* labels, int32_t r, std::vector<KTJBOX>* boxes) {
+    boxes->reserve(size_t(labels->count) + 3);
     for (int64_t i = 1; i <= labels->count; ++i) {
         const KRECT& k = labels->rects[i];
         if ((k.x2 - k.x1 + 1) * 100 <= 50 * r && (k.y2 - k.y1 + 1) * 100 <= 50 * r)
-            boxes.push_back(KTJBOX{0, 0, int16_t(k.x1), int16_t(k.y1), int16_t(k.x2), int16_t(k.y2)});
+            boxes->push_back(KTJBOX{0, 0, int16_t(k.x1), int16_t(k.y1), int16_t(k.x2), int16_t(k.y2)});
     }
     trace("[TIME_S2]", __LINE__, "reduce_box_with_max Start");
-    const int n = reduce_box_with_max(boxes.data(), int32_t(boxes.size()), 50 * r);
+    const int n = reduce_box_with_max(boxes->data(), int32_t(boxes->size()), 50 * r);
     trace("[TIME_E2]", __LINE__, "reduce_box_with_max End");
+    return n;
+}
+
+} // namespace
+
+int32_t test_chdir(KTJ_INF* d, const ABITMAP* bitmap, int32_t r, const LBL_DATA* labels, int32_t mode) {
+    std::vector<KTJBOX> boxes;
+    const int n = characterBoxes(labels, r, &boxes);
     KTJBITMAP b{};
     copystruct_abmp2ktjbmp(bitmap, &b);
     b.h_dpi = b.v_dpi = uint16_t(r);
@@ -487,15 +498,7 @@ int32_t test_chdir(KTJ_INF* d, const ABITMAP* bitmap, int32_t r, const LBL_DATA*
 int32_t test_chdir2(KTJ_INF* d, const ABITMAP* bitmap, int32_t r, const LBL_DATA* labels, KTJ_INF* second,
                     const ABITMAP* secondImage, int32_t mode) {
     std::vector<KTJBOX> boxes;
-    boxes.reserve(size_t(labels->count) + 3);
-    for (int64_t i = 1; i <= labels->count; ++i) {
-        const KRECT& k = labels->rects[i];
-        if ((k.x2 - k.x1 + 1) * 100 <= 50 * r && (k.y2 - k.y1 + 1) * 100 <= 50 * r)
-            boxes.push_back(KTJBOX{0, 0, int16_t(k.x1), int16_t(k.y1), int16_t(k.x2), int16_t(k.y2)});
-    }
-    trace("[TIME_S2]", __LINE__, "reduce_box_with_max Start");
-    const int n = reduce_box_with_max(boxes.data(), int32_t(boxes.size()), 50 * r);
-    trace("[TIME_E2]", __LINE__, "reduce_box_with_max End");
+    const int n = characterBoxes(labels, r, &boxes);
     KTJBITMAP b{}, g{};
     copystruct_abmp2ktjbmp(bitmap, &b);
     b.h_dpi = b.v_dpi = uint16_t(r);
