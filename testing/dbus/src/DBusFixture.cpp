@@ -31,6 +31,10 @@ struct PrivateBus {
     bool ok = false;
     std::string error;
     pid_t daemon = 0;
+    // The thread that reports an early end of the daemon, and the pipe whose closing ends it.
+    std::thread watcher = {};
+    int wakeWrite = -1;
+    pid_t owner = 0; // the process that started it: a forked child that exits leaves it alone
 };
 PrivateBus g_session{"DBUS_SESSION_BUS_ADDRESS", false, false, {}, 0};
 PrivateBus g_system{"DBUS_SYSTEM_BUS_ADDRESS", false, false, {}, 0};
@@ -45,14 +49,24 @@ int pidfdOpen(pid_t pid) {
 // A bus daemon that ends while the test runs takes every later connection with it, and the programs
 // the test starts then fail far from the cause: it is said at once, on the test's output, with how
 // the daemon ended.
-void watchDaemon(pid_t daemon, const char* variable) {
+// The watcher is joined before the daemon is stopped, so that no thread of the fixture is still running
+// when the program exits (a thread ending during the leak checker's final scan makes the checker fail).
+void watchDaemon(PrivateBus& bus) {
+    const pid_t daemon = bus.daemon;
+    const char* variable = bus.variable;
     const int fd = pidfdOpen(daemon);
     if (fd < 0) return;
-    std::thread([fd, daemon, variable] {
-        pollfd p{fd, POLLIN, 0};
-        while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
+    int wake[2];
+    if (::pipe2(wake, O_CLOEXEC) != 0) {
+        ::close(fd);
+        return;
+    }
+    bus.wakeWrite = wake[1];
+    bus.watcher = std::thread([fd, wakeRead = wake[0], daemon, variable] {
+        pollfd p[2] = {{fd, POLLIN, 0}, {wakeRead, POLLIN, 0}};
+        while (::poll(p, 2, -1) < 0 && errno == EINTR) {
         }
-        if (!g_stopping.load()) {
+        if (!(p[1].revents & (POLLIN | POLLHUP)) && !g_stopping.load()) {
             siginfo_t info{};
             // Not reaped here: the fixture's own stop still waits for it.
             if (::waitid(P_PID, id_t(daemon), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
@@ -74,11 +88,18 @@ void watchDaemon(pid_t daemon, const char* variable) {
             }
         }
         ::close(fd);
-    }).detach();
+        ::close(wakeRead);
+    });
 }
 
 void stopDaemon(PrivateBus& bus) {
+    if (bus.owner != ::getpid()) return;
     g_stopping = true;
+    if (bus.watcher.joinable()) {
+        ::close(bus.wakeWrite);
+        bus.wakeWrite = -1;
+        bus.watcher.join();
+    }
     if (bus.daemon > 0) {
         ::kill(bus.daemon, SIGTERM);
         int status = 0;
@@ -144,8 +165,9 @@ bool startDaemon(PrivateBus& bus, std::string* error) {
     }
     address.resize(eol);
     bus.daemon = child;
+    bus.owner = parent;
     ::setenv(bus.variable, address.c_str(), 1);
-    watchDaemon(child, bus.variable);
+    watchDaemon(bus);
     static std::once_flag registered;
     std::call_once(registered, [] { std::atexit(stopDaemons); });
     return true;
